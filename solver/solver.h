@@ -1,0 +1,74 @@
+// Point-mass trajectory solver: the air, the flight and the zeroing, in
+// imperial units (feet, ft/s, grains, degrees Fahrenheit).
+#pragma once
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "solver/tables.h"
+
+namespace vantrel::solver {
+
+// A vector in the line-of-sight frame: x along the line of sight, y up across
+// it, z to the shooter's right.
+struct vec {
+  double x, y, z;
+};
+inline vec add(vec a, vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline vec sub(vec a, vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline vec mul(vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+inline double norm(vec a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+struct Air {
+  double DensityRatio;  // air density / standard sea-level density
+  double SoundFps;      // speed of sound, ft/s
+};
+
+// Standard-atmosphere pressure for the altitude, density from the actual temperature.
+Air Atmosphere(double tempF, double altFt);
+
+// The solver's input record, built from the selected profile and conditions.
+struct Shot {
+  double BC;        // ballistic coefficient against the chosen drag model
+  bool G7;          // true: G7 table; false: G1 table
+  double MV;        // muzzle velocity, ft/s
+  double SightIn;   // sight line above the bore axis, inches
+  double ZeroFt;    // zero range, feet
+  double WindFps;   // wind speed, ft/s
+  double Clock;     // direction the wind blows from, clock hours (3 = from the right)
+  double AngleDeg;  // inclination of the line of sight, degrees, positive uphill
+  double TempF;     // air temperature, degrees Fahrenheit
+  double AltFt;     // altitude above sea level, feet
+};
+
+// One result row. A row the flight did not reach has OK false and zeros below.
+struct Point {
+  double RangeFt;  // requested range along the line of sight (always set)
+  bool OK;         // the flight reached this range
+  double Y;        // offset from the line of sight, feet, negative below
+  double Z;        // lateral offset, feet, negative to the left
+  double Vel;      // speed over the ground, ft/s
+  double TOF;      // time of flight, seconds
+  double Mach;     // Vel / speed of sound
+
+  // Corrections in milliradians: positive means dial up / dial right.
+  double ElevMil() const { return -1000 * std::atan2(Y, RangeFt); }
+  double WindMil() const { return -1000 * std::atan2(Z, RangeFt); }
+
+  bool operator==(const Point&) const = default;
+};
+
+double MilToMOA(double mil);
+double EnergyFtLb(double weightGr, double fps);
+
+// Zeroes the rifle (eight level, windless flights to the zero range) and flies
+// the shot over the ranges (feet, ascending). One row per range, same order.
+std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt);
+
+// One flight with the given bore angle above the line of sight (radians),
+// wind (ft/s) and gravity (ft/s^2) vectors.
+std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
+                       vec gravity);
+
+}  // namespace vantrel::solver
