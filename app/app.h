@@ -41,8 +41,6 @@ extern const std::array<const char*, 4> tabNames;
 std::string stepLabel(double x);
 // v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
 void bump(double& v, double delta, double quantum, double lo, double hi);
-// pos when v > 0, neg when v < 0, "" when v is 0.
-const char* dirWord(double v, const char* pos, const char* neg);
 
 // One adjustable quantity of the SHOT screen's lower right block.
 struct row {

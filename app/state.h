@@ -138,6 +138,9 @@ struct Correction {
 };
 
 Correction correct(double mil, const turret& t);
+
+// pos when v > 0, neg when v < 0, "" when v is 0.
+const char* dirWord(double v, const char* pos, const char* neg);
 std::string windWords(std::int64_t clock);
 
 // ---- State file ----------------------------------------------------------
