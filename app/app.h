@@ -114,6 +114,10 @@ struct CardLayout {
 };
 CardLayout cardLayout();
 
+// The SHOT screen's warning line for a solver row and the muzzle warning:
+// not reached, then the muzzle warning, then transonic; empty when none applies.
+std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning);
+
 // The name without a leading "Custom N:" copy prefix.
 std::string baseName(std::string_view name);
 
