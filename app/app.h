@@ -121,4 +121,12 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning)
 // The name without a leading "Custom N:" copy prefix.
 std::string baseName(std::string_view name);
 
+// Screen texts that follow from the profile (RIFLE and LOAD tabs).
+// "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
+std::string barrelEstimate(const Profile& p);
+// The add button's face: "ADD POINT: ..." or, with 7 points, "TABLE FULL: ...".
+std::string addPointFace(const Profile& p);
+// "Velocity for 41.0 gr:  2550 fps  (777 m/s)"; empty below two points.
+std::string chargeVelocityLine(const Profile& p);
+
 }  // namespace vantrel::app
