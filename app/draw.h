@@ -44,6 +44,15 @@ struct Face;  // a font face at one size, cached for the run
 
 // The face for a kind and a logical size, built on first use.
 Face& face(fontKind kind, int size);
+
+// What a face is cached under: its kind and its pixel size in tenths of a
+// pixel (logical size x scale x 10, to the nearest integer).
+struct faceKey {
+  fontKind kind;
+  int size;  // tenths of a panel pixel
+  bool operator==(const faceKey&) const = default;
+};
+faceKey keyOf(const Face& f);
 // Width of a text in whole logical units, never less than its real extent.
 int width(fontKind kind, int size, std::string_view text);
 // The size, from size down in steps of 2 but not below 18, at which text fits maxW.
