@@ -1,0 +1,121 @@
+#include "solver/solver.h"
+
+#include <numbers>
+
+namespace vantrel::solver {
+
+namespace {
+
+constexpr double dt = 0.0005;           // integration step, s
+constexpr double timeLimit = 12;        // longest flight, s
+constexpr double minSpeedFps = 50;      // lowest speed along the line of sight
+constexpr double gravityFps2 = 32.174;  // ft/s^2
+constexpr double dragConstant = 0.000208551;
+constexpr int zeroPasses = 8;
+constexpr double minZeroFt = 30;
+constexpr double zeroNudgeRad = 0.002;  // added when the zeroing flight falls short
+
+}  // namespace
+
+Air Atmosphere(double tempF, double altFt) {
+  double t = tempF + 459.67;  // degrees Rankine
+  if (t < 300) t = 300;
+  double p = 1 - 6.87559e-6 * altFt;
+  if (p < 0.1) p = 0.1;
+  const double stationInHg = 29.9213 * std::pow(p, 5.25588);
+  const double pressureRatio = stationInHg / 29.9213;
+  return {pressureRatio * (518.67 / t), 49.0223 * std::sqrt(t)};
+}
+
+double MilToMOA(double mil) { return mil / 1000 * 180 / std::numbers::pi * 60; }
+
+double EnergyFtLb(double weightGr, double fps) { return weightGr * fps * fps / 450436.7; }
+
+std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
+                       vec gravity) {
+  const std::size_t n = rangesFt.size();
+  std::vector<Point> rows(n);
+  for (std::size_t i = 0; i < n; ++i) rows[i].RangeFt = rangesFt[i];
+  if (s.BC <= 0 || s.MV <= 0 || n == 0) return rows;
+
+  const Air air = Atmosphere(s.TempF, s.AltFt);
+  const DragTable table = s.G7 ? DragTable(g7Table) : DragTable(g1Table);
+  const double k = dragConstant * air.DensityRatio / s.BC;
+  const auto accel = [&](vec v) {
+    const vec r = sub(v, wind);
+    const double speed = norm(r);
+    const double c = cd(table, speed / air.SoundFps);
+    return add(mul(r, -(k * c) * speed), gravity);
+  };
+
+  double t = 0;
+  vec pos{0, -s.SightIn / 12, 0};
+  vec vel{s.MV * std::cos(angle), s.MV * std::sin(angle), 0};
+
+  std::size_t next = 0;
+  for (; next < n && rangesFt[next] <= 0; ++next) {
+    Point& p = rows[next];
+    p.OK = true;
+    p.Y = pos.y;
+    p.Vel = s.MV;
+    p.Mach = s.MV / air.SoundFps;
+  }
+
+  while (next < n && t < timeLimit) {
+    const vec a1 = accel(vel);
+    const vec u2 = add(vel, mul(a1, dt / 2));
+    const vec a2 = accel(u2);
+    const vec u3 = add(vel, mul(a2, dt / 2));
+    const vec a3 = accel(u3);
+    const vec u4 = add(vel, mul(a3, dt));
+    const vec a4 = accel(u4);
+    const vec newPos = add(pos, mul(add(add(add(vel, mul(u2, 2)), mul(u3, 2)), u4), dt / 6));
+    const vec newVel = add(vel, mul(add(add(add(a1, mul(a2, 2)), mul(a3, 2)), a4), dt / 6));
+
+    for (; next < n && rangesFt[next] <= newPos.x; ++next) {
+      const double f = (rangesFt[next] - pos.x) / (newPos.x - pos.x);
+      const vec v{vel.x + (newVel.x - vel.x) * f, vel.y + (newVel.y - vel.y) * f,
+                  vel.z + (newVel.z - vel.z) * f};
+      Point& p = rows[next];
+      p.OK = true;
+      p.Y = pos.y + (newPos.y - pos.y) * f;
+      p.Z = pos.z + (newPos.z - pos.z) * f;
+      p.TOF = t + f * dt;
+      p.Vel = norm(v);
+      p.Mach = p.Vel / air.SoundFps;
+    }
+
+    t = t + dt;
+    pos = newPos;
+    vel = newVel;
+    if (vel.x < minSpeedFps) break;
+  }
+  return rows;
+}
+
+std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
+  double zr = s.ZeroFt;
+  if (zr < minZeroFt) zr = minZeroFt;
+
+  // The rifle is zeroed level and windless, in the shot's own air.
+  double e = 0;
+  const double zeroRange[] = {zr};
+  for (int pass = 0; pass < zeroPasses; ++pass) {
+    const Point p = fly(s, zeroRange, e, {0, 0, 0}, {0, -gravityFps2, 0})[0];
+    if (p.OK) {
+      e = e - p.Y / zr;
+    } else {
+      e = e + zeroNudgeRad;
+    }
+  }
+
+  const double c = s.Clock * std::numbers::pi / 6;
+  const double theta = s.AngleDeg * std::numbers::pi / 180;
+  const double h = s.WindFps * std::cos(c);  // blowing from the target toward the shooter
+  const double w = s.WindFps * std::sin(c);  // blowing from right to left
+  const vec wind{-h * std::cos(theta), h * std::sin(theta), -w};
+  const vec gravity{-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
+  return fly(s, rangesFt, e, wind, gravity);
+}
+
+}  // namespace vantrel::solver

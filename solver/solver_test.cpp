@@ -1,0 +1,289 @@
+#include "solver/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vantrel::solver {
+namespace {
+
+constexpr double mphToFps = 5280.0 / 3600;
+
+// The worked example: a 175-grain .308 boat tail in calm, standard air.
+Shot worked() {
+  return Shot{.BC = 0.243,
+              .G7 = true,
+              .MV = 2600,
+              .SightIn = 1.5,
+              .ZeroFt = 300,
+              .WindFps = 10 * mphToFps,
+              .Clock = 3,
+              .AngleDeg = 0,
+              .TempF = 59,
+              .AltFt = 0};
+}
+
+// What a row the flight did not reach holds.
+Point unreached(double rangeFt) {
+  Point p{};
+  p.RangeFt = rangeFt;
+  return p;
+}
+
+void expectBitEqual(const std::vector<Point>& got, const std::vector<Point>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "row " << i;
+}
+
+// ---- Atmosphere ----
+
+TEST(Atmosphere, FollowsTemperatureAndAltitude) {
+  struct Case {
+    double tempF, altFt, density, sound, tol;
+  };
+  const double sea = 49.0223 * std::sqrt(518.67);
+  for (const Case& c : {
+           Case{59, 0, 1.0, sea, 1e-12},
+           Case{32, 0, 518.67 / (32 + 459.67), 49.0223 * std::sqrt(491.67), 1e-12},
+           Case{90, 5000, 0.79, 49.0223 * std::sqrt(549.67), 0.005},
+           // Colder than 300 degrees Rankine counts as 300.
+           Case{-200, 0, 518.67 / 300, 49.0223 * std::sqrt(300.0), 1e-12},
+           // Above 0.9 / 6.87559e-6 ft the pressure stops falling.
+           Case{59, 200000, std::pow(0.1, 5.25588), sea, 1e-12},
+       }) {
+    const Air a = Atmosphere(c.tempF, c.altFt);
+    EXPECT_NEAR(a.DensityRatio, c.density, c.tol) << c.tempF << " F, " << c.altFt << " ft";
+    EXPECT_NEAR(a.SoundFps, c.sound, 1e-9) << c.tempF << " F, " << c.altFt << " ft";
+  }
+  EXPECT_GT(sea, 1116);
+  EXPECT_LT(sea, 1117);
+  const double ceiling = 0.9 / 6.87559e-6;
+  EXPECT_EQ(Atmosphere(59, ceiling + 1).DensityRatio, Atmosphere(59, 1e6).DensityRatio);
+  EXPECT_GT(Atmosphere(59, ceiling - 1000).DensityRatio, Atmosphere(59, 1e6).DensityRatio);
+}
+
+// ---- Helpers ----
+
+TEST(Helpers, MilToMOAUsesTrueMinutes) {
+  EXPECT_DOUBLE_EQ(MilToMOA(1), 10.8 / std::numbers::pi);
+  EXPECT_DOUBLE_EQ(MilToMOA(-2.5), -2.5 * 10.8 / std::numbers::pi);
+  EXPECT_EQ(MilToMOA(0), 0);
+}
+
+TEST(Helpers, EnergyFtLb) {
+  EXPECT_DOUBLE_EQ(EnergyFtLb(175, 2600), 175.0 * 2600 * 2600 / 450436.7);
+  EXPECT_NEAR(EnergyFtLb(150, 2820), 2649, 1);
+  EXPECT_EQ(EnergyFtLb(175, 0), 0);
+}
+
+TEST(Helpers, CorrectionsPointAgainstTheMiss) {
+  const Point low{.RangeFt = 1000, .OK = true, .Y = -1, .Z = 0.5, .Vel = 0, .TOF = 0, .Mach = 0};
+  EXPECT_NEAR(low.ElevMil(), 1.0, 1e-6);   // strikes low: dial up
+  EXPECT_NEAR(low.WindMil(), -0.5, 1e-6);  // strikes right: dial left
+}
+
+// ---- The worked example ----
+
+TEST(Solve, WorkedExample) {
+  const double ranges[] = {300, 1500, 3000};
+  const std::vector<Point> p = Solve(worked(), ranges);
+  ASSERT_EQ(p.size(), 3u);
+  for (const Point& q : p) EXPECT_TRUE(q.OK) << q.RangeFt;
+
+  EXPECT_EQ(p[0].RangeFt, 300);
+  EXPECT_NEAR(p[0].Y, 0, 1e-6);  // a wind from 3 o'clock does not move the zero
+  EXPECT_NEAR(p[0].TOF, 0.12, 0.005);
+
+  EXPECT_NEAR(p[1].Y, -5.37, 0.005);
+  EXPECT_NEAR(p[1].Z, -1.83, 0.005);
+  EXPECT_NEAR(p[1].Mach, 1.58, 0.005);
+
+  const Point& far = p[2];
+  EXPECT_NEAR(far.Y, -36.0, 0.05);
+  EXPECT_NEAR(far.Z, -9.35, 0.01);
+  EXPECT_NEAR(far.TOF, 1.79, 0.005);
+  EXPECT_LT(far.Mach, 1);
+  EXPECT_GT(far.Mach, 0.97);
+  EXPECT_NEAR(far.Mach, far.Vel / Atmosphere(59, 0).SoundFps, 1e-12);
+  EXPECT_NEAR(far.ElevMil(), 12.0, 0.05);
+  EXPECT_NEAR(MilToMOA(far.ElevMil()), 41.3, 0.05);
+  EXPECT_NEAR(far.WindMil(), 3.11, 0.005);
+  EXPECT_NEAR(EnergyFtLb(175, far.Vel), 460, 1);
+}
+
+TEST(Solve, WorkedExampleZeroAngleIsAbout1_17Mil) {
+  // The level, windless flight to the zero crosses the line of sight there
+  // only for a bore angle between these two.
+  const Shot s = worked();
+  const double zero[] = {300};
+  const vec calm{0, 0, 0}, level{0, -32.174, 0};
+  EXPECT_LT(fly(s, zero, 1.165e-3, calm, level)[0].Y, 0);
+  EXPECT_GT(fly(s, zero, 1.175e-3, calm, level)[0].Y, 0);
+}
+
+TEST(Solve, InclinedShotsDropLessDownhill) {
+  Shot s = worked();
+  s.WindFps = 0;
+  const double ranges[] = {3000};
+  s.AngleDeg = 30;
+  const Point up = Solve(s, ranges)[0];
+  s.AngleDeg = -30;
+  const Point down = Solve(s, ranges)[0];
+  ASSERT_TRUE(up.OK);
+  ASSERT_TRUE(down.OK);
+  EXPECT_NEAR(up.Y, -31.3, 0.05);
+  EXPECT_NEAR(down.Y, -30.2, 0.05);
+  EXPECT_GT(down.Vel, up.Vel);
+  EXPECT_LT(down.TOF, up.TOF);
+  EXPECT_EQ(up.Z, 0);
+  EXPECT_EQ(down.Z, 0);
+}
+
+TEST(Solve, HeadWindSlowsTailWindSpeeds) {
+  Shot s = worked();
+  const double ranges[] = {3000};
+  s.Clock = 12;
+  const Point head = Solve(s, ranges)[0];
+  s.Clock = 6;
+  const Point tail = Solve(s, ranges)[0];
+  s.WindFps = 0;
+  const Point calm = Solve(s, ranges)[0];
+  EXPECT_GT(head.TOF, calm.TOF);
+  EXPECT_LT(tail.TOF, calm.TOF);
+  // Clock 9 pushes right as far as clock 3 pushes left.
+  s = worked();
+  const Point fromRight = Solve(s, ranges)[0];
+  s.Clock = 9;
+  const Point fromLeft = Solve(s, ranges)[0];
+  EXPECT_LT(fromRight.Z, 0);
+  EXPECT_NEAR(fromLeft.Z, -fromRight.Z, 1e-9);
+}
+
+// ---- Edge cases ----
+
+TEST(Solve, RangesAtOrBelowZeroAreTheMuzzle) {
+  Shot s = worked();
+  const double ranges[] = {-10, 0, 300};
+  const std::vector<Point> p = Solve(s, ranges);
+  ASSERT_EQ(p.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(p[i], (Point{.RangeFt = ranges[i],
+                           .OK = true,
+                           .Y = -0.125,
+                           .Z = 0,
+                           .Vel = 2600,
+                           .TOF = 0,
+                           .Mach = 2600 / Atmosphere(59, 0).SoundFps}));
+  }
+  EXPECT_TRUE(p[2].OK);
+  EXPECT_GT(p[2].TOF, 0);
+}
+
+TEST(Solve, ZeroBelowThirtyFeetZeroesAtThirty) {
+  Shot s = worked();
+  const double ranges[] = {100, 1000};
+  s.ZeroFt = 30;
+  const std::vector<Point> at30 = Solve(s, ranges);
+  for (double z : {0.0, -5.0, 10.0, 29.99}) {
+    s.ZeroFt = z;
+    expectBitEqual(Solve(s, ranges), at30);
+  }
+  s.ZeroFt = 31;
+  EXPECT_NE(Solve(s, ranges)[1].Y, at30[1].Y);
+}
+
+TEST(Solve, NoBulletFliesWithoutBCOrVelocity) {
+  struct Case {
+    double bc, mv;
+  };
+  const double ranges[] = {-1, 0, 300, 1000};
+  for (const Case& c : {Case{0, 2600}, Case{-0.2, 2600}, Case{0.243, 0}, Case{0.243, -100}}) {
+    Shot s = worked();
+    s.BC = c.bc;
+    s.MV = c.mv;
+    const std::vector<Point> p = Solve(s, ranges);
+    ASSERT_EQ(p.size(), 4u);
+    for (std::size_t i = 0; i < p.size(); ++i)
+      EXPECT_EQ(p[i], unreached(ranges[i])) << "BC " << c.bc << " MV " << c.mv;
+  }
+}
+
+TEST(Solve, NoRangesNoRows) {
+  EXPECT_TRUE(Solve(worked(), {}).empty());
+  EXPECT_TRUE(fly(worked(), {}, 0, {0, 0, 0}, {0, -32.174, 0}).empty());
+}
+
+TEST(Solve, EqualRangesGetEqualRows) {
+  const double ranges[] = {500, 1200, 1200, 1200, 2000};
+  const std::vector<Point> p = Solve(worked(), ranges);
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_TRUE(p[1].OK);
+  EXPECT_EQ(p[1], p[2]);
+  EXPECT_EQ(p[1], p[3]);
+  // Asking for a page at once gives the same rows as one range at a time.
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double one[] = {ranges[i]};
+    EXPECT_EQ(Solve(worked(), one)[0], p[i]) << "range " << ranges[i];
+  }
+}
+
+TEST(Solve, TwelveSecondLimitEndsAFlyingBullet) {
+  const Shot s{.BC = 0.2,
+               .G7 = false,
+               .MV = 1000,
+               .SightIn = 1.5,
+               .ZeroFt = 300,
+               .WindFps = 0,
+               .Clock = 12,
+               .AngleDeg = 0,
+               .TempF = 59,
+               .AltFt = 0};
+  const double ranges[] = {5700, 6000};
+  const std::vector<Point> p = Solve(s, ranges);
+  ASSERT_TRUE(p[0].OK);
+  EXPECT_GT(p[0].TOF, 11.5);
+  EXPECT_LT(p[0].TOF, 12);
+  EXPECT_GT(p[0].Vel, 200);  // still well above the lowest speed when time runs out
+  EXPECT_EQ(p[1], unreached(6000));
+}
+
+// So slow that drag takes the speed along the line of sight under 50 ft/s
+// within a few dozen feet, long before the time limit.
+Shot slow() {
+  return Shot{.BC = 0.01,
+              .G7 = false,
+              .MV = 60,
+              .SightIn = 1.5,
+              .ZeroFt = 10,
+              .WindFps = 0,
+              .Clock = 12,
+              .AngleDeg = 0,
+              .TempF = 59,
+              .AltFt = 0};
+}
+
+TEST(Solve, SlowBulletEndsBelowFiftyFeetPerSecond) {
+  // Without that end it would pass 100 ft within the time limit.
+  const double ranges[] = {10, 100};
+  const std::vector<Point> p = Solve(slow(), ranges);
+  ASSERT_TRUE(p[0].OK);
+  EXPECT_GT(p[0].Vel, 50);
+  EXPECT_LT(p[0].TOF, 0.5);
+  EXPECT_EQ(p[1], unreached(100));
+}
+
+TEST(Solve, UnreachableZeroRaisesTheBoreEachPass) {
+  Shot s = slow();
+  s.ZeroFt = 100;
+  const double ranges[] = {5, 20};
+  double e = 0;
+  for (int pass = 0; pass < 8; ++pass) e = e + 0.002;
+  const std::vector<Point> want = fly(s, ranges, e, {0, 0, 0}, {0, -32.174, 0});
+  ASSERT_TRUE(want[1].OK);
+  expectBitEqual(Solve(s, ranges), want);
+}
+
+}  // namespace
+}  // namespace vantrel::solver
