@@ -1,0 +1,196 @@
+#include "qtfb/client.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vantrel::qtfb {
+
+// ---- Errors ------------------------------------------------------------------
+
+std::string Error::text() const { return step + ": " + code.message(); }
+
+namespace {
+
+class causeCat final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "qtfb"; }
+  std::string message(int c) const override {
+    switch (static_cast<Cause>(c)) {
+      case Cause::closed:
+        return "connection closed by the server";
+      case Cause::shortMessage:
+        return "short message";
+      case Cause::shmTruncated:
+        return "shared memory smaller than announced";
+    }
+    return "unknown error";
+  }
+};
+
+std::error_code lastError() { return {errno, std::system_category()}; }
+
+std::unexpected<Error> fail(std::string step, std::error_code code) {
+  return std::unexpected(Error{std::move(step), code});
+}
+
+}  // namespace
+
+const std::error_category& causeCategory() {
+  static const causeCat cat;
+  return cat;
+}
+
+std::error_code make_error_code(Cause c) { return {static_cast<int>(c), causeCategory()}; }
+
+// ---- Settings ----------------------------------------------------------------
+
+std::uint32_t defaultKey() { return VANTREL_DEFAULT_KEY; }
+
+std::uint32_t KeyFromEnv() {
+  const char* s = std::getenv("QTFB_KEY");
+  if (!s || !*s) return defaultKey();
+  std::uint64_t v = 0;
+  for (const char* p = s; *p; ++p) {
+    if (*p < '0' || *p > '9') return defaultKey();
+    v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (v > 0xffffffffu) return defaultKey();
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint8_t FormatFor(int width, int height) {
+  if (width == 1404 && height == 1872) return 0;
+  if (width == 954 && height == 1696) return 6;
+  return 3;
+}
+
+// ---- Client ------------------------------------------------------------------
+
+std::expected<void, Error> Client::send(const ClientMsg& msg) {
+  // A server that went away gives EPIPE here; MSG_NOSIGNAL makes sure it can
+  // never arrive as a SIGPIPE instead.
+  ssize_t n;
+  do {
+    n = ::send(fd.get(), msg.data(), msg.size(), MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return fail("send", lastError());
+  return {};
+}
+
+std::expected<void, Error> Client::FullUpdate() { return send(fullUpdateMsg()); }
+
+std::expected<void, Error> Client::PartialUpdate(std::int64_t x, std::int64_t y, std::int64_t width,
+                                                 std::int64_t height) {
+  return send(partialUpdateMsg(x, y, width, height));
+}
+
+std::expected<void, Error> Client::SetRefreshMode(std::int64_t mode) {
+  return send(refreshModeMsg(mode));
+}
+
+std::expected<void, Error> Client::RequestFullRefresh() { return send(fullRefreshMsg()); }
+
+void Client::Close() {
+  Shm.reset();
+  shmFD.reset();
+  if (fd) {
+    // Shutting the socket down wakes the reader (its receive returns 0), so it
+    // finishes at once and never receives on a descriptor number that a later
+    // open could reuse.
+    ::shutdown(fd.get(), SHUT_RDWR);
+    if (reader.joinable()) reader.join();
+    fd.reset();
+  }
+}
+
+void Client::readLoop() {
+  ServerMsg buf{};
+  for (;;) {
+    ssize_t n = ::recv(fd.get(), buf.data(), buf.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    // A short message would leave the previous message's bytes in the buffer;
+    // it is no message this client knows, so it is skipped.
+    if (static_cast<std::size_t>(n) < buf.size()) continue;
+    auto type = std::to_integer<std::uint8_t>(buf[0]);
+    if (type == msgTerminate) break;
+    if (type == msgInput) Input.Offer(decodeInput(buf));
+  }
+  Terminated.Raise();
+}
+
+std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem) {
+  auto c = std::make_unique<Client>();
+  c->fd = std::move(sock);
+  c->shmFD = std::move(shm);
+  c->Shm = std::move(mem);
+  c->reader = std::thread([p = c.get()] { p->readLoop(); });
+  return c;
+}
+
+std::expected<std::unique_ptr<Client>, Error> connectTo(std::string_view path,
+                                                        std::string_view shmDirectory,
+                                                        std::uint32_t key, std::uint8_t format) {
+  Fd sock(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  if (!sock) return fail("socket", lastError());
+
+  std::string where(path);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (where.size() >= sizeof addr.sun_path)
+    return fail("connect " + where, std::make_error_code(std::errc::filename_too_long));
+  std::memcpy(addr.sun_path, where.data(), where.size());
+  int rc;
+  do {
+    rc = ::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) return fail("connect " + where, lastError());
+
+  ClientMsg init = initMsg(key, format);
+  ssize_t sent;
+  do {
+    sent = ::send(sock.get(), init.data(), init.size(), MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return fail("send init", lastError());
+
+  ServerMsg resp{};
+  ssize_t got;
+  do {
+    got = ::recv(sock.get(), resp.data(), resp.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return fail("recv init response (n=0)", lastError());
+  if (static_cast<std::size_t>(got) < resp.size())
+    return fail("recv init response (n=" + std::to_string(got) + ")",
+                got == 0 ? Cause::closed : Cause::shortMessage);
+
+  InitResponse r = decodeInitResponse(resp);
+  std::string shmPath = std::string(shmDirectory) + "/qtfb_" + std::to_string(r.shmID);
+  Fd shm(::open(shmPath.c_str(), O_RDWR | O_CLOEXEC));
+  if (!shm) return fail("open " + shmPath, lastError());
+
+  // Mapping more than the file holds would succeed, and the first frame
+  // written past the file's end would kill the program with SIGBUS.
+  struct stat st {};
+  if (::fstat(shm.get(), &st) < 0) return fail("stat " + shmPath, lastError());
+  if (static_cast<std::uint64_t>(st.st_size) < r.size)
+    return fail("size of " + shmPath + " (" + std::to_string(st.st_size) + " bytes, announced " +
+                    std::to_string(r.size) + ")",
+                Cause::shmTruncated);
+
+  auto mem = Mapping::Map(shm.get(), static_cast<std::size_t>(r.size));
+  if (!mem) return fail("mmap", mem.error());
+
+  return adopt(std::move(sock), std::move(shm), std::move(*mem));
+}
+
+std::expected<std::unique_ptr<Client>, Error> Connect(std::uint32_t key, std::uint8_t format) {
+  return connectTo(socketPath, shmDir, key, format);
+}
+
+}  // namespace vantrel::qtfb

@@ -1,0 +1,102 @@
+// The client of the qtfb framebuffer server: connects over a Unix-domain
+// sequenced-packet socket, maps the server's shared memory (the screen, RGB565),
+// sends update and refresh requests, and runs a reader thread that queues
+// input events and raises Terminated when the connection ends.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "qtfb/events.h"
+#include "qtfb/fd.h"
+#include "qtfb/wire.h"
+
+namespace vantrel::qtfb {
+
+// ---- Errors ------------------------------------------------------------------
+
+// A failed step and its cause. The cause stays a std::error_code so callers can
+// inspect it (errno values, or the protocol causes below).
+struct Error {
+  std::string step;      // "socket", "connect /tmp/qtfb.sock", "mmap", ...
+  std::error_code code;  // the underlying system error
+  // "step: cause", e.g. "connect /tmp/qtfb.sock: No such file or directory".
+  std::string text() const;
+};
+
+// Causes that are not system errors.
+enum class Cause {
+  closed = 1,    // the server closed the connection
+  shortMessage,  // a message shorter than the protocol's
+  shmTruncated,  // the shared-memory file is smaller than announced
+};
+const std::error_category& causeCategory();
+std::error_code make_error_code(Cause c);
+
+// ---- Settings ----------------------------------------------------------------
+
+inline constexpr const char* socketPath = "/tmp/qtfb.sock";
+inline constexpr const char* shmDir = "/dev/shm";
+
+// The key built into this program (a CMake setting).
+std::uint32_t defaultKey();
+// QTFB_KEY when it is a plain decimal unsigned 32-bit number, else defaultKey().
+std::uint32_t KeyFromEnv();
+// The server's pixel-format code for a panel: 0 for 1404x1872, 6 for 954x1696,
+// 3 otherwise. All three are 16-bit RGB565.
+std::uint8_t FormatFor(int width, int height);
+
+// ---- Client ------------------------------------------------------------------
+
+// One connection. Not movable: the reader thread works on it in place.
+struct Client {
+  Fd fd;                    // the socket
+  Fd shmFD;                 // the opened shared-memory file
+  Mapping Shm;              // the mapped shared memory, the size the server announced
+  int Width = 1620;         // panel pixels; the entry sets the detected size
+  int Height = 2160;        // panel pixels
+  Waker Wake;               // notified by Input, Terminated and any signal built on it
+  EventQueue Input{Wake};   // filled by the reader, emptied by the main thread
+  Signal Terminated{Wake};  // raised once, when the reader stops
+
+  Client() = default;
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  ~Client() { Close(); }
+
+  // The sends return the system error, if any; callers may ignore it.
+  std::expected<void, Error> FullUpdate();
+  std::expected<void, Error> PartialUpdate(std::int64_t x, std::int64_t y, std::int64_t width,
+                                           std::int64_t height);
+  std::expected<void, Error> SetRefreshMode(std::int64_t mode);
+  std::expected<void, Error> RequestFullRefresh();
+  // Unmaps the shared memory, closes its descriptor, then ends the connection.
+  // Safe to call more than once.
+  void Close();
+
+  std::expected<void, Error> send(const ClientMsg& msg);
+
+ private:
+  friend std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
+  void readLoop();
+  std::thread reader;
+};
+
+// Connects to the server on socketPath and maps its shared memory.
+std::expected<std::unique_ptr<Client>, Error> Connect(std::uint32_t key, std::uint8_t format);
+// Connect with another socket path and shared-memory directory (tests).
+std::expected<std::unique_ptr<Client>, Error> connectTo(std::string_view path,
+                                                        std::string_view shmDirectory,
+                                                        std::uint32_t key, std::uint8_t format);
+// A client over an already connected socket and mapping; starts its reader.
+std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
+
+}  // namespace vantrel::qtfb
+
+template <>
+struct std::is_error_code_enum<vantrel::qtfb::Cause> : std::true_type {};
