@@ -1,0 +1,143 @@
+#include "tools/snapshot/snapshot.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "app/app.h"
+#include "app/draw.h"
+#include "app/state.h"
+
+namespace vantrel::tools {
+
+const char* const snapshotUsage =
+    "usage: vantrel-snapshot [options]\n"
+    "Renders the frame the tablet program would show, without a framebuffer server.\n"
+    "  --state PATH      state file to start from (default: the first-run state)\n"
+    "  --screen WxH      panel size in pixels, each 100 to 8192 (default 1620x2160)\n"
+    "  --tap X,Y         a tap in panel pixels, applied as the program applies it;\n"
+    "                    repeatable, in order\n"
+    "  --png OUT.png     write the final frame\n"
+    "  --state-out PATH  write the state after the taps, in the state-file format\n"
+    "  --regions         print the final frame's touch regions, one per line: x0 y0 x1 y1\n"
+    "  -h, --help        print this text\n"
+    "Nothing else is written; the user's own state file is never read or saved.\n";
+
+namespace {
+
+// A whole decimal integer, the entire text and nothing else.
+std::optional<int> parseInt(std::string_view s) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+// "A<sep>B" as two integers.
+std::optional<std::pair<int, int>> parsePair(std::string_view s, char sep) {
+  const std::size_t at = s.find(sep);
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto a = parseInt(s.substr(0, at));
+  const auto b = parseInt(s.substr(at + 1));
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
+std::expected<void, std::string> writeFile(const std::string& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return std::unexpected("cannot write " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    return std::unexpected("cannot write " + path + ": " + std::strerror(err ? err : errno));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
+    std::span<const std::string_view> args) {
+  SnapshotOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    std::optional<std::string_view> value;
+    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != name.npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "-h" || name == "--help") {
+      if (value) return std::unexpected(std::string(name) + " takes no value");
+      o.help = true;
+      continue;
+    }
+    if (name == "--regions") {
+      if (value) return std::unexpected("--regions takes no value");
+      o.regions = true;
+      continue;
+    }
+    if (name != "--state" && name != "--screen" && name != "--tap" && name != "--png" &&
+        name != "--state-out") {
+      return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) return std::unexpected(std::string(name) + " needs a value");
+      value = args[++i];
+    }
+    const std::string v(*value);
+    if (name == "--state" || name == "--png" || name == "--state-out") {
+      if (v.empty()) return std::unexpected(std::string(name) + " needs a path");
+      (name == "--state" ? o.state : name == "--png" ? o.png : o.stateOut) = v;
+    } else if (name == "--screen") {
+      const auto wh = parsePair(v, 'x');
+      if (!wh || wh->first < 100 || wh->first > 8192 || wh->second < 100 || wh->second > 8192) {
+        return std::unexpected("bad --screen \"" + v + "\": want WxH, each 100 to 8192");
+      }
+      o.width = wh->first;
+      o.height = wh->second;
+    } else {
+      const auto xy = parsePair(v, ',');
+      if (!xy) return std::unexpected("bad --tap \"" + v + "\": want X,Y in panel pixels");
+      o.taps.push_back({xy->first, xy->second});
+    }
+  }
+  return o;
+}
+
+std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out) {
+  app::State st = app::defaultState();
+  if (!o.state.empty()) {
+    auto read = app::readState(o.state);
+    if (!read) return std::unexpected(read.error().What);
+    st = std::move(*read);
+  }
+
+  // The layout metrics are fixed before the first frame, as on the tablet.
+  app::SetPanel(o.width, o.height);
+  // No display and an empty path: frames are rendered, nothing is saved.
+  app::App a(nullptr, {}, std::string(), std::move(st));
+  a.Show();
+  for (const Tap& t : o.taps) a.Touch(t.x, t.y);
+  const std::span<const std::uint8_t> frame = a.RenderFrame();
+
+  if (o.regions) {
+    for (const app::hit& h : a.regions()) {
+      out << h.x0 << ' ' << h.y0 << ' ' << h.x1 << ' ' << h.y1 << '\n';
+    }
+  }
+  if (!o.png.empty()) {
+    if (auto w = writePng(o.png, frame, app::panelW, app::panelH); !w) return w;
+  }
+  if (!o.stateOut.empty()) {
+    const auto doc = app::encodeState(a.state());
+    if (!doc) return std::unexpected("the state holds a number JSON cannot express");
+    if (auto w = writeFile(o.stateOut, *doc); !w) return w;
+  }
+  return {};
+}
+
+}  // namespace vantrel::tools

@@ -1,0 +1,46 @@
+// The snapshot tool: the command line, the run (state, panel, taps, outputs)
+// and the PNG writer. The run never saves the user's own state file.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::tools {
+
+struct Tap {
+  int x, y;  // panel pixels
+};
+
+struct SnapshotOptions {
+  std::string state;      // state file to start from; empty: the first-run state
+  int width = 1620;       // panel pixels
+  int height = 2160;      // panel pixels
+  std::vector<Tap> taps;  // applied in order
+  std::string png;        // where to write the final frame; empty: nowhere
+  std::string stateOut;   // where to write the final state; empty: nowhere
+  bool regions = false;   // print the final frame's touch regions
+  bool help = false;      // print the usage and do nothing else
+};
+
+extern const char* const snapshotUsage;
+
+// The options of a command line (without the program name); an error says
+// what is wrong with it.
+std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
+    std::span<const std::string_view> args);
+
+// Renders, taps and writes what the options ask for; regions go to out.
+// Errors: an unusable state file, an output that cannot be written.
+std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out);
+
+// An RGBA raster (alpha dropped) as an 8-bit RGB PNG file.
+std::expected<void, std::string> writePng(const std::string& path,
+                                          std::span<const std::uint8_t> rgba, int width,
+                                          int height);
+
+}  // namespace vantrel::tools
