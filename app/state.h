@@ -40,25 +40,25 @@ struct LoadVelocity {
 
 // A rifle with a load. Fields in state-file order.
 struct Profile {
-  std::string ID;     // a preset's own ID, or "custom-N"
-  std::string Name;   // display name
+  std::string ID;    // a preset's own ID, or "custom-N"
+  std::string Name;  // display name
   bool Custom = false;
-  double WeightGr = 0;   // bullet weight, grains (energy only)
-  double BC = 0;         // ballistic coefficient against the drag model below
-  bool G7 = false;       // drag model: false G1, true G7
-  double RefMV = 0;      // maker's muzzle velocity, ft/s
-  double RefBarrel = 0;  // barrel length for RefMV, inches
-  double FpsPerIn = 0;   // velocity change per inch of barrel, ft/s
-  double Barrel = 0;     // this rifle's barrel, inches
-  double ChronoMV = 0;   // chronographed muzzle velocity, ft/s
+  double WeightGr = 0;            // bullet weight, grains (energy only)
+  double BC = 0;                  // ballistic coefficient against the drag model below
+  bool G7 = false;                // drag model: false G1, true G7
+  double RefMV = 0;               // maker's muzzle velocity, ft/s
+  double RefBarrel = 0;           // barrel length for RefMV, inches
+  double FpsPerIn = 0;            // velocity change per inch of barrel, ft/s
+  double Barrel = 0;              // this rifle's barrel, inches
+  double ChronoMV = 0;            // chronographed muzzle velocity, ft/s
   std::int64_t VelSrc = 0;        // 0 barrel estimate, 1 chronograph, 2 load table
   std::vector<LoadPoint> Points;  // ascending by Charge, at most 7
-  double Charge = 0;     // charge in use, grains
-  double NewCharge = 0;  // charge of the point being entered, grains
-  double NewFPS = 0;     // velocity of the point being entered, ft/s
-  double Zero = 0;       // zero range, yd or m
-  double SightH = 0;     // sight height, in or cm
-  std::int64_t Turret = 0;  // row of turrets
+  double Charge = 0;              // charge in use, grains
+  double NewCharge = 0;           // charge of the point being entered, grains
+  double NewFPS = 0;              // velocity of the point being entered, ft/s
+  double Zero = 0;                // zero range, yd or m
+  double SightH = 0;              // sight height, in or cm
+  std::int64_t Turret = 0;        // row of turrets
   // Not a field of its own: false while the load table has never held a
   // point, which the state file writes as null rather than [].
   bool PointsSet = false;
@@ -76,18 +76,18 @@ struct Profile {
 // Temp and Alt (and each profile's Zero and SightH) are in the user's units.
 struct State {
   std::vector<Profile> Profiles;
-  std::int64_t Sel = 0;       // index into Profiles
-  bool Imperial = false;      // yd, mph, degF, ft, in; else m, km/h, degC, m, cm
-  std::int64_t Tab = 0;       // 0 SHOT, 1 RANGE CARD, 2 RIFLE, 3 LOAD
-  double Range = 0;           // yd or m
-  double WindSpeed = 0;       // mph or km/h
-  std::int64_t WindClock = 0; // direction the wind blows from, 1..12
-  double Angle = 0;           // degrees, uphill positive
-  double Temp = 0;            // degF or degC
-  double Alt = 0;             // ft or m
-  double CardStep = 0;        // 10, 25, 50 or 100, yd or m
-  std::int64_t CardPage = 0;  // range-card page, from 0
-  std::int64_t NextID = 0;    // number of the next custom copy
+  std::int64_t Sel = 0;        // index into Profiles
+  bool Imperial = false;       // yd, mph, degF, ft, in; else m, km/h, degC, m, cm
+  std::int64_t Tab = 0;        // 0 SHOT, 1 RANGE CARD, 2 RIFLE, 3 LOAD
+  double Range = 0;            // yd or m
+  double WindSpeed = 0;        // mph or km/h
+  std::int64_t WindClock = 0;  // direction the wind blows from, 1..12
+  double Angle = 0;            // degrees, uphill positive
+  double Temp = 0;             // degF or degC
+  double Alt = 0;              // ft or m
+  double CardStep = 0;         // 10, 25, 50 or 100, yd or m
+  std::int64_t CardPage = 0;   // range-card page, from 0
+  std::int64_t NextID = 0;     // number of the next custom copy
 
   Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
   const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }
@@ -131,10 +131,10 @@ struct turret {
 extern const std::array<turret, 6> turrets;
 
 struct Correction {
-  std::string Value;   // in the turret's unit, with its decimals
-  std::string Unit;    // "MIL" or "MOA"
-  std::int64_t Clicks; // never negative
-  std::string Other;   // the same angle in the other unit ("11.9 MOA")
+  std::string Value;    // in the turret's unit, with its decimals
+  std::string Unit;     // "MIL" or "MOA"
+  std::int64_t Clicks;  // never negative
+  std::string Other;    // the same angle in the other unit ("11.9 MOA")
 };
 
 Correction correct(double mil, const turret& t);
@@ -169,5 +169,11 @@ State loadState(const std::string& path);
 
 // The state-file document for s, or nothing when a float is not finite.
 std::optional<std::string> encodeState(const State& s);
+
+// The state file's text for a finite number: the shortest digits that read
+// back as v, plain from 1e-6 up to 1e21, else with an exponent ("1e-7").
+std::string jsonNumber(double v);
+// s as a quoted JSON string with the standard escapes.
+std::string jsonString(std::string_view s);
 
 }  // namespace vantrel::app

@@ -1,0 +1,62 @@
+#include <cmath>
+
+#include "app/format.h"
+#include "app/state.h"
+
+namespace vantrel::app {
+
+const char* State::distUnit() const { return Imperial ? "yd" : "m"; }
+const char* State::windUnit() const { return Imperial ? "mph" : "km/h"; }
+
+double State::distFt(double d) const { return Imperial ? 3 * d : d / 0.3048; }
+
+std::string State::smallLen(double ft) const {
+  if (Imperial) return strf("%.1f in", 12 * std::fabs(ft));
+  return strf("%.0f cm", 30.48 * std::fabs(ft));
+}
+
+std::string State::velStr(double fps) const {
+  if (Imperial) return strf("%.0f fps", fps);
+  return strf("%.0f m/s", fps * 0.3048);
+}
+
+std::string State::energyStr(double ftLb) const {
+  if (Imperial) return strf("%.0f ft-lb", ftLb);
+  return strf("%.0f J", ftLb * 1.3558179);
+}
+
+// Converted values are rounded to what a stepper would show, so switching
+// there and back can land a step away from the start (a 300 m range becomes
+// 328 yd, then 300 m again, but 100 m of altitude becomes 350 ft, then 100 m).
+void State::setImperial(bool on) {
+  if (on == Imperial) return;
+  Imperial = on;
+  if (on) {
+    Range = std::round(Range / 0.9144);
+    WindSpeed = std::round(WindSpeed / 1.609344);
+    Temp = std::round(9 * Temp / 5 + 32);
+    Alt = std::round(Alt / 0.3048 / 50) * 50;
+  } else {
+    Range = std::round(0.9144 * Range);
+    WindSpeed = std::round(1.609344 * WindSpeed);
+    Temp = std::round((Temp - 32) * 5 / 9);
+    Alt = std::round(0.3048 * Alt / 50) * 50;
+  }
+  for (Profile& p : Profiles) {
+    if (on) {
+      p.Zero = std::round(p.Zero / 0.9144);
+      p.SightH = std::round(p.SightH / 2.54 / 0.1) * 0.1;
+    } else {
+      p.Zero = std::round(0.9144 * p.Zero);
+      p.SightH = std::round(2.54 * p.SightH / 0.1) * 0.1;
+    }
+  }
+}
+
+const char* dirWord(double v, const char* pos, const char* neg) {
+  if (v > 0) return pos;
+  if (v < 0) return neg;
+  return "";
+}
+
+}  // namespace vantrel::app
