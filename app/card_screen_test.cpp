@@ -63,8 +63,9 @@ TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
       EXPECT_TRUE(allOf(img, fillRect(50, top, 1520, 1), black)) << k;
     }
     EXPECT_EQ(pixel(img, 1000, top + 1), white) << k;
-    // Every line shows at least its range.
-    EXPECT_TRUE(anyOf(img, fillRect(60, top + 4, 120, g.pitch - 8), black)) << k;
+    // Every line shows at least its range (in black or, past Mach 1.2, red).
+    const PanelRect rangeCell = fillRect(60, top + 4, 120, g.pitch - 8);
+    EXPECT_TRUE(anyOf(img, rangeCell, black) || anyOf(img, rangeCell, red)) << k;
   }
   EXPECT_TRUE(anyOf(img, fillRect(50, g.footerY - 20, 400, 20), black));
 }

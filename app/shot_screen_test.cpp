@@ -238,11 +238,12 @@ TEST(ShotScreen, SteppersAndRowsKeepTheirLimitsInBothUnitSystems) {
       {false, &State::Alt, 1000, rowMinus, altY, 950},
       {false, &State::Alt, 300, rowMinusBig, altY, 0},
   };
+  AppFixture f;
   for (const Case& c : cases) {
-    State st = defaultState();
-    st.Imperial = c.imperial;
-    st.*c.field = c.start;
-    AppFixture f(st);
+    f.state() = defaultState();
+    f.state().Imperial = c.imperial;
+    f.state().*c.field = c.start;
+    f.app->RenderFrame();  // the buttons take their limits from the frame they belong to
     f.tap(c.x + 70, c.y + 50);
     EXPECT_EQ(f.state().*c.field, c.want) << (c.imperial ? "imperial" : "metric") << " from "
                                           << c.start << " at " << c.x << "," << c.y;
