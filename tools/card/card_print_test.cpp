@@ -1,0 +1,296 @@
+#include "tools/card/card_print.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "app/card.h"
+#include "app/state.h"
+
+namespace vantrel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct tempDir {
+  std::string path;
+  tempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "vantrel-card-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~tempDir() { fs::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+struct envVar {
+  std::string name;
+  std::optional<std::string> old;
+  envVar(const char* n, const char* value) : name(n) {
+    if (const char* v = std::getenv(n)) old = v;
+    if (value)
+      setenv(n, value, 1);
+    else
+      unsetenv(n);
+  }
+  ~envVar() {
+    if (old)
+      setenv(name.c_str(), old->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+};
+
+struct result {
+  int status;
+  std::string out, err;
+};
+
+result run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = cardMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) v.push_back(w);
+  return v;
+}
+
+void spit(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << text;
+}
+
+std::vector<std::string> tree(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) v.push_back(e.path().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// ---- Command line ------------------------------------------------------------
+
+TEST(CardTool, HelpAndBadCommandLines) {
+  result h = run({"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, cardUsage);
+  EXPECT_EQ(h.err, "");
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--rows", "0"},   {"--rows", "x"},     {"--rows", "1001"}, {"--rows=2.5"},
+      {"--step", "30"},  {"--step", "50.5"},  {"--step"},         {"--page", "-1"},
+      {"--page", "1e3"}, {"--format", "xml"}, {"--format"},       {"--bogus"},
+      {"positional"},    {"--state"},         {"--state="},       {"--help=yes"},
+  };
+  for (const auto& args : bad) {
+    result r = run(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(r.err.rfind("vantrel-card: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(cardUsage), std::string::npos) << args[0];
+  }
+}
+
+TEST(CardTool, ParsesOverrides) {
+  std::vector<std::string> args = {"--state", "/x/s.json", "--rows=5", "--step", "25",
+                                   "--page",  "3",         "--format", "csv"};
+  auto o = parseCardArgs(args);
+  ASSERT_TRUE(o.has_value()) << o.error();
+  EXPECT_EQ(o->state, "/x/s.json");
+  EXPECT_EQ(o->rows, 5);
+  EXPECT_EQ(o->step, 25);
+  EXPECT_EQ(o->page, 3);
+  EXPECT_EQ(o->format, CardFormat::csv);
+}
+
+// ---- State -------------------------------------------------------------------
+
+TEST(CardTool, UnusableStateFileIsAnErrorAndStaysPut) {
+  tempDir d;
+  result missing = run({"--state", d / "none.json"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find(d / "none.json"), std::string::npos) << missing.err;
+
+  for (const char* doc : {"{\"Sel\": 1.5}", "{}", "{\"Profiles\": ["}) {
+    spit(d / "bad.json", doc);
+    std::vector<std::string> before = tree(d.path);
+    result r = run({"--state", d / "bad.json"});
+    EXPECT_EQ(r.status, 1) << doc;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vantrel-card: " + d / "bad.json: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(tree(d.path), before);
+  }
+}
+
+TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
+  tempDir d;
+  envVar x("XDG_CONFIG_HOME", nullptr);
+  envVar h("HOME", d.path.c_str());
+
+  result first = run({"--format", "json"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(nlohmann::json::parse(first.out)["shot"]["range"], 300);
+  EXPECT_TRUE(tree(d.path).empty());  // nothing written
+
+  app::State s = app::defaultState();
+  s.setImperial(true);
+  s.Range = 600;
+  s.save(d / ".config/vantrel/state.json");
+  std::vector<std::string> before = tree(d.path);
+  result own = run({"--format", "json"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  auto j = nlohmann::json::parse(own.out);
+  EXPECT_EQ(j["shot"]["range"], 600);
+  EXPECT_EQ(j["shot"]["rangeFt"], 1800);
+  EXPECT_EQ(tree(d.path), before);
+
+  spit(d / ".config/vantrel/state.json", "garbage");
+  EXPECT_EQ(run({}).status, 1);
+  EXPECT_EQ(tree(d.path), before);
+}
+
+// ---- Formats -----------------------------------------------------------------
+
+struct CardToolFormats : testing::Test {
+  tempDir d;
+  std::string path = d / "state.json";
+  app::State s = app::defaultState();
+  void SetUp() override { s.save(path); }
+};
+
+TEST_F(CardToolFormats, TextIsAlignedColumns) {
+  result r = run({"--state", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> ls = lines(r.out);
+  ASSERT_EQ(ls.size(), 3u + 1 + 2 + 21);
+  EXPECT_EQ(ls[0].rfind(".308 Win 175 gr SMK", 0), 0u) << ls[0];
+  EXPECT_EQ(ls[1], app::conditionsLine(s));
+  EXPECT_EQ(ls[2].rfind("SHOT 300 m", 0), 0u) << ls[2];
+  EXPECT_EQ(ls[3], "");
+  EXPECT_EQ(words(ls[4]), (std::vector<std::string>{"RANGE", "ELEV", "CLICKS", "WIND", "CLICKS",
+                                                    "DROP", "DRIFT", "VEL", "ENERGY", "TIME"}));
+  EXPECT_EQ(words(ls[5]),
+            (std::vector<std::string>{"m", "MIL", "MIL", "cm", "cm", "m/s", "J", "s"}));
+
+  std::vector<app::CardLine> page = app::cardPage(s, 21);
+  size_t rangeEnd = ls[4].find("RANGE") + 5;
+  size_t timeEnd = ls[4].size();
+  for (size_t k = 0; k < page.size(); k++) {
+    const std::string& l = ls[6 + k];
+    std::string joined;
+    for (const std::string& c : page[k].Cells)
+      if (!c.empty()) joined += (joined.empty() ? "" : " ") + c;
+    std::string got;
+    for (const std::string& w : words(l)) got += (got.empty() ? "" : " ") + w;
+    EXPECT_EQ(got, joined) << l;
+    // Right-aligned: the range ends under RANGE, the time under TIME.
+    EXPECT_EQ(l.find(page[k].Cells[0]) + page[k].Cells[0].size(), rangeEnd) << l;
+    EXPECT_EQ(l.size(), timeEnd) << l;
+  }
+}
+
+TEST_F(CardToolFormats, CsvIsTheCells) {
+  result r =
+      run({"--state", path, "--format", "csv", "--step", "25", "--page", "1", "--rows", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> ls = lines(r.out);
+  ASSERT_EQ(ls.size(), 6u);
+  EXPECT_EQ(ls[0],
+            "RANGE (m),ELEV (MIL),CLICKS,WIND (MIL),CLICKS,DROP (cm),DRIFT (cm),VEL (m/s),"
+            "ENERGY (J),TIME (s)");
+  s.CardStep = 25;
+  s.CardPage = 1;
+  std::vector<app::CardLine> page = app::cardPage(s, 5);
+  for (size_t k = 0; k < page.size(); k++) {
+    std::string want;
+    for (size_t i = 0; i < page[k].Cells.size(); i++) want += (i ? "," : "") + page[k].Cells[i];
+    EXPECT_EQ(ls[1 + k], want);
+  }
+  EXPECT_EQ(ls[1].substr(0, 4), "150,");
+  EXPECT_EQ(ls[5].substr(0, 4), "250,");
+}
+
+TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
+  result r = run({"--state", path, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);  // exactly one document
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.size(), 2u);
+  ASSERT_EQ(j["card"].size(), 21u);
+
+  std::vector<double> ft = {300 / 0.3048};
+  solver::Point shot = solver::Solve(s.shot(), ft)[0];
+  const nlohmann::json& js = j["shot"];
+  EXPECT_EQ(js["range"].get<double>(), 300);
+  EXPECT_EQ(js["rangeFt"].get<double>(), 300 / 0.3048);
+  EXPECT_EQ(js["ok"], true);
+  EXPECT_EQ(js["yFt"].get<double>(), shot.Y);
+  EXPECT_EQ(js["zFt"].get<double>(), shot.Z);
+  EXPECT_EQ(js["velFps"].get<double>(), shot.Vel);
+  EXPECT_EQ(js["tofS"].get<double>(), shot.TOF);
+  EXPECT_EQ(js["mach"].get<double>(), shot.Mach);
+  EXPECT_EQ(js["elevMil"].get<double>(), shot.ElevMil());
+  EXPECT_EQ(js["windMil"].get<double>(), shot.WindMil());
+  EXPECT_EQ(js["energyFtLb"].get<double>(), solver::EnergyFtLb(175, shot.Vel));
+  app::Correction ce = app::correct(shot.ElevMil(), app::turrets[0]);
+  app::Correction cw = app::correct(shot.WindMil(), app::turrets[0]);
+  EXPECT_EQ(js["elev"], ce.Value);
+  EXPECT_EQ(js["elevUnit"], "MIL");
+  EXPECT_EQ(js["elevClicks"], ce.Clicks);
+  EXPECT_EQ(js["wind"], cw.Value);
+  EXPECT_EQ(js["windClicks"], cw.Clicks);
+
+  std::vector<app::CardLine> page = app::cardPage(s, 21);
+  for (size_t k = 0; k < page.size(); k++) {
+    EXPECT_EQ(j["card"][k]["range"].get<double>(), page[k].Range);
+    EXPECT_EQ(j["card"][k]["yFt"].get<double>(), page[k].Pt.Y);
+  }
+  std::vector<std::string> keys;
+  for (const auto& item : js.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys.size(), 16u);
+}
+
+TEST_F(CardToolFormats, JsonUnreachedLinesAreZeros) {
+  result r =
+      run({"--state", path, "--format", "json", "--step", "100", "--page", "40", "--rows", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["card"].size(), 3u);
+  const nlohmann::json& l = j["card"][0];
+  EXPECT_EQ(l["range"], 100 * (40 * 3 + 1));
+  EXPECT_EQ(l["ok"], false);
+  for (const char* k :
+       {"yFt", "zFt", "velFps", "tofS", "mach", "elevMil", "windMil", "energyFtLb"}) {
+    EXPECT_EQ(l[k], 0) << k;
+    EXPECT_FALSE(std::signbit(l[k].get<double>())) << k;
+  }
+  EXPECT_EQ(l["elev"], "0.0");
+  EXPECT_EQ(l["elevClicks"], 0);
+  EXPECT_EQ(l["windClicks"], 0);
+
+  result t = run({"--state", path, "--step", "100", "--page", "40", "--rows", "3"});
+  ASSERT_EQ(t.status, 0);
+  std::vector<std::string> ls = lines(t.out);
+  EXPECT_EQ(words(ls.back()), (std::vector<std::string>{"12300", "--"}));
+}
+
+}  // namespace
+}  // namespace vantrel::tools
