@@ -1,0 +1,222 @@
+#include "cmd/vantrel/panel.h"
+
+#include <glob.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/log.h"
+
+namespace vantrel::cmd {
+
+namespace {
+
+// ---- Reading device files --------------------------------------------------
+
+// The whole file; a missing or unreadable file reads as empty.
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return {};
+  std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return f.bad() ? std::string() : s;
+}
+
+// Matches in name order; a pattern error gives none.
+std::vector<std::string> globPaths(const std::string& pattern) {
+  glob_t g{};
+  std::vector<std::string> out;
+  if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) out.assign(g.gl_pathv, g.gl_pathv + g.gl_pathc);
+  ::globfree(&g);
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Without NUL bytes (device-tree strings end in one) and without white space
+// at either end.
+std::string tidy(std::string s) {
+  std::erase(s, '\0');
+  const char* space = " \t\n\v\f\r";
+  std::size_t a = s.find_first_not_of(space);
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(space) - a + 1);
+}
+
+bool contains(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
+
+// ---- Numbers -----------------------------------------------------------------
+
+// A decimal integer with an optional sign after optional white space; advances s.
+std::optional<int> scanInt(std::string_view& s) {
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  std::size_t digits = i;
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > INT_MAX) return std::nullopt;
+  }
+  if (i == digits) return std::nullopt;
+  s.remove_prefix(i);
+  return static_cast<int>(neg ? -v : v);
+}
+
+// ---- Quoting -----------------------------------------------------------------
+
+// Length of the UTF-8 sequence at the start of s and its code point, or 0 for
+// a malformed one (overlong, surrogate, beyond U+10FFFF, cut short).
+std::size_t decodeUTF8(std::string_view s, char32_t& cp) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = b(0);
+  std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+                  : c >= 0xE0 && c <= 0xEF ? 3
+                  : c >= 0xF0 && c <= 0xF4 ? 4
+                                           : 0;
+  if (n == 0 || s.size() < n) return 0;
+  cp = c & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+// Code points Go does not print as they are: controls, spaces other than the
+// blank, format characters, private use and non-characters.
+bool printable(char32_t cp) {
+  if (cp <= 0xA0 || cp == 0xAD) return false;
+  if ((cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
+      (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 || cp == 0xFEFF ||
+      (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000 ||
+      (cp & 0xFFFE) == 0xFFFE)
+    return false;
+  return true;
+}
+
+void hex(std::string& out, unsigned long v, int digits) {
+  static const char* d = "0123456789abcdef";
+  for (int i = digits - 1; i >= 0; --i) out += d[(v >> (4 * i)) & 0xF];
+}
+
+}  // namespace
+
+std::string quote(std::string_view s) {
+  std::string out = "\"";
+  while (!s.empty()) {
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    if (c < 0x80) {
+      switch (c) {
+        case '\a':
+          out += "\\a";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\v':
+          out += "\\v";
+          break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        default:
+          if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            hex(out, c, 2);
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      s.remove_prefix(1);
+      continue;
+    }
+    char32_t cp = 0;
+    std::size_t n = decodeUTF8(s, cp);
+    if (n == 0) {
+      out += "\\x";
+      hex(out, c, 2);
+      s.remove_prefix(1);
+      continue;
+    }
+    if (printable(cp)) {
+      out.append(s.substr(0, n));
+    } else if (cp < 0x10000) {
+      out += "\\u";
+      hex(out, cp, 4);
+    } else {
+      out += "\\U";
+      hex(out, cp, 8);
+    }
+    s.remove_prefix(n);
+  }
+  return out + "\"";
+}
+
+std::optional<dims> parseScreen(std::string_view s) {
+  auto w = scanInt(s);
+  if (!w || s.empty() || s[0] != 'x') return std::nullopt;
+  s.remove_prefix(1);
+  auto h = scanInt(s);
+  if (!h) return std::nullopt;
+  return dims{*w, *h};
+}
+
+dims panelSize(std::string_view screen, const std::string& root) {
+  constexpr dims move{954, 1696};
+
+  if (!screen.empty()) {
+    if (auto d = parseScreen(screen); d && d->width > 0 && d->height > 0) return *d;
+    app::logf("ignoring bad -screen %s", quote(screen).c_str());
+  }
+
+  for (const char* file : {"/proc/device-tree/model", "/sys/devices/soc0/machine"}) {
+    std::string text = lower(readAll(root + file));
+    if (contains(text, "chiappa") || contains(text, "move")) {
+      app::logf("detected Paper Pro Move (%s)", tidy(text).c_str());
+      return move;
+    }
+  }
+
+  std::vector<std::string> modes = globPaths(root + "/sys/class/drm/card*/modes");
+  std::vector<std::string> connectors = globPaths(root + "/sys/class/drm/card*-*/modes");
+  modes.insert(modes.end(), connectors.begin(), connectors.end());
+  for (const std::string& path : modes) {
+    std::string text = readAll(path);
+    if (contains(text, "954x1696") || contains(text, "1696x954")) {
+      app::logf("detected Paper Pro Move panel from %s", path.substr(root.size()).c_str());
+      return move;
+    }
+  }
+
+  return {1620, 2160};
+}
+
+}  // namespace vantrel::cmd

@@ -1,0 +1,30 @@
+// Panel detection: the size of the e-ink panel in pixels, from the -screen
+// option, the device identification files, or the display mode lists.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::cmd {
+
+struct dims {
+  int width;   // pixels
+  int height;  // pixels
+  bool operator==(const dims&) const = default;
+};
+
+// The -screen value if it holds two positive numbers, else 954x1696 when the
+// device files name a Paper Pro Move, else 1620x2160. Device files are read
+// below root ("" on the tablet; a fake tree in tests). Never fails.
+dims panelSize(std::string_view screen, const std::string& root = "");
+
+// "%dx%d": a decimal number, the letter x, a decimal number; whatever follows
+// the second number is ignored. Nothing when either number is missing.
+std::optional<dims> parseScreen(std::string_view s);
+
+// s in double quotes with control and non-printable characters escaped, as
+// Go's %q prints it.
+std::string quote(std::string_view s);
+
+}  // namespace vantrel::cmd

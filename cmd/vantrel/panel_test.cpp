@@ -1,0 +1,148 @@
+#include "cmd/vantrel/panel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+namespace vantrel::cmd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fake device tree below a temporary root.
+struct fakeRoot {
+  std::string root;
+  fakeRoot() {
+    char tmpl[] = "/tmp/panel_test_XXXXXX";
+    root = ::mkdtemp(tmpl);
+  }
+  ~fakeRoot() { fs::remove_all(root); }
+  void file(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(root + path).parent_path());
+    std::ofstream(root + path, std::ios::binary) << text;
+  }
+};
+
+// panelSize's result and what it logged, without the date-time prefixes.
+struct detection {
+  dims size;
+  std::string log;
+};
+
+detection detect(std::string_view screen, const std::string& root) {
+  ::testing::internal::CaptureStderr();
+  dims d = panelSize(screen, root);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )", std::regex::multiline);
+  std::string lines = std::regex_replace(err, prefix, "");
+  EXPECT_EQ(
+      std::count(err.begin(), err.end(), '\n'),
+      std::distance(std::sregex_iterator(err.begin(), err.end(), prefix), std::sregex_iterator()))
+      << "every line carries the date-time prefix: " << err;
+  return {d, lines};
+}
+
+TEST(PanelSize, ScreenOption) {
+  fakeRoot r;
+  r.file("/proc/device-tree/model", "Chiappa");  // would say Move if detection ran
+  struct {
+    const char* screen;
+    dims want;
+    const char* log;
+  } cases[] = {
+      {"954x1696", {954, 1696}, ""},
+      {"1404x1872abc", {1404, 1872}, ""},
+      {"1620x2160", {1620, 2160}, ""},
+      {"0x100", {954, 1696}, "ignoring bad -screen \"0x100\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"abc", {954, 1696}, "ignoring bad -screen \"abc\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"954,1696",
+       {954, 1696},
+       "ignoring bad -screen \"954,1696\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"-954x1696",
+       {954, 1696},
+       "ignoring bad -screen \"-954x1696\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"99999999999x5",
+       {954, 1696},
+       "ignoring bad -screen \"99999999999x5\"\ndetected Paper Pro Move (chiappa)\n"},
+  };
+  for (const auto& c : cases) {
+    detection d = detect(c.screen, r.root);
+    EXPECT_EQ(d.size, c.want) << c.screen;
+    EXPECT_EQ(d.log, c.log) << c.screen;
+  }
+}
+
+TEST(PanelSize, IdentificationFiles) {
+  using text = std::optional<std::string>;  // nothing: no file
+  struct {
+    const char* name;
+    text model, machine;
+    dims want;
+    const char* log;
+  } cases[] = {
+      {"device tree",
+       std::string("reMarkable Chiappa\0", 19),
+       {},
+       {954, 1696},
+       "detected Paper Pro Move (remarkable chiappa)\n"},
+      {"machine",
+       {},
+       "  Paper Pro MoVe\n",
+       {954, 1696},
+       "detected Paper Pro Move (paper pro move)\n"},
+      {"model first", "Chiappa", "move", {954, 1696}, "detected Paper Pro Move (chiappa)\n"},
+      {"other device", "reMarkable Ferrari", "imx8", {1620, 2160}, ""},
+      {"nothing", {}, {}, {1620, 2160}, ""},
+  };
+  for (const auto& c : cases) {
+    fakeRoot r;
+    if (c.model) r.file("/proc/device-tree/model", *c.model);
+    if (c.machine) r.file("/sys/devices/soc0/machine", *c.machine);
+    detection d = detect("", r.root);
+    EXPECT_EQ(d.size, c.want) << c.name;
+    EXPECT_EQ(d.log, c.log) << c.name;
+  }
+}
+
+TEST(PanelSize, ModeLists) {
+  {
+    fakeRoot r;
+    r.file("/sys/class/drm/card0/modes", "");
+    r.file("/sys/class/drm/card0-DSI-1/modes", "1696x954\n");
+    r.file("/sys/class/drm/card1-HDMI-A-1/modes", "954x1696\n1920x1080\n");
+    detection d = detect("", r.root);
+    EXPECT_EQ(d.size, (dims{954, 1696}));
+    EXPECT_EQ(d.log, "detected Paper Pro Move panel from /sys/class/drm/card0-DSI-1/modes\n");
+  }
+  {
+    fakeRoot r;
+    r.file("/sys/class/drm/card0-DSI-1/modes", "954X1696\n1620x2160\n");  // exact case only
+    r.file("/sys/class/drm/version", "954x1696");                         // not a mode list
+    detection d = detect("", r.root);
+    EXPECT_EQ(d.size, (dims{1620, 2160}));
+    EXPECT_EQ(d.log, "");
+  }
+}
+
+TEST(Quote, LikeGo) {
+  struct {
+    std::string in, want;
+  } cases[] = {
+      {"abc", R"("abc")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\t\r\a\b\f\v", R"("\n\t\r\a\b\f\v")"},
+      {std::string("\x01\x1b\x7f", 3) + std::string(1, '\0'), R"("\x01\x1b\x7f\x00")"},
+      {"\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\""},  // été kept
+      {"\xff\xc3", R"("\xff\xc3")"},                   // not UTF-8
+      {"\xc2\xa0\xc2\xad", R"("\u00a0\u00ad")"},
+      {"\xef\xbb\xbf", R"("\ufeff")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.want);
+}
+
+}  // namespace
+}  // namespace vantrel::cmd
