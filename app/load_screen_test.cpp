@@ -258,6 +258,10 @@ TEST(LoadScreen, LayoutFollowsATallerCanvas) {
     EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 651 + 126 * j, 1520, 1), black)) << j;
   }
   EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 275 + 135 + 1640, 1520, 4), black));
+  // The red warning is wider than the canvas at 32 on this panel: it is drawn
+  // smaller, whole, rather than cut off at the right edge.
+  EXPECT_TRUE(testkit::anyOf(f.frame(), fillRect(50, 395, 300, 40), red));
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1590, 392, 30, 44), white));
 
   f.tap(1500, 275 + 135 + 65 + 1716 + 72);  // charge in use +0.5
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);
