@@ -140,7 +140,14 @@ void App::windDial(canvas& c, int cx, int cy, int captionY) {
     c.arrow(cx + 200 * std::sin(phi), cy - 200 * std::cos(phi), cx + 105 * std::sin(phi),
             cy - 105 * std::cos(phi), 7, red);
   }
-  c.text(fontRegular, 32, black, 50, cy + 393, windWords(clock) + "  ·  black arrow = your shot");
+  // On a tall canvas the words line sits beside the ALTITUDE buttons (x from
+  // 800) rather than below them; there it shrinks to end 30 short of them.
+  const ShotLayout L = shotLayout();
+  const int rowsBottom = L.G + 2 * (L.D + L.u / 2 + 250) + 1240 + 30 + btnH();
+  const int wordsY = cy + 393;
+  const int room = wordsY < rowsBottom ? 720 : 1520;
+  const std::string words = windWords(clock) + "  ·  black arrow = your shot";
+  c.text(fontRegular, fit(fontRegular, 32, room, words), black, 50, wordsY, words);
 }
 
 }  // namespace vantrel::app

@@ -203,6 +203,26 @@ TEST(ShotScreen, NoWindNoRedArrowButTheWordsStay) {
   EXPECT_TRUE(anyOf(img, fillRect(50, 1560 + 393 - 24, 500, 24), black));
 }
 
+TEST(ShotScreen, WordsLineStaysClearOfTheAltitudeButtons) {
+  State st = defaultState();
+  st.WindClock = 2;  // "87% value from the right": the longest words
+  for (const ShotGeometry& g : geometries) {
+    SCOPED_TRACE(g.height);
+    AppFixture f(st, 1620, g.height);
+    const int y = g.dialY + 393;
+    // Beside the ALTITUDE buttons (x from 800) on the tall canvas, it
+    // shrinks to end before x 770; below them on the 2160 canvas it keeps its
+    // full size, which runs well past that.
+    const bool beside = y < g.rowY[2] + 30 + g.btnH;
+    EXPECT_EQ(beside, g.height == 2880);
+    if (beside) {
+      EXPECT_EQ(count(f.frame(), fillRect(770, y - 30, 28, 40), black), 0);
+    } else {
+      EXPECT_TRUE(anyOf(f.frame(), fillRect(770, y - 30, 300, 40), black));
+    }
+  }
+}
+
 // ---- Stepper limits ----------------------------------------------------------
 
 TEST(ShotScreen, SteppersAndRowsKeepTheirLimitsInBothUnitSystems) {
