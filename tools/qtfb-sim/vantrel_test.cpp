@@ -1,0 +1,351 @@
+// The real vantrel binary against the server stand-in. The binary's socket
+// path is fixed (/tmp/qtfb.sock), so each test process runs in a private mount
+// namespace with its own empty /tmp and /dev/shm, where no real server or
+// other test can be met.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "app/draw.h"
+#include "cmd/vantrel/fb_display.h"
+#include "tools/qtfb-sim/server.h"
+
+extern char** environ;
+
+namespace vantrel::tools {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto patience = 10s;  // only ever reached when something is wrong
+
+// ---- A private /tmp and /dev/shm -------------------------------------------------
+
+std::string whyNoNamespace = "not set up";
+
+struct privateMounts : ::testing::Environment {
+  void SetUp() override {
+    whyNoNamespace.clear();
+    auto fail = [](const char* step) {
+      whyNoNamespace = step + std::string(": ") + std::strerror(errno);
+    };
+    if (::unshare(CLONE_NEWNS) != 0) return fail("unshare");
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return fail("mount --make-rprivate /");
+    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) return fail("mount /tmp");
+    if (::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) return fail("mount /dev/shm");
+  }
+};
+[[maybe_unused]] auto* const mounts = ::testing::AddGlobalTestEnvironment(new privateMounts);
+
+#define NEED_PRIVATE_MOUNTS()                                                                 \
+  if (!whyNoNamespace.empty())                                                                \
+  GTEST_SKIP() << "these tests start vantrel on the fixed /tmp/qtfb.sock and need a private " \
+                  "mount namespace (run as root or with CAP_SYS_ADMIN): "                     \
+               << whyNoNamespace
+
+// ---- The vantrel process ---------------------------------------------------------
+
+struct process {
+  pid_t pid = -1;
+  int errFD = -1;
+  std::string err;  // its standard error, complete after exited()
+  std::thread reader;
+  std::optional<int> status;
+
+  process(std::vector<std::string> args, const std::string& home) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string_view v(*e);
+      if (!v.starts_with("HOME=") && !v.starts_with("XDG_CONFIG_HOME=") &&
+          !v.starts_with("QTFB_KEY="))
+        env.emplace_back(v);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+    args.insert(args.begin(), VANTREL_BIN);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    for (auto& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    EXPECT_EQ(::posix_spawn(&pid, VANTREL_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    errFD = fds[0];
+    reader = std::thread([this] {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(errFD, buf, sizeof buf)) > 0) err.append(buf, static_cast<std::size_t>(n));
+    });
+  }
+
+  ~process() {
+    if (!status && pid > 0) {
+      ::kill(pid, SIGKILL);
+      exited();
+    }
+    if (reader.joinable()) reader.join();
+    if (errFD >= 0) ::close(errFD);
+  }
+
+  // The exit status (128 + the signal for a killed process), or nothing while
+  // it is still running after the timeout.
+  std::optional<int> exited(std::chrono::milliseconds timeout = patience) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (!status) {
+      int ws = 0;
+      pid_t r = ::waitpid(pid, &ws, WNOHANG);
+      if (r == pid) {
+        status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+        if (reader.joinable()) reader.join();
+        break;
+      }
+      if (std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(5ms);
+    }
+    return status;
+  }
+};
+
+// ---- The frames the application draws, rendered here for comparison ----------
+
+// The RGB565 bytes of the frame a first-run App shows after the given taps.
+std::vector<std::uint8_t> expectedShm(const std::string& home,
+                                      std::vector<std::pair<int, int>> taps = {}) {
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  app::App a(nullptr, {});
+  a.Show();
+  for (auto [x, y] : taps) a.Touch(x, y);
+  auto px = a.RenderFrame();
+  std::vector<std::uint8_t> shm(2 * static_cast<std::size_t>(app::panelW) * app::panelH);
+  cmd::convertLines(px, app::panelW, 0, app::panelH, shm);
+  return shm;
+}
+
+// A point of the first-run frame that no touch region covers.
+std::optional<std::pair<int, int>> noRegion(const std::string& home) {
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  app::App a(nullptr, {});
+  a.Show();
+  for (int y = 300; y < app::panelH; y += 10)
+    for (int x = 5; x < app::panelW; x += 10) {
+      bool hit = false;
+      for (const auto& h : a.regions())
+        hit = hit || (x >= h.x0 && x < h.x1 && y >= h.y0 && y < h.y1);
+      if (!hit) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+
+// ---- Fixture -----------------------------------------------------------------------
+
+std::string freshDir() {
+  char tmpl[] = "/tmp/home_XXXXXX";
+  return ::mkdtemp(tmpl);
+}
+
+struct vantrelRun : ::testing::Test {
+  std::string home;     // the child's HOME
+  std::string ownHome;  // the in-test application's HOME
+  std::unique_ptr<Server> server;
+  std::unique_ptr<process> proc;
+
+  void SetUp() override {
+    NEED_PRIVATE_MOUNTS();
+    app::SetPanel(1620, 2160);
+    home = freshDir();
+    ownHome = freshDir();
+  }
+
+  void startServer(ServerOptions o = {}) {
+    auto s = Server::Start(std::move(o));
+    ASSERT_TRUE(s) << s.error();
+    server = std::move(*s);
+  }
+  void run(std::vector<std::string> args) {
+    proc = std::make_unique<process>(std::move(args), home);
+  }
+
+  // Starts the server and vantrel on a 1620x2160 panel and waits for the first frame.
+  void startShowing() {
+    startServer();
+    run({"-screen", "1620x2160"});
+    ASSERT_TRUE(server->WaitConnected(patience)) << proc->err;
+    ASSERT_TRUE(server->WaitFor(0, patience, [](const ClientMessage& m) { return m.isUpdate(); }))
+        << "no frame";
+  }
+
+  std::vector<std::string> described(std::size_t from = 0) {
+    std::vector<std::string> out;
+    auto all = server->Messages();
+    for (std::size_t i = from; i < all.size(); ++i) out.push_back(all[i].describe());
+    return out;
+  }
+  std::string stateFile() const { return home + "/.config/vantrel/state.json"; }
+};
+
+// ---- Start-up ----------------------------------------------------------------------
+
+TEST_F(vantrelRun, FirstFrameIsOneFullUpdateWithTheFrameInSharedMemory) {
+  startShowing();
+  EXPECT_EQ(server->Init()->describe(), "init key=245209899 format=3");
+  EXPECT_EQ(described(), (std::vector<std::string>{"refresh mode 3", "full update"}));
+  EXPECT_EQ(server->Raw(), expectedShm(ownHome)) << "the shared memory holds the frame in RGB565";
+  EXPECT_FALSE(fs::exists(stateFile())) << "nothing is saved before a tap on a region";
+
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+}
+
+TEST_F(vantrelRun, TapOnATabUpdatesThenRefreshesTheWholePanelOnce) {
+  startShowing();
+  const std::size_t before = server->Messages().size();
+  const int tabX = 405 + 200, tabY = 2160 - 65;  // RANGE CARD, the second tab
+  ASSERT_TRUE(server->Tap(tabX, tabY));
+  auto refresh =
+      server->WaitFor(before, patience, [](const ClientMessage& m) { return m.isFullRefresh(); });
+  ASSERT_TRUE(refresh) << proc->err;
+  std::this_thread::sleep_for(200ms);  // anything more would come now
+  auto msgs = server->Messages();
+  ASSERT_EQ(*refresh, msgs.size() - 1) << "the full refresh comes last";
+  ASSERT_GT(*refresh, before) << "updates come before the refresh";
+  for (std::size_t i = before; i < *refresh; ++i)
+    EXPECT_TRUE(msgs[i].isUpdate()) << msgs[i].describe();
+
+  EXPECT_EQ(server->Raw(), expectedShm(ownHome, {{tabX, tabY}}));
+  EXPECT_TRUE(fs::exists(stateFile()));
+
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+}
+
+TEST_F(vantrelRun, TapOnNoRegionAndEventsOtherThanReleasesSendNothing) {
+  auto empty = noRegion(ownHome);
+  ASSERT_TRUE(empty);
+  startShowing();
+  const std::size_t before = server->Messages().size();
+  ASSERT_TRUE(server->Tap(empty->first, empty->second));
+  // Presses and moves on a tab are not taps.
+  for (int type : {16, 18, 32, 34, 48, 49, 64, 65}) ASSERT_TRUE(server->SendInput(type, 607, 2095));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(described(before), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(stateFile()));
+  EXPECT_FALSE(proc->exited(0ms)) << "still running";
+
+  ASSERT_TRUE(server->SendTerminate());
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+}
+
+// ---- Endings -------------------------------------------------------------------
+
+TEST_F(vantrelRun, ExitSavesTheStateAndEndsWithStatus0) {
+  startShowing();
+  ASSERT_TRUE(server->Tap(1470, 98));  // EXIT: logical (1370,50)-(1570,146)
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+  EXPECT_TRUE(fs::exists(stateFile()));
+  EXPECT_TRUE(server->WaitDisconnected(patience));
+}
+
+TEST_F(vantrelRun, ServerEndingTheSessionEndsWithStatus0) {
+  for (bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "terminate message" : "connection closed");
+    startShowing();
+    if (terminate)
+      ASSERT_TRUE(server->SendTerminate());
+    else
+      server->CloseConnection();
+    EXPECT_EQ(proc->exited(), 0) << proc->err;
+    proc.reset();
+    server.reset();
+  }
+}
+
+// ---- Start-up failures -----------------------------------------------------------
+
+TEST_F(vantrelRun, SharedMemoryOneByteTooSmallIsFatal) {
+  ServerOptions o;
+  o.sizeDelta = -1;
+  startServer(o);
+  run({"-screen", "954x1696"});
+  EXPECT_EQ(proc->exited(), 1);
+  EXPECT_NE(proc->err.find("qtfb: shm is 3235967 bytes but 954x1696 needs 3235968; pass -screen "
+                           "WxH for this panel\n"),
+            std::string::npos)
+      << proc->err;
+  EXPECT_EQ(server->Init()->describe(), "init key=245209899 format=6");
+}
+
+TEST_F(vantrelRun, SharedMemoryFileShorterThanAnnouncedIsFatal) {
+  ServerOptions o;
+  o.shmID = 42;
+  o.fileShortfall = 1;
+  startServer(o);
+  run({"-screen", "1620x2160"});
+  EXPECT_EQ(proc->exited(), 1);
+  EXPECT_NE(proc->err.find("qtfb: size of /dev/shm/qtfb_42 (6998399 bytes, announced 6998400): "
+                           "shared memory smaller than announced\n"),
+            std::string::npos)
+      << proc->err;
+}
+
+TEST_F(vantrelRun, NoServer) {
+  run({"-screen", "1620x2160"});
+  EXPECT_EQ(proc->exited(), 1);
+  EXPECT_NE(proc->err.find("qtfb: connect /tmp/qtfb.sock: No such file or directory\n"),
+            std::string::npos)
+      << proc->err;
+}
+
+// ---- Command line ---------------------------------------------------------------
+
+TEST_F(vantrelRun, BadScreenIsLoggedAndDetectionGoesOn) {
+  startServer();
+  run({"-screen", "abc"});
+  ASSERT_TRUE(server->WaitConnected(patience)) << proc->err;
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+  EXPECT_NE(proc->err.find(" ignoring bad -screen \"abc\"\n"), std::string::npos) << proc->err;
+}
+
+TEST_F(vantrelRun, BadCommandLineGivesUsageAndStatus2) {
+  for (auto args : {std::vector<std::string>{"-bogus"}, {"-screen"}}) {
+    process p(args, home);
+    EXPECT_EQ(p.exited(), 2) << args[0];
+    EXPECT_NE(p.err.find("-screen"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("panel size WxH, overriding detection (e.g. 954x1696)"), std::string::npos)
+        << p.err;
+  }
+  for (const char* help : {"-h", "-help"}) {
+    process p({help}, home);
+    EXPECT_EQ(p.exited(), 0) << help;
+    EXPECT_NE(p.err.find("panel size WxH, overriding detection (e.g. 954x1696)"), std::string::npos)
+        << p.err;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::tools
