@@ -31,22 +31,59 @@ double MilToMOA(double mil) { return mil / 1000 * 180 / std::numbers::pi * 60; }
 
 double EnergyFtLb(double weightGr, double fps) { return weightGr * fps * fps / 450436.7; }
 
-std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
-                       vec gravity) {
+namespace {
+
+// The drag and gravity acceleration of one flight as a function of the
+// velocity alone, set up once per flight. It keeps the row of its last table
+// lookup: the Mach number moves little from one evaluation to the next.
+//
+// Calm is the zeroing flight's case: no wind and no gravity across the
+// vertical plane, so z stays +0 throughout. Leaving out the wind subtraction
+// and the z term of the airspeed then changes no bit (u - 0 == u, and
+// adding +0 to a sum of squares leaves it), and shortens the chain of
+// dependent operations each step waits on.
+template <bool Calm>
+struct Acceleration {
+  DragTable table;
+  std::size_t row;  // lower row of the last lookup
+  double k;         // drag factor: drag constant x density ratio / BC
+  double soundFps;
+  vec wind;     // ft/s
+  vec gravity;  // ft/s^2
+
+  vec operator()(vec v) {
+    vec r;
+    double speed;
+    if constexpr (Calm) {
+      r = v;
+      speed = std::sqrt(v.x * v.x + v.y * v.y);
+    } else {
+      r = sub(v, wind);
+      speed = norm(r);
+    }
+    const double c = cdFrom(table, speed / soundFps, row);
+    // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
+    // rounding is symmetric in sign, with no negation on the critical path.
+    return sub(gravity, mul(r, k * c * speed));
+  }
+};
+
+// One flight into rows, whose RangeFt are set and whose other fields are
+// zero; rows.size() == rangesFt.size(). Calm only for a wind of (0, 0, 0)
+// and a gravity with z 0.
+template <bool Calm>
+void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows, double angle,
+             vec wind, vec gravity) {
   const std::size_t n = rangesFt.size();
-  std::vector<Point> rows(n);
-  for (std::size_t i = 0; i < n; ++i) rows[i].RangeFt = rangesFt[i];
-  if (s.BC <= 0 || s.MV <= 0 || n == 0) return rows;
+  if (s.BC <= 0 || s.MV <= 0 || n == 0) return;
 
   const Air air = Atmosphere(s.TempF, s.AltFt);
-  const DragTable table = s.G7 ? DragTable(g7Table) : DragTable(g1Table);
-  const double k = dragConstant * air.DensityRatio / s.BC;
-  const auto accel = [&](vec v) {
-    const vec r = sub(v, wind);
-    const double speed = norm(r);
-    const double c = cd(table, speed / air.SoundFps);
-    return add(mul(r, -(k * c) * speed), gravity);
-  };
+  Acceleration<Calm> accel{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
+                           .row = 0,
+                           .k = dragConstant * air.DensityRatio / s.BC,
+                           .soundFps = air.SoundFps,
+                           .wind = wind,
+                           .gravity = gravity};
 
   double t = 0;
   vec pos{0, -s.SightIn / 12, 0};
@@ -90,6 +127,15 @@ std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double a
     vel = newVel;
     if (vel.x < minSpeedFps) break;
   }
+}
+
+}  // namespace
+
+std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
+                       vec gravity) {
+  std::vector<Point> rows(rangesFt.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].RangeFt = rangesFt[i];
+  flyInto<false>(s, rangesFt, rows, angle, wind, gravity);
   return rows;
 }
 
@@ -101,7 +147,9 @@ std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
   double e = 0;
   const double zeroRange[] = {zr};
   for (int pass = 0; pass < zeroPasses; ++pass) {
-    const Point p = fly(s, zeroRange, e, {0, 0, 0}, {0, -gravityFps2, 0})[0];
+    Point p{};
+    p.RangeFt = zr;
+    flyInto<true>(s, zeroRange, {&p, 1}, e, {0, 0, 0}, {0, -gravityFps2, 0});
     if (p.OK) {
       e = e - p.Y / zr;
     } else {

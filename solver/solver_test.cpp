@@ -285,5 +285,128 @@ TEST(Solve, UnreachableZeroRaisesTheBoreEachPass) {
   expectBitEqual(Solve(s, ranges), want);
 }
 
+// ---- Against a plain transcription ----
+
+// The flight and the zeroing written out plainly, step for step as the
+// algorithm reads: a bisection per table lookup, -(k Cd) s r + gravity as
+// written. The solver's own faster flight must give the same bits.
+std::vector<Point> plainFly(const Shot& s, std::span<const double> ranges, double e, vec wind,
+                            vec gravity) {
+  std::vector<Point> rows;
+  for (double r : ranges) rows.push_back(unreached(r));
+  if (s.BC <= 0 || s.MV <= 0 || ranges.empty()) return rows;
+  const Air air = Atmosphere(s.TempF, s.AltFt);
+  const DragTable table = s.G7 ? DragTable(g7Table) : DragTable(g1Table);
+  const double k = 0.000208551 * air.DensityRatio / s.BC;
+  const auto A = [&](vec v) {
+    const vec r = sub(v, wind);
+    const double speed = norm(r);
+    const double c = cd(table, speed / air.SoundFps);
+    return add(mul(r, -(k * c) * speed), gravity);
+  };
+  const double dt = 0.0005;
+  double t = 0;
+  vec pos{0, -s.SightIn / 12, 0};
+  vec v{s.MV * std::cos(e), s.MV * std::sin(e), 0};
+  std::size_t i = 0;
+  for (; i < rows.size() && ranges[i] <= 0; ++i)
+    rows[i] = {ranges[i], true, -s.SightIn / 12, 0, s.MV, 0, s.MV / air.SoundFps};
+  while (i < rows.size() && t < 12) {
+    const vec a1 = A(v);
+    const vec u2 = add(v, mul(a1, dt / 2));
+    const vec a2 = A(u2);
+    const vec u3 = add(v, mul(a2, dt / 2));
+    const vec a3 = A(u3);
+    const vec u4 = add(v, mul(a3, dt));
+    const vec a4 = A(u4);
+    const vec p2 = add(pos, mul(add(add(add(v, mul(u2, 2)), mul(u3, 2)), u4), dt / 6));
+    const vec v2 = add(v, mul(add(add(add(a1, mul(a2, 2)), mul(a3, 2)), a4), dt / 6));
+    for (; i < rows.size() && ranges[i] <= p2.x; ++i) {
+      const double f = (ranges[i] - pos.x) / (p2.x - pos.x);
+      const vec vi = add(v, mul(sub(v2, v), f));
+      const double vel = norm(vi);
+      rows[i] = {ranges[i], true,       pos.y + (p2.y - pos.y) * f, pos.z + (p2.z - pos.z) * f,
+                 vel,       t + f * dt, vel / air.SoundFps};
+    }
+    t = t + dt;
+    pos = p2;
+    v = v2;
+    if (v.x < 50) break;
+  }
+  return rows;
+}
+
+std::vector<Point> plainSolve(const Shot& s, std::span<const double> ranges) {
+  const double zr = s.ZeroFt < 30 ? 30 : s.ZeroFt;
+  double e = 0;
+  const double zero[] = {zr};
+  for (int pass = 0; pass < 8; ++pass) {
+    const Point p = plainFly(s, zero, e, {0, 0, 0}, {0, -32.174, 0})[0];
+    e = p.OK ? e - p.Y / zr : e + 0.002;
+  }
+  const double c = s.Clock * std::numbers::pi / 6;
+  const double th = s.AngleDeg * std::numbers::pi / 180;
+  const double h = s.WindFps * std::cos(c), w = s.WindFps * std::sin(c);
+  return plainFly(s, ranges, e, {-h * std::cos(th), h * std::sin(th), -w},
+                  {-32.174 * std::sin(th), -32.174 * std::cos(th), 0});
+}
+
+TEST(Solve, SameBitsAsAPlainTranscription) {
+  const Shot firstRun{.BC = 0.243,
+                      .G7 = true,
+                      .MV = 2600,
+                      .SightIn = 5 / 2.54,
+                      .ZeroFt = 100 / 0.3048,
+                      .WindFps = 10 / 3.6 / 0.3048,
+                      .Clock = 3,
+                      .AngleDeg = 0,
+                      .TempF = 59,
+                      .AltFt = 100 / 0.3048};
+  std::vector<double> page;
+  for (int i = 1; i <= 21; ++i) page.push_back(i * 50 / 0.3048);
+  std::vector<double> mixed = {-3, 0, 0, 150, 150, 1000, 2345.678, 4000};
+
+  std::vector<Shot> shots = {worked(), firstRun, slow()};
+  // Every clock hour, uphill and downhill, cold and thin air, G1.
+  for (int clock = 1; clock <= 12; ++clock) {
+    Shot s = worked();
+    s.Clock = clock;
+    s.AngleDeg = clock * 7.5 - 45;
+    shots.push_back(s);
+  }
+  Shot cold = firstRun;
+  cold.TempF = -40;
+  cold.AltFt = 9000;
+  shots.push_back(cold);
+  Shot g1 = firstRun;
+  g1.G7 = false;
+  g1.BC = 0.45;
+  g1.MV = 3200;
+  g1.ZeroFt = 20;
+  shots.push_back(g1);
+
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(testing::Message() << "G7 " << s.G7 << " clock " << s.Clock << " angle "
+                                    << s.AngleDeg << " temp " << s.TempF);
+    expectBitEqual(Solve(s, mixed), plainSolve(s, mixed));
+  }
+  expectBitEqual(Solve(firstRun, page), plainSolve(firstRun, page));
+
+  // Into the time limit and below the transonic band, past the end of the
+  // drag table's speeds and back.
+  const Shot limit{.BC = 0.2,
+                   .G7 = false,
+                   .MV = 6000,
+                   .SightIn = 1.5,
+                   .ZeroFt = 300,
+                   .WindFps = 30,
+                   .Clock = 10,
+                   .AngleDeg = 10,
+                   .TempF = 59,
+                   .AltFt = 0};
+  const double far[] = {3000, 6000, 9000, 12000, 30000};
+  expectBitEqual(Solve(limit, far), plainSolve(limit, far));
+}
+
 }  // namespace
 }  // namespace vantrel::solver

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -114,6 +116,75 @@ TEST(Cd, OneRowTableAlwaysGivesThatRow) {
   EXPECT_EQ(cd(only, 0.5), 0.5);
   EXPECT_EQ(cd(only, 1), 0.5);
   EXPECT_EQ(cd(only, 2), 0.5);
+}
+
+// ---- The walking lookup ----
+
+// Bit patterns, so that even NaN results compare.
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// Mach numbers that probe every way a lookup can go: each row's Mach and its
+// neighbouring doubles, midpoints, points off both ends, NaN.
+std::vector<double> probes(DragTable table) {
+  std::vector<double> out = {-std::numeric_limits<double>::infinity(),
+                             -1,
+                             -0.0,
+                             0,
+                             std::numeric_limits<double>::infinity(),
+                             5.5,
+                             100,
+                             std::numeric_limits<double>::quiet_NaN()};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const double m = table[i].Mach;
+    out.insert(out.end(), {m, std::nextafter(m, -1.0), std::nextafter(m, 10.0)});
+    if (i + 1 < table.size()) {
+      const double next = table[i + 1].Mach;
+      for (double f : {0.1, 0.25, 0.5, 0.75, 0.9}) out.push_back(m + (next - m) * f);
+    }
+  }
+  return out;
+}
+
+TEST(CdFrom, PicksTheSameRowsAsBisection) {
+  for (DragTable table : {DragTable(g1Table), DragTable(g7Table)}) {
+    const std::vector<double> ms = probes(table);
+    // From every starting row, for every probe: the hint may be anywhere.
+    for (std::size_t start = 0; start + 1 < table.size(); ++start) {
+      for (double m : ms) {
+        std::size_t lo = start;
+        EXPECT_EQ(bits(cdFrom(table, m, lo)), bits(cd(table, m)))
+            << "Mach " << m << " from row " << start;
+        ASSERT_LT(lo, table.size() - 1);
+        // Inside the table the bisection's rows are the pair around m, the
+        // lower at or below it: equal values could hide a neighbouring pair.
+        if (m > table.front().Mach && m < table.back().Mach) {
+          EXPECT_LE(table[lo].Mach, m) << "from row " << start;
+          EXPECT_GT(table[lo + 1].Mach, m) << "from row " << start;
+        }
+      }
+    }
+    // And as a flight uses it: the hint carried over a slow sweep down from
+    // beyond the last row to below the first, and back up.
+    std::size_t lo = 0;
+    for (int i = 60000; i >= -100; --i) {
+      const double m = i * 1e-4;
+      ASSERT_EQ(bits(cdFrom(table, m, lo)), bits(cd(table, m))) << "Mach " << m;
+    }
+    for (int i = -100; i <= 60000; i += 7) {
+      const double m = i * 1e-4 + 3e-6;
+      ASSERT_EQ(bits(cdFrom(table, m, lo)), bits(cd(table, m))) << "Mach " << m;
+    }
+  }
+}
+
+TEST(CdFrom, LeavesTheHintOnTheLowerRow) {
+  std::size_t lo = 0;
+  cdFrom(g1Table, 1.4, lo);
+  EXPECT_EQ(g1Table[lo].Mach, 1.4);
+  cdFrom(g1Table, 1.39, lo);
+  EXPECT_EQ(g1Table[lo].Mach, 1.35);
+  cdFrom(g7Table, 0.001, lo);
+  EXPECT_EQ(lo, 0u);
 }
 
 }  // namespace
