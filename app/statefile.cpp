@@ -311,17 +311,22 @@ struct fileDesc {
   }
 };
 
-// The whole file, or the errno of the step that failed.
-std::expected<std::string, int> readFile(const std::string& path) {
-  fileDesc f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (f.fd < 0) return std::unexpected(errno);
+// The whole file, or why it cannot be read. Only a regular file is read: a
+// FIFO or a device at the path must not hang or feed the start-up.
+std::expected<std::string, std::string> readFile(const std::string& path) {
+  fileDesc f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (f.fd < 0) return std::unexpected(std::strerror(errno));
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return std::unexpected(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected("not a regular file");
   std::string text;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(f.fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(errno);
+      return std::unexpected(std::strerror(errno));
     }
     if (n == 0) return text;
     text.append(buf, static_cast<size_t>(n));
@@ -554,9 +559,7 @@ std::string statePath() {
 
 std::expected<State, ReadError> readState(const std::string& path) {
   auto text = readFile(path);
-  if (!text)
-    return std::unexpected(
-        ReadError{false, "cannot read " + path + ": " + std::strerror(text.error())});
+  if (!text) return std::unexpected(ReadError{false, "cannot read " + path + ": " + text.error()});
   auto s = decodeState(*text);
   if (!s) return std::unexpected(ReadError{true, path + ": " + s.error()});
   if (s->Profiles.empty()) return std::unexpected(ReadError{true, path + ": no profiles"});

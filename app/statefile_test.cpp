@@ -491,6 +491,13 @@ TEST(LoadState, UnreadablePathIsNotMoved) {
   EXPECT_EQ(loadState(d / "state.json"), defaultState());
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
+
+  // A FIFO with no writer neither hangs the start nor counts as a file.
+  ASSERT_EQ(mkfifo((d / "fifo.json").c_str(), 0644), 0);
+  auto r = readState(d / "fifo.json");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_FALSE(r.error().Rejected);
+  EXPECT_EQ(r.error().What, "cannot read " + d / "fifo.json" + ": not a regular file");
 }
 
 TEST(LoadState, RejectedFileIsMovedAsideNotLost) {
