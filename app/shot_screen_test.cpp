@@ -171,6 +171,14 @@ TEST(ShotScreen, WarningPrecedence) {
     EXPECT_EQ(shotWarning(c.pt, c.muzzle), c.want)
         << c.pt.OK << " " << c.pt.Mach << " " << c.muzzle;
   }
+
+  // On screen: a load table chosen without points warns even at 300 m.
+  State st = defaultState();
+  st.prof().VelSrc = 2;
+  st.prof().Points.clear();
+  ASSERT_FALSE(st.prof().muzzle().Warning.empty());
+  AppFixture f(st);
+  EXPECT_TRUE(anyOf(f.frame(), fillRect(50, 846 - 30, 1520, 34), red));
 }
 
 // ---- Wind dial ---------------------------------------------------------------
