@@ -96,7 +96,7 @@ TEST(Faces, SetPanelEmptiesTheFaces) {
 TEST_F(BigText, DegenerateSizesStillMakeFaces) {
   canvas cv = newCanvas();
   for (int size : {0, -10, 1}) {
-    EXPECT_GE(width(fontBold, size, "ABC"), 0) << size;
+    EXPECT_LE(width(fontBold, size, "ABC"), width(fontBold, 10, "ABC")) << size;
     cv.text(fontBold, size, black, 100, 100, "ABC");
   }
 }
