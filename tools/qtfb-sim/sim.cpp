@@ -366,11 +366,19 @@ int run(int argc, char** argv) {
   s.CloseConnection();
   int status = vantrel.finish();
   if (status != 0) std::fprintf(stderr, "vantrel-sim: vantrel ended with status %d\n", status);
-  if (sdl) SDL_Quit();
+  // No SDL_Quit: it would unload the X libraries SDL opened, and the leak
+  // checker of the sanitizer build could then no longer tell their
+  // allocations from ours. The process ends here anyway.
   return status;
 }
 
 }  // namespace
 }  // namespace vantrel::tools
+
+// SDL's video start-up leaves allocations in the system's D-Bus and X
+// libraries at exit; the sanitizer build should report only our own leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n";
+}
 
 int main(int argc, char** argv) { return vantrel::tools::run(argc, argv); }
