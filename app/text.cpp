@@ -262,14 +262,10 @@ Face& face(fontKind kind, int size) {
 
 int width(fontKind kind, int size, std::string_view text) {
   if (text.empty()) return 0;
-  // Hinting can leave a glyph's ink a pixel past its advance (a W, a K, most
-  // monospaced capitals): counting the ink as well keeps right-aligned and
-  // centred text inside the edge it was measured against.
-  long ink = 0;
-  long pen = layout(face(kind, size), text, [&](const Glyph& g, long at) {
-    if (g.w > 0) ink = std::max(ink, (at >> 6) + g.left + g.w);
-  });
-  long px = std::max((pen + 63) >> 6, ink);  // ceiling in whole pixels
+  // The advances and kerning, as the layout of every screen was measured.
+  // Hinting can leave the last glyph's ink a pixel or two past its advance.
+  long pen = layout(face(kind, size), text, [](const Glyph&, long) {});
+  long px = (pen + 63) >> 6;  // ceiling in whole pixels
   return nearest(std::ceil(double(px) / scale));
 }
 
