@@ -56,7 +56,9 @@ void App::stepper(canvas& c, int y, std::string_view label, std::string_view sub
 void App::chips(canvas& c, int y, std::string_view label, int x0,
                 std::span<const std::string_view> options, int sel, std::function<void(int)> fn) {
   const int b = btnH();
-  c.text(fontBold, 38, black, 50, y + b / 2 + 12, label);
+  // A long caption before chips that start early ("TURRET CLICK" before x 340)
+  // shrinks to keep clear of the first chip; the others stay at 38.
+  c.text(fontBold, fit(fontBold, 38, x0 - 60, label), black, 50, y + b / 2 + 12, label);
   const int n = static_cast<int>(options.size());
   if (n == 0) return;
   const int w = (1580 - x0 - 10 * n) / n;

@@ -151,8 +151,11 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
 
   ASSERT_EQ(c.hits.size(), 6u);
   const int xs[] = {340, 546, 752, 958, 1164, 1370};
+  // The caption is too wide for the 290 units before the first chip at 38.
+  const int captionSize = fit(fontBold, 38, 280, "TURRET CLICK");
+  EXPECT_LT(captionSize, 38);
   canvas want = newCanvas();
-  want.text(fontBold, 38, black, 50, 1762, "TURRET CLICK");
+  want.text(fontBold, captionSize, black, 50, 1762, "TURRET CLICK");
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(rectOf(c.hits[i]), hitRect(xs[i], 1700, xs[i] + 196, 1800)) << i;
     c.hits[i].fn();
