@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -61,6 +62,17 @@ struct privateMounts : ::testing::Environment {
 
 // ---- The vantrel process ---------------------------------------------------------
 
+// The program under test: the desktop build beside these tests, or another
+// build of it named by VANTREL_TEST_BINARY (the tablet's, say), run under the
+// program VANTREL_TEST_EMULATOR names when that is set (qemu-aarch64-static).
+std::vector<std::string> programCommand() {
+  std::vector<std::string> cmd;
+  if (const char* emu = std::getenv("VANTREL_TEST_EMULATOR"); emu && *emu) cmd.emplace_back(emu);
+  const char* bin = std::getenv("VANTREL_TEST_BINARY");
+  cmd.emplace_back(bin && *bin ? bin : VANTREL_BIN);
+  return cmd;
+}
+
 struct process {
   pid_t pid = -1;
   int errFD = -1;
@@ -78,7 +90,8 @@ struct process {
     }
     env.push_back("HOME=" + home);
     env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    args.insert(args.begin(), VANTREL_BIN);
+    std::vector<std::string> cmd = programCommand();
+    args.insert(args.begin(), cmd.begin(), cmd.end());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     for (auto& e : env) envp.push_back(e.data());
@@ -90,7 +103,7 @@ struct process {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
-    EXPECT_EQ(::posix_spawn(&pid, VANTREL_BIN, &fa, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&fa);
     ::close(fds[1]);
     errFD = fds[0];
