@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/scratch.h"
 #include "app/state.h"
 
 namespace vantrel::app {
@@ -26,35 +27,8 @@ namespace fs = std::filesystem;
 
 // ---- Helpers -------------------------------------------------------------
 
-// A fresh directory, removed with everything in it at the end of the test.
-struct tempDir {
-  std::string path;
-  tempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vantrel-test-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~tempDir() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-// Sets or unsets an environment variable for the length of a test.
-struct envVar {
-  std::string name;
-  std::optional<std::string> old;
-  envVar(const char* n, const char* value) : name(n) {
-    if (const char* v = std::getenv(n)) old = v;
-    if (value)
-      setenv(n, value, 1);
-    else
-      unsetenv(n);
-  }
-  ~envVar() {
-    if (old)
-      setenv(name.c_str(), old->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
+using testkit::envVar;
+using testkit::tempDir;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "app/draw.h"
+#include "app/scratch.h"
 #include "app/state.h"
 
 namespace vantrel::app::testkit {
@@ -66,42 +67,15 @@ class ScopedPanel {
 // life of the object, so that nothing reads or writes the user's real state
 // file; restores both variables and removes the directory afterwards.
 class TempConfigHome {
+  tempDir scratch;
+  envVar xdg{"XDG_CONFIG_HOME", scratch.path.c_str()};
+  envVar home{"HOME", scratch.path.c_str()};
+
  public:
-  TempConfigHome() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir = tmpl;
-    save("XDG_CONFIG_HOME", oldXdg);
-    save("HOME", oldHome);
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    setenv("HOME", dir.c_str(), 1);
-  }
-  ~TempConfigHome() {
-    restore("XDG_CONFIG_HOME", oldXdg);
-    restore("HOME", oldHome);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  TempConfigHome(const TempConfigHome&) = delete;
-  TempConfigHome& operator=(const TempConfigHome&) = delete;
+  const std::string dir = scratch.path;
 
   // Where the application keeps its state while this object lives.
   std::string statePath() const { return dir + "/vantrel/state.json"; }
-
-  std::string dir;
-
- private:
-  static void save(const char* name, std::optional<std::string>& into) {
-    if (const char* v = getenv(name)) into = v;
-  }
-  static void restore(const char* name, const std::optional<std::string>& v) {
-    if (v) {
-      setenv(name, v->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  std::optional<std::string> oldXdg, oldHome;
 };
 
 // ---- Application over a given state ----------------------------------------

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/card.h"
+#include "app/scratch.h"
 #include "app/state.h"
 
 namespace vantrel::tools {
@@ -18,33 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct tempDir {
-  std::string path;
-  tempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "vantrel-card-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~tempDir() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-struct envVar {
-  std::string name;
-  std::optional<std::string> old;
-  envVar(const char* n, const char* value) : name(n) {
-    if (const char* v = std::getenv(n)) old = v;
-    if (value)
-      setenv(n, value, 1);
-    else
-      unsetenv(n);
-  }
-  ~envVar() {
-    if (old)
-      setenv(name.c_str(), old->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
+using app::testkit::envVar;
+using app::testkit::tempDir;
 
 struct result {
   int status;
