@@ -39,12 +39,30 @@ constexpr auto patience = 10s;  // only ever reached when something is wrong
 
 std::string whyNoNamespace = "not set up";
 
+// The program under test: the desktop build beside these tests, or another
+// build of it named by VANTREL_TEST_BINARY (the tablet's, say), run under the
+// program VANTREL_TEST_EMULATOR names when that is set (qemu-aarch64-static).
+// It is opened before the private /tmp hides it (a checkout may live under
+// /tmp) and started through its descriptor.
+std::vector<std::string> program;
+
 struct privateMounts : ::testing::Environment {
   void SetUp() override {
     whyNoNamespace.clear();
     auto fail = [](const char* step) {
       whyNoNamespace = step + std::string(": ") + std::strerror(errno);
     };
+    const char* bin = std::getenv("VANTREL_TEST_BINARY");
+    if (!bin || !*bin) bin = VANTREL_BIN;
+    int fd = ::open(bin, O_PATH);  // inherited by the child, so not close-on-exec
+    if (fd < 0) {
+      ADD_FAILURE() << "cannot open the program under test " << bin << ": " << std::strerror(errno);
+      return fail(bin);
+    }
+    if (const char* emu = std::getenv("VANTREL_TEST_EMULATOR"); emu && *emu)
+      program.emplace_back(emu);
+    program.push_back("/proc/self/fd/" + std::to_string(fd));
+
     if (::unshare(CLONE_NEWNS) != 0) return fail("unshare");
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return fail("mount --make-rprivate /");
@@ -61,17 +79,6 @@ struct privateMounts : ::testing::Environment {
                << whyNoNamespace
 
 // ---- The vantrel process ---------------------------------------------------------
-
-// The program under test: the desktop build beside these tests, or another
-// build of it named by VANTREL_TEST_BINARY (the tablet's, say), run under the
-// program VANTREL_TEST_EMULATOR names when that is set (qemu-aarch64-static).
-std::vector<std::string> programCommand() {
-  std::vector<std::string> cmd;
-  if (const char* emu = std::getenv("VANTREL_TEST_EMULATOR"); emu && *emu) cmd.emplace_back(emu);
-  const char* bin = std::getenv("VANTREL_TEST_BINARY");
-  cmd.emplace_back(bin && *bin ? bin : VANTREL_BIN);
-  return cmd;
-}
 
 struct process {
   pid_t pid = -1;
@@ -90,8 +97,7 @@ struct process {
     }
     env.push_back("HOME=" + home);
     env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    std::vector<std::string> cmd = programCommand();
-    args.insert(args.begin(), cmd.begin(), cmd.end());
+    args.insert(args.begin(), program.begin(), program.end());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     for (auto& e : env) envp.push_back(e.data());
