@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/draw.h"
+#include "app/ink.h"
 
 namespace vantrel::app {
 namespace {
@@ -19,30 +20,8 @@ namespace {
 const int startW = panelW, startH = panelH, startLogicalH = logicalH;
 const double startScale = scale;
 
-struct Rect {
-  int x0, y0, x1, y1;  // panel pixels, x1 and y1 excluded
-  bool operator==(const Rect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rect& r) {
-  return os << "{" << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1 << "}";
-}
-
-// The bounding box of every pixel that is not white; {0,0,0,0} if none.
-Rect ink(const canvas& cv) {
-  const std::size_t stride = std::size_t(panelW) * 4;
-  const std::vector<std::uint8_t> blank(stride, 0xff);
-  Rect r{panelW, panelH, 0, 0};
-  for (int y = 0; y < panelH; y++) {
-    const std::uint8_t* row = cv.img.data() + std::size_t(y) * stride;
-    if (std::memcmp(row, blank.data(), stride) == 0) continue;
-    int first = 0, last = panelW - 1;
-    while (cv.at(first, y) == white) first++;
-    while (cv.at(last, y) == white) last--;
-    r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
-  }
-  return r.x1 == 0 ? Rect{0, 0, 0, 0} : r;
-}
+using testkit::ink;
+using testkit::Rect;
 
 // How many pixels of a rectangle have the colour.
 int count(const canvas& cv, Rect r, Color c) {

@@ -8,31 +8,13 @@
 #include <vector>
 
 #include "app/draw.h"
+#include "app/ink.h"
 
 namespace vantrel::app {
 namespace {
 
-struct Rect {
-  int x0, y0, x1, y1;  // panel pixels, x1 and y1 excluded
-};
-
-// The bounding box of every pixel that is not white in rows y0 to y1
-// (excluded); {0,0,0,0} if none.
-Rect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
-  if (y1 < 0) y1 = panelH;
-  const std::size_t stride = std::size_t(panelW) * 4;
-  const std::vector<std::uint8_t> blank(stride, 0xff);
-  Rect r{panelW, panelH, 0, 0};
-  for (int y = y0; y < y1; y++) {
-    const std::uint8_t* row = cv.img.data() + std::size_t(y) * stride;
-    if (std::memcmp(row, blank.data(), stride) == 0) continue;
-    int first = 0, last = panelW - 1;
-    while (cv.at(first, y) == white) first++;
-    while (cv.at(last, y) == white) last--;
-    r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
-  }
-  return r.x1 == 0 ? Rect{0, 0, 0, 0} : r;
-}
+using testkit::ink;
+using testkit::Rect;
 
 // Pixels of a rectangle darker than mid-grey in red.
 int dark(const canvas& cv, Rect r) {
