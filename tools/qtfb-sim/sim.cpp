@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/qtfb-sim/png.h"
+#include "tools/png.h"
 #include "tools/qtfb-sim/server.h"
 
 extern char** environ;
@@ -121,8 +121,8 @@ struct child {
 
 // ---- Headless: PNG and commands --------------------------------------------------
 
-bool writePNG(const Server& s, const std::string& path) {
-  auto r = writePanelPNG(path, s.RGB(), s.Width(), s.Height());
+bool savePanel(const Server& s, const std::string& path) {
+  auto r = writePNG(path, s.RGB(), s.Width(), s.Height(), PngSpeed::fast);
   if (!r) std::fprintf(stderr, "vantrel-sim: %s\n", r.error().c_str());
   return r.has_value();
 }
@@ -144,7 +144,7 @@ int runHeadless(Server& s, child& vantrel, int updates, const std::string& png) 
       "vantrel-sim: panel %dx%d, written to %s after every update\n"
       "commands: tap X Y (panel pixels), png PATH, quit\n",
       s.Width(), s.Height(), png.c_str());
-  if (writePNG(s, png)) std::printf("first frame: %s\n", png.c_str());
+  if (savePanel(s, png)) std::printf("first frame: %s\n", png.c_str());
   std::fflush(stdout);
 
   std::string pending;
@@ -155,7 +155,7 @@ int runHeadless(Server& s, child& vantrel, int updates, const std::string& png) 
     if (p[1].revents & POLLIN) {
       std::uint64_t n;
       (void)!::read(updates, &n, sizeof n);
-      writePNG(s, png);
+      savePanel(s, png);
     }
     if (!(p[0].revents & (POLLIN | POLLHUP))) continue;
     char buf[512];
@@ -178,7 +178,7 @@ int runHeadless(Server& s, child& vantrel, int updates, const std::string& png) 
           std::size_t before = s.Messages().size();
           s.Tap(x, y);
           settle(s, before);
-          writePNG(s, png);
+          savePanel(s, png);
           std::printf("tap %d %d: %zu messages; %s\n", x, y, s.Messages().size() - before,
                       png.c_str());
         }
@@ -186,7 +186,7 @@ int runHeadless(Server& s, child& vantrel, int updates, const std::string& png) 
         std::string path;
         if (!(line >> path))
           std::printf("usage: png PATH\n");
-        else if (writePNG(s, path))
+        else if (savePanel(s, path))
           std::printf("wrote %s\n", path.c_str());
       } else {
         std::printf("unknown command %s; commands: tap X Y, png PATH, quit\n", cmd.c_str());

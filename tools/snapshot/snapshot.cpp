@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "app/app.h"
 #include "app/draw.h"
 #include "app/state.h"
+#include "tools/png.h"
 
 namespace vantrel::tools {
 
@@ -130,7 +132,12 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
     }
   }
   if (!o.png.empty()) {
-    if (auto w = writePng(o.png, frame, app::panelW, app::panelH); !w) return w;
+    // Every frame is opaque, so the alpha channel would only add bytes.
+    std::vector<std::uint8_t> rgb(frame.size() / 4 * 3);
+    for (std::size_t i = 0, j = 0; i < frame.size(); i += 4, j += 3) {
+      std::memcpy(&rgb[j], &frame[i], 3);
+    }
+    if (auto w = writePNG(o.png, rgb, app::panelW, app::panelH, PngSpeed::compact); !w) return w;
   }
   if (!o.stateOut.empty()) {
     const auto doc = app::encodeState(a.state());

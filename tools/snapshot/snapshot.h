@@ -38,9 +38,4 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
 // Errors: an unusable state file, an output that cannot be written.
 std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out);
 
-// An RGBA raster (alpha dropped) as an 8-bit RGB PNG file.
-std::expected<void, std::string> writePng(const std::string& path,
-                                          std::span<const std::uint8_t> rgba, int width,
-                                          int height);
-
 }  // namespace vantrel::tools

@@ -1,4 +1,4 @@
-#include "tools/qtfb-sim/png.h"
+#include "tools/png.h"
 
 #include <png.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // libpng reports errors by longjmp, so nothing here but plain data lives
 // across the jump.
-bool encode(std::FILE* f, png_bytep* rows, int width, int height) {
+bool encode(std::FILE* f, png_bytep* rows, int width, int height, int level) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -27,8 +27,7 @@ bool encode(std::FILE* f, png_bytep* rows, int width, int height) {
     return false;
   }
   png_init_io(png, f);
-  // Written after every update: speed matters more than size here.
-  png_set_compression_level(png, 1);
+  png_set_compression_level(png, level);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -40,9 +39,9 @@ bool encode(std::FILE* f, png_bytep* rows, int width, int height) {
 
 }  // namespace
 
-std::expected<void, std::string> writePanelPNG(const std::string& path,
-                                               std::span<const std::uint8_t> rgb, int width,
-                                               int height) {
+std::expected<void, std::string> writePNG(const std::string& path,
+                                          std::span<const std::uint8_t> rgb, int width, int height,
+                                          PngSpeed speed) {
   const std::size_t row = 3 * static_cast<std::size_t>(width);
   if (width <= 0 || height <= 0 || rgb.size() < row * static_cast<std::size_t>(height))
     return std::unexpected(path + ": no panel to write");
@@ -54,7 +53,7 @@ std::expected<void, std::string> writePanelPNG(const std::string& path,
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return std::unexpected("cannot write " + tmp + ": " + std::strerror(errno));
-  const bool ok = encode(f, rows.data(), width, height);
+  const bool ok = encode(f, rows.data(), width, height, speed == PngSpeed::fast ? 1 : 6);
   const bool closed = std::fclose(f) == 0;
   if (!ok || !closed) {
     std::remove(tmp.c_str());
