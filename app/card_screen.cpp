@@ -43,9 +43,8 @@ void App::cardScreen(canvas& c) {
                st.CardPage = 0;
              });
   }
-  c.button(1050, 298, 250, bh, "CLOSER", Look::outlined, [this] {
-    if (st.CardPage > 0) --st.CardPage;
-  });
+  // Tidying the state keeps the first page from going below 0.
+  c.button(1050, 298, 250, bh, "CLOSER", Look::outlined, [this] { --st.CardPage; });
   c.button(1320, 298, 250, bh, "FARTHER", Look::outlined, [this] { ++st.CardPage; });
 
   // ---- Table -----------------------------------------------------------------

@@ -26,8 +26,8 @@ std::string State::energyStr(double ftLb) const {
 }
 
 // Converted values are rounded to what a stepper would show, so switching
-// there and back can land a step away from the start (a 300 m range becomes
-// 328 yd, then 300 m again, but 100 m of altitude becomes 350 ft, then 100 m).
+// there and back does not always restore the start: a 5.0 cm sight height
+// becomes 2.0 in, then 5.1 cm.
 void State::setImperial(bool on) {
   if (on == Imperial) return;
   Imperial = on;
@@ -35,20 +35,20 @@ void State::setImperial(bool on) {
     Range = std::round(Range / 0.9144);
     WindSpeed = std::round(WindSpeed / 1.609344);
     Temp = std::round(9 * Temp / 5 + 32);
-    Alt = std::round(Alt / 0.3048 / 50) * 50;
+    Alt = round(Alt / 0.3048, 50);
   } else {
     Range = std::round(0.9144 * Range);
     WindSpeed = std::round(1.609344 * WindSpeed);
     Temp = std::round((Temp - 32) * 5 / 9);
-    Alt = std::round(0.3048 * Alt / 50) * 50;
+    Alt = round(0.3048 * Alt, 50);
   }
   for (Profile& p : Profiles) {
     if (on) {
       p.Zero = std::round(p.Zero / 0.9144);
-      p.SightH = std::round(p.SightH / 2.54 / 0.1) * 0.1;
+      p.SightH = round(p.SightH / 2.54, 0.1);
     } else {
       p.Zero = std::round(0.9144 * p.Zero);
-      p.SightH = std::round(2.54 * p.SightH / 0.1) * 0.1;
+      p.SightH = round(2.54 * p.SightH, 0.1);
     }
   }
 }
