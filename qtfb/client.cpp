@@ -35,6 +35,25 @@ class causeCat final : public std::error_category {
 
 std::error_code lastError() { return {errno, std::system_category()}; }
 
+// One message each way; a signal arriving mid-call is no failure. A server
+// that went away gives EPIPE on a send; MSG_NOSIGNAL makes sure it can never
+// arrive as a SIGPIPE instead.
+ssize_t sendMsg(int fd, const ClientMsg& msg) {
+  ssize_t n;
+  do {
+    n = ::send(fd, msg.data(), msg.size(), MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t recvMsg(int fd, ServerMsg& buf) {
+  ssize_t n;
+  do {
+    n = ::recv(fd, buf.data(), buf.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 std::unexpected<Error> fail(std::string step, std::error_code code) {
   return std::unexpected(Error{std::move(step), code});
 }
@@ -73,13 +92,7 @@ std::uint8_t FormatFor(int width, int height) {
 // ---- Client ------------------------------------------------------------------
 
 std::expected<void, Error> Client::send(const ClientMsg& msg) {
-  // A server that went away gives EPIPE here; MSG_NOSIGNAL makes sure it can
-  // never arrive as a SIGPIPE instead.
-  ssize_t n;
-  do {
-    n = ::send(fd.get(), msg.data(), msg.size(), MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return fail("send", lastError());
+  if (sendMsg(fd.get(), msg) < 0) return fail("send", lastError());
   return {};
 }
 
@@ -112,8 +125,7 @@ void Client::Close() {
 void Client::readLoop() {
   ServerMsg buf{};
   for (;;) {
-    ssize_t n = ::recv(fd.get(), buf.data(), buf.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = recvMsg(fd.get(), buf);
     if (n <= 0) break;
     // A short message would leave the previous message's bytes in the buffer;
     // it is no message this client knows, so it is skipped.
@@ -152,18 +164,10 @@ std::expected<std::unique_ptr<Client>, Error> connectTo(std::string_view path,
   } while (rc < 0 && errno == EINTR);
   if (rc < 0) return fail("connect " + where, lastError());
 
-  ClientMsg init = initMsg(key, format);
-  ssize_t sent;
-  do {
-    sent = ::send(sock.get(), init.data(), init.size(), MSG_NOSIGNAL);
-  } while (sent < 0 && errno == EINTR);
-  if (sent < 0) return fail("send init", lastError());
+  if (sendMsg(sock.get(), initMsg(key, format)) < 0) return fail("send init", lastError());
 
   ServerMsg resp{};
-  ssize_t got;
-  do {
-    got = ::recv(sock.get(), resp.data(), resp.size(), 0);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = recvMsg(sock.get(), resp);
   if (got < 0) return fail("recv init response (n=0)", lastError());
   if (static_cast<std::size_t>(got) < resp.size())
     return fail("recv init response (n=" + std::to_string(got) + ")",
