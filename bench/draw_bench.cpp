@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/draw.h"
+#include "draw/draw.h"
 
 namespace vantrel::app {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/draw.h"
-#include "app/state.h"
+#include "draw/draw.h"
+#include "model/state.h"
+#include "ui/app.h"
 
 namespace vantrel::app {
 namespace {

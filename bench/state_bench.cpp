@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace {
 
-using vantrel::app::State;
+using vantrel::model::State;
 
 // A scratch directory beside the other temporary files, gone at the end.
 struct scratch {
@@ -28,17 +28,17 @@ struct scratch {
 };
 
 void BM_EncodeState(benchmark::State& st) {
-  State s = vantrel::app::defaultState();
-  for (auto _ : st) benchmark::DoNotOptimize(vantrel::app::encodeState(s));
+  State s = vantrel::model::defaultState();
+  for (auto _ : st) benchmark::DoNotOptimize(vantrel::model::encodeState(s));
   st.SetBytesProcessed(
-      static_cast<int64_t>(st.iterations() * vantrel::app::encodeState(s)->size()));
+      static_cast<int64_t>(st.iterations() * vantrel::model::encodeState(s)->size()));
 }
 BENCHMARK(BM_EncodeState);
 
 void BM_Save(benchmark::State& st) {
   scratch d;
   std::string path = d.dir + "/vantrel/state.json";
-  State s = vantrel::app::defaultState();
+  State s = vantrel::model::defaultState();
   for (auto _ : st) s.save(path);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
@@ -49,9 +49,9 @@ void BM_SaveUnsynced(benchmark::State& st) {
   scratch d;
   std::string path = d.dir + "/state.json";
   std::string tmp = path + ".tmp";
-  State s = vantrel::app::defaultState();
+  State s = vantrel::model::defaultState();
   for (auto _ : st) {
-    std::string text = *vantrel::app::encodeState(s);
+    std::string text = *vantrel::model::encodeState(s);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
       st.SkipWithError("write failed");
@@ -66,8 +66,8 @@ BENCHMARK(BM_SaveUnsynced)->Unit(benchmark::kMicrosecond);
 void BM_LoadState(benchmark::State& st) {
   scratch d;
   std::string path = d.dir + "/state.json";
-  vantrel::app::defaultState().save(path);
-  for (auto _ : st) benchmark::DoNotOptimize(vantrel::app::loadState(path));
+  vantrel::model::defaultState().save(path);
+  for (auto _ : st) benchmark::DoNotOptimize(vantrel::model::loadState(path));
 }
 BENCHMARK(BM_LoadState)->Unit(benchmark::kMicrosecond);
 

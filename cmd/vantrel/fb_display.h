@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "app/app.h"
 #include "qtfb/client.h"
+#include "ui/display.h"
 
 namespace vantrel::cmd {
 
@@ -59,7 +59,7 @@ void convertLines(std::span<const std::uint8_t> pixels, int width, int firstRow,
 void changedSpans(std::span<const std::uint8_t> prev, std::span<const std::uint8_t> cur, int width,
                   int height, std::vector<rowSpan>& out);
 
-class fbDisplay final : public app::Display {
+class fbDisplay final : public ui::Display {
  public:
   explicit fbDisplay(FrameSink& sink) : fb(&sink) {}
 

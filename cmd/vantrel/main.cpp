@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
-#include "app/draw.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "cmd/vantrel/fb_display.h"
 #include "cmd/vantrel/loop.h"
 #include "cmd/vantrel/panel.h"
+#include "draw/draw.h"
 #include "qtfb/client.h"
+#include "ui/app.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ int main(int argc, char** argv) {
   }
 
   const cmd::dims panel = cmd::panelSize(screen);
-  app::SetPanel(panel.width, panel.height);
+  draw::SetPanel(panel.width, panel.height);
 
   auto conn = qtfb::Connect(qtfb::KeyFromEnv(), qtfb::FormatFor(panel.width, panel.height));
   if (!conn) {
-    app::logf("qtfb: %s", conn.error().text().c_str());
+    base::logf("qtfb: %s", conn.error().text().c_str());
     return 1;
   }
   // The client closes when main returns.
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
 
   const long long need = 2LL * panel.width * panel.height;
   if (static_cast<long long>(fb.Shm.size()) < need) {
-    app::logf("qtfb: shm is %zu bytes but %dx%d needs %lld; pass -screen WxH for this panel",
-              fb.Shm.size(), panel.width, panel.height, need);
+    base::logf("qtfb: shm is %zu bytes but %dx%d needs %lld; pass -screen WxH for this panel",
+               fb.Shm.size(), panel.width, panel.height, need);
     return 1;
   }
   (void)fb.SetRefreshMode(3);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   cmd::exitSignal exitSig(fb.Wake);
   cmd::clientSink sink(fb);
   cmd::fbDisplay display(sink);
-  app::App application(&display, [&exitSig] { exitSig(); });
+  ui::App application(&display, [&exitSig] { exitSig(); });
   application.Show();
 
   cmd::eventLoop(fb, exitSig, [&application](int x, int y) { application.Touch(x, y); });

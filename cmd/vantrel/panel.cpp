@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace vantrel::cmd {
 
@@ -194,13 +194,13 @@ dims panelSize(std::string_view screen, const std::string& root) {
 
   if (!screen.empty()) {
     if (auto d = parseScreen(screen); d && d->width > 0 && d->height > 0) return *d;
-    app::logf("ignoring bad -screen %s", quote(screen).c_str());
+    base::logf("ignoring bad -screen %s", quote(screen).c_str());
   }
 
   for (const char* file : {"/proc/device-tree/model", "/sys/devices/soc0/machine"}) {
     std::string text = lower(readAll(root + file));
     if (contains(text, "chiappa") || contains(text, "move")) {
-      app::logf("detected Paper Pro Move (%s)", tidy(text).c_str());
+      base::logf("detected Paper Pro Move (%s)", tidy(text).c_str());
       return move;
     }
   }
@@ -211,7 +211,7 @@ dims panelSize(std::string_view screen, const std::string& root) {
   for (const std::string& path : modes) {
     std::string text = readAll(path);
     if (contains(text, "954x1696") || contains(text, "1696x954")) {
-      app::logf("detected Paper Pro Move panel from %s", path.substr(root.size()).c_str());
+      base::logf("detected Paper Pro Move panel from %s", path.substr(root.size()).c_str());
       return move;
     }
   }

@@ -8,13 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "app/card.h"
-#include "app/format.h"
-#include "app/state.h"
+#include "base/format.h"
+#include "model/card.h"
+#include "model/state.h"
 
 namespace vantrel::tools {
-
-using app::strf;
 
 const char* const cardUsage =
     "usage: vantrel-card [--state PATH] [--rows N] [--step 10|25|50|100] [--page N]\n"
@@ -42,31 +40,31 @@ bool parseWhole(const std::string& s, T& out) {
 // The state the printer works from: the named file, or the program's own
 // file when it exists, else the first-run state. Unlike the tablet program,
 // a file that cannot be used is an error here, and nothing is moved aside.
-std::expected<app::State, std::string> loadFor(const std::string& named) {
+std::expected<model::State, std::string> loadFor(const std::string& named) {
   std::string path = named;
   if (path.empty()) {
-    path = app::statePath();
+    path = model::statePath();
     struct stat st;
     if (path.empty() || (::stat(path.c_str(), &st) != 0 && errno == ENOENT))
-      return app::defaultState();
+      return model::defaultState();
   }
-  auto s = app::readState(path);
+  auto s = model::readState(path);
   if (!s) return std::unexpected(s.error().What);
   return std::move(*s);
 }
 
 // ---- Output --------------------------------------------------------------
 
-std::string number(double v) { return std::isfinite(v) ? app::jsonNumber(v) : "null"; }
+std::string number(double v) { return std::isfinite(v) ? model::jsonNumber(v) : "null"; }
 
-std::string jsonLine(const app::State& s, const app::CardLine& r) {
-  const app::turret& tr = app::turrets[static_cast<size_t>(s.prof().Turret)];
+std::string jsonLine(const model::State& s, const model::CardLine& r) {
+  const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
   const solver::Point& p = r.Pt;
   bool ok = p.OK;
   double elev = ok ? p.ElevMil() : 0;
   double wind = ok ? p.WindMil() : 0;
-  app::Correction ce = app::correct(elev, tr);
-  app::Correction cw = app::correct(wind, tr);
+  model::Correction ce = model::correct(elev, tr);
+  model::Correction cw = model::correct(wind, tr);
   std::string o = "{";
   auto member = [&](const char* name, const std::string& value) {
     if (o.size() > 1) o += ", ";
@@ -86,16 +84,16 @@ std::string jsonLine(const app::State& s, const app::CardLine& r) {
   member("elevMil", number(elev));
   member("windMil", number(wind));
   member("energyFtLb", number(ok ? solver::EnergyFtLb(s.prof().WeightGr, p.Vel) : 0));
-  member("elev", app::jsonString(ce.Value));
-  member("elevUnit", app::jsonString(ce.Unit));
+  member("elev", model::jsonString(ce.Value));
+  member("elevUnit", model::jsonString(ce.Unit));
   member("elevClicks", std::to_string(ce.Clicks));
-  member("wind", app::jsonString(cw.Value));
+  member("wind", model::jsonString(cw.Value));
   member("windClicks", std::to_string(cw.Clicks));
   return o + "}";
 }
 
-void printJson(const app::State& s, const app::CardLine& shot,
-               const std::vector<app::CardLine>& card, std::ostream& out) {
+void printJson(const model::State& s, const model::CardLine& shot,
+               const std::vector<model::CardLine>& card, std::ostream& out) {
   out << "{\n \"shot\": " << jsonLine(s, shot) << ",\n \"card\": [";
   for (size_t k = 0; k < card.size(); k++)
     out << (k == 0 ? "\n  " : ",\n  ") << jsonLine(s, card[k]);
@@ -112,15 +110,15 @@ std::string csvField(const std::string& v) {
   return q + "\"";
 }
 
-void printCsv(const app::State& s, const std::vector<app::CardLine>& card, std::ostream& out) {
-  auto cols = app::cardColumns(s);
+void printCsv(const model::State& s, const std::vector<model::CardLine>& card, std::ostream& out) {
+  auto cols = model::cardColumns(s);
   for (size_t i = 0; i < cols.size(); i++) {
     std::string head = cols[i].Head1;
     if (!cols[i].Head2.empty()) head += " (" + cols[i].Head2 + ")";
     out << (i ? "," : "") << csvField(head);
   }
   out << '\n';
-  for (const app::CardLine& l : card) {
+  for (const model::CardLine& l : card) {
     for (size_t i = 0; i < l.Cells.size(); i++) out << (i ? "," : "") << csvField(l.Cells[i]);
     out << '\n';
   }
@@ -129,36 +127,36 @@ void printCsv(const app::State& s, const std::vector<app::CardLine>& card, std::
 // Lines joined the way the program's own one-line texts are.
 const char* const dot = "  \u00b7  ";
 
-std::string shotLine(const app::State& s, const app::CardLine& r) {
-  std::string head = strf("SHOT %.0f %s", r.Range, s.distUnit());
+std::string shotLine(const model::State& s, const model::CardLine& r) {
+  std::string head = base::strf("SHOT %.0f %s", r.Range, s.distUnit());
   if (!r.Pt.OK) return head + dot + "not reached";
-  const app::turret& tr = app::turrets[static_cast<size_t>(s.prof().Turret)];
+  const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
   double elev = r.Pt.ElevMil();
   double wind = r.Pt.WindMil();
-  app::Correction ce = app::correct(elev, tr);
-  app::Correction cw = app::correct(wind, tr);
+  model::Correction ce = model::correct(elev, tr);
+  model::Correction cw = model::correct(wind, tr);
   return head + dot +
-         strf("elevation %s%s %s, %lld clicks", app::dirWord(elev, "U ", "D "), ce.Value.c_str(),
-              ce.Unit.c_str(), static_cast<long long>(ce.Clicks)) +
+         base::strf("elevation %s%s %s, %lld clicks", model::dirWord(elev, "U ", "D "),
+                    ce.Value.c_str(), ce.Unit.c_str(), static_cast<long long>(ce.Clicks)) +
          dot +
-         strf("wind %s%s %s, %lld clicks", app::dirWord(wind, "R ", "L "), cw.Value.c_str(),
-              cw.Unit.c_str(), static_cast<long long>(cw.Clicks)) +
+         base::strf("wind %s%s %s, %lld clicks", model::dirWord(wind, "R ", "L "), cw.Value.c_str(),
+                    cw.Unit.c_str(), static_cast<long long>(cw.Clicks)) +
          dot + s.velStr(r.Pt.Vel) + dot +
          s.energyStr(solver::EnergyFtLb(s.prof().WeightGr, r.Pt.Vel)) + dot +
-         strf("%.2f s", r.Pt.TOF) + dot + strf("Mach %.2f", r.Pt.Mach);
+         base::strf("%.2f s", r.Pt.TOF) + dot + base::strf("Mach %.2f", r.Pt.Mach);
 }
 
-void printText(const app::State& s, const app::CardLine& shot,
-               const std::vector<app::CardLine>& card, std::ostream& out) {
-  const app::Profile& p = s.prof();
-  app::Muzzle m = p.muzzle();
+void printText(const model::State& s, const model::CardLine& shot,
+               const std::vector<model::CardLine>& card, std::ostream& out) {
+  const model::Profile& p = s.prof();
+  model::Muzzle m = p.muzzle();
   out << p.Name << dot << s.velStr(m.FPS) << " (" << m.Source << ")" << dot
-      << strf("zero %.0f %s", p.Zero, s.distUnit()) << dot
-      << app::turrets[static_cast<size_t>(p.Turret)].title << '\n';
+      << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot
+      << model::turrets[static_cast<size_t>(p.Turret)].title << '\n';
   if (!m.Warning.empty()) out << m.Warning << '\n';
-  out << app::conditionsLine(s) << '\n' << shotLine(s, shot) << "\n\n";
+  out << model::conditionsLine(s) << '\n' << shotLine(s, shot) << "\n\n";
 
-  auto cols = app::cardColumns(s);
+  auto cols = model::cardColumns(s);
   std::vector<std::array<std::string, 10>> lines;
   std::array<std::string, 10> h1, h2;
   for (size_t i = 0; i < cols.size(); i++) {
@@ -167,7 +165,7 @@ void printText(const app::State& s, const app::CardLine& shot,
   }
   lines.push_back(h1);
   lines.push_back(h2);
-  for (const app::CardLine& l : card) lines.push_back(l.Cells);
+  for (const model::CardLine& l : card) lines.push_back(l.Cells);
 
   std::array<size_t, 10> width{};
   for (const auto& l : lines)
@@ -251,15 +249,15 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     err << "vantrel-card: " << loaded.error() << '\n';
     return 1;
   }
-  app::State s = std::move(*loaded);
+  model::State s = std::move(*loaded);
   if (o->step != 0) s.CardStep = o->step;
   if (o->page >= 0) s.CardPage = o->page;
 
   // One solver run for the SHOT range, one for the page, as on the tablet.
   std::vector<double> shotFt = {s.distFt(s.Range)};
   solver::Point pt = solver::Solve(s.shot(), shotFt)[0];
-  app::CardLine shot{s.Range, pt, pt.OK && pt.Mach < 1.2, {}};
-  std::vector<app::CardLine> card = app::cardPage(s, o->rows);
+  model::CardLine shot{s.Range, pt, pt.OK && pt.Mach < 1.2, {}};
+  std::vector<model::CardLine> card = model::cardPage(s, o->rows);
 
   switch (o->format) {
     case CardFormat::text:

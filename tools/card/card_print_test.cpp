@@ -10,17 +10,17 @@
 #include <optional>
 #include <sstream>
 
-#include "app/card.h"
-#include "app/scratch.h"
-#include "app/state.h"
+#include "model/card.h"
+#include "model/state.h"
+#include "testkit/scratch.h"
 
 namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-using app::testkit::envVar;
-using app::testkit::tempDir;
+using testkit::envVar;
+using testkit::tempDir;
 
 struct result {
   int status;
@@ -125,7 +125,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   EXPECT_EQ(nlohmann::json::parse(first.out)["shot"]["range"], 300);
   EXPECT_TRUE(tree(d.path).empty());  // nothing written
 
-  app::State s = app::defaultState();
+  model::State s = model::defaultState();
   s.setImperial(true);
   s.Range = 600;
   s.save(d / ".config/vantrel/state.json");
@@ -147,7 +147,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
 struct CardToolFormats : testing::Test {
   tempDir d;
   std::string path = d / "state.json";
-  app::State s = app::defaultState();
+  model::State s = model::defaultState();
   void SetUp() override { s.save(path); }
 };
 
@@ -158,7 +158,7 @@ TEST_F(CardToolFormats, TextIsAlignedColumns) {
   std::vector<std::string> ls = lines(r.out);
   ASSERT_EQ(ls.size(), 3u + 1 + 2 + 21);
   EXPECT_EQ(ls[0].rfind(".308 Win 175 gr SMK", 0), 0u) << ls[0];
-  EXPECT_EQ(ls[1], app::conditionsLine(s));
+  EXPECT_EQ(ls[1], model::conditionsLine(s));
   EXPECT_EQ(ls[2].rfind("SHOT 300 m", 0), 0u) << ls[2];
   EXPECT_EQ(ls[3], "");
   EXPECT_EQ(words(ls[4]), (std::vector<std::string>{"RANGE", "ELEV", "CLICKS", "WIND", "CLICKS",
@@ -166,7 +166,7 @@ TEST_F(CardToolFormats, TextIsAlignedColumns) {
   EXPECT_EQ(words(ls[5]),
             (std::vector<std::string>{"m", "MIL", "MIL", "cm", "cm", "m/s", "J", "s"}));
 
-  std::vector<app::CardLine> page = app::cardPage(s, 21);
+  std::vector<model::CardLine> page = model::cardPage(s, 21);
   size_t rangeEnd = ls[4].find("RANGE") + 5;
   size_t timeEnd = ls[4].size();
   for (size_t k = 0; k < page.size(); k++) {
@@ -194,7 +194,7 @@ TEST_F(CardToolFormats, CsvIsTheCells) {
             "ENERGY (J),TIME (s)");
   s.CardStep = 25;
   s.CardPage = 1;
-  std::vector<app::CardLine> page = app::cardPage(s, 5);
+  std::vector<model::CardLine> page = model::cardPage(s, 5);
   for (size_t k = 0; k < page.size(); k++) {
     std::string want;
     for (size_t i = 0; i < page[k].Cells.size(); i++) want += (i ? "," : "") + page[k].Cells[i];
@@ -226,15 +226,15 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
   EXPECT_EQ(js["elevMil"].get<double>(), shot.ElevMil());
   EXPECT_EQ(js["windMil"].get<double>(), shot.WindMil());
   EXPECT_EQ(js["energyFtLb"].get<double>(), solver::EnergyFtLb(175, shot.Vel));
-  app::Correction ce = app::correct(shot.ElevMil(), app::turrets[0]);
-  app::Correction cw = app::correct(shot.WindMil(), app::turrets[0]);
+  model::Correction ce = model::correct(shot.ElevMil(), model::turrets[0]);
+  model::Correction cw = model::correct(shot.WindMil(), model::turrets[0]);
   EXPECT_EQ(js["elev"], ce.Value);
   EXPECT_EQ(js["elevUnit"], "MIL");
   EXPECT_EQ(js["elevClicks"], ce.Clicks);
   EXPECT_EQ(js["wind"], cw.Value);
   EXPECT_EQ(js["windClicks"], cw.Clicks);
 
-  std::vector<app::CardLine> page = app::cardPage(s, 21);
+  std::vector<model::CardLine> page = model::cardPage(s, 21);
   for (size_t k = 0; k < page.size(); k++) {
     EXPECT_EQ(j["card"][k]["range"].get<double>(), page[k].Range);
     EXPECT_EQ(j["card"][k]["yFt"].get<double>(), page[k].Pt.Y);

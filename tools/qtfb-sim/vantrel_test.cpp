@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
-#include "app/draw.h"
 #include "cmd/vantrel/fb_display.h"
+#include "draw/draw.h"
 #include "tools/qtfb-sim/server.h"
+#include "ui/app.h"
 
 extern char** environ;
 
@@ -155,12 +155,12 @@ std::vector<std::uint8_t> expectedShm(const std::string& home,
                                       std::vector<std::pair<int, int>> taps = {}) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  app::App a(nullptr, {});
+  ui::App a(nullptr, {});
   a.Show();
   for (auto [x, y] : taps) a.Touch(x, y);
   auto px = a.RenderFrame();
-  std::vector<std::uint8_t> shm(2 * static_cast<std::size_t>(app::panelW) * app::panelH);
-  cmd::convertLines(px, app::panelW, 0, app::panelH, shm);
+  std::vector<std::uint8_t> shm(2 * static_cast<std::size_t>(draw::panelW) * draw::panelH);
+  cmd::convertLines(px, draw::panelW, 0, draw::panelH, shm);
   return shm;
 }
 
@@ -168,10 +168,10 @@ std::vector<std::uint8_t> expectedShm(const std::string& home,
 std::optional<std::pair<int, int>> noRegion(const std::string& home) {
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  app::App a(nullptr, {});
+  ui::App a(nullptr, {});
   a.Show();
-  for (int y = 300; y < app::panelH; y += 10)
-    for (int x = 5; x < app::panelW; x += 10) {
+  for (int y = 300; y < draw::panelH; y += 10)
+    for (int x = 5; x < draw::panelW; x += 10) {
       bool hit = false;
       for (const auto& h : a.regions())
         hit = hit || (x >= h.x0 && x < h.x1 && y >= h.y0 && y < h.y1);
@@ -195,7 +195,7 @@ struct vantrelRun : ::testing::Test {
 
   void SetUp() override {
     NEED_PRIVATE_MOUNTS();
-    app::SetPanel(1620, 2160);
+    draw::SetPanel(1620, 2160);
     home = freshDir();
     ownHome = freshDir();
   }

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/app.h"
-#include "app/draw.h"
-#include "app/state.h"
+#include "draw/draw.h"
+#include "model/state.h"
 #include "tools/png.h"
+#include "ui/app.h"
 
 namespace vantrel::tools {
 
@@ -111,23 +111,23 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
 }
 
 std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out) {
-  app::State st = app::defaultState();
+  model::State st = model::defaultState();
   if (!o.state.empty()) {
-    auto read = app::readState(o.state);
+    auto read = model::readState(o.state);
     if (!read) return std::unexpected(read.error().What);
     st = std::move(*read);
   }
 
   // The layout metrics are fixed before the first frame, as on the tablet.
-  app::SetPanel(o.width, o.height);
+  draw::SetPanel(o.width, o.height);
   // No display and an empty path: frames are rendered, nothing is saved.
-  app::App a(nullptr, {}, std::string(), std::move(st));
+  ui::App a(nullptr, {}, std::string(), std::move(st));
   a.Show();
   for (const Tap& t : o.taps) a.Touch(t.x, t.y);
   const std::span<const std::uint8_t> frame = a.RenderFrame();
 
   if (o.regions) {
-    for (const app::hit& h : a.regions()) {
+    for (const draw::hit& h : a.regions()) {
       out << h.x0 << ' ' << h.y0 << ' ' << h.x1 << ' ' << h.y1 << '\n';
     }
   }
@@ -137,10 +137,10 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
     for (std::size_t i = 0, j = 0; i < frame.size(); i += 4, j += 3) {
       std::memcpy(&rgb[j], &frame[i], 3);
     }
-    if (auto w = writePNG(o.png, rgb, app::panelW, app::panelH, PngSpeed::compact); !w) return w;
+    if (auto w = writePNG(o.png, rgb, draw::panelW, draw::panelH, PngSpeed::compact); !w) return w;
   }
   if (!o.stateOut.empty()) {
-    const auto doc = app::encodeState(a.state());
+    const auto doc = model::encodeState(a.state());
     if (!doc) return std::unexpected("the state holds a number JSON cannot express");
     if (auto w = writeFile(o.stateOut, *doc); !w) return w;
   }

@@ -9,16 +9,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
-#include "app/state.h"
-#include "app/testing.h"
+#include "model/state.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
 
 namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using app::testkit::ScopedPanel;
-using app::testkit::TempConfigHome;
+using testkit::ScopedPanel;
+using testkit::TempConfigHome;
 
 std::expected<SnapshotOptions, std::string> parse(std::vector<std::string_view> args) {
   return parseSnapshotArgs(args);
@@ -97,18 +97,18 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
   std::ostringstream regions;
   ASSERT_TRUE(runSnapshot(o, regions).has_value());
 
-  const auto after = app::readState(o.stateOut);
+  const auto after = model::readState(o.stateOut);
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->Tab, 2);
-  EXPECT_EQ(slurp(o.stateOut), app::encodeState(*after).value());
+  EXPECT_EQ(slurp(o.stateOut), model::encodeState(*after).value());
 
   // The same frame rendered here, region for region and pixel for pixel.
-  app::State st = app::defaultState();
+  model::State st = model::defaultState();
   st.Tab = 2;
-  app::App a(nullptr, {}, "", st);
+  ui::App a(nullptr, {}, "", st);
   const auto want = a.RenderFrame();
   std::string lines;
-  for (const app::hit& h : a.regions()) {
+  for (const draw::hit& h : a.regions()) {
     lines += std::to_string(h.x0) + " " + std::to_string(h.y0) + " " + std::to_string(h.x1) + " " +
              std::to_string(h.y1) + "\n";
   }
@@ -134,10 +134,10 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
 TEST(Snapshot, SmallPanelFromAStateFile) {
   ScopedPanel restore(1620, 2160);
   TempConfigHome home;
-  app::State s = app::defaultState();
+  model::State s = model::defaultState();
   s.Tab = 3;
   const std::string in = home.dir + "/in.json";
-  std::ofstream(in) << app::encodeState(s).value();
+  std::ofstream(in) << model::encodeState(s).value();
   SnapshotOptions o;
   o.state = in;
   o.width = 954;
@@ -149,8 +149,8 @@ TEST(Snapshot, SmallPanelFromAStateFile) {
   ASSERT_TRUE(runSnapshot(o, regions).has_value());
   EXPECT_TRUE(regions.str().starts_with("807 29 925 86\n"));
   EXPECT_TRUE(regions.str().ends_with("716 1566 954 1696\n"));
-  EXPECT_EQ(app::readState(o.stateOut)->Tab, 3);
-  EXPECT_EQ(slurp(in), app::encodeState(s).value()) << "the input is left alone";
+  EXPECT_EQ(model::readState(o.stateOut)->Tab, 3);
+  EXPECT_EQ(slurp(in), model::encodeState(s).value()) << "the input is left alone";
 }
 
 TEST(Snapshot, UnusableStateFileAndOutputs) {

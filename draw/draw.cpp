@@ -1,0 +1,175 @@
+// Layout metrics, the canvas and its rectangle, disc and line primitives.
+// Text lives in text.cpp.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "draw/draw.h"
+
+namespace vantrel::draw {
+
+int panelW = 1620;
+double scale = 1.0;
+int panelH = 2160;
+int logicalH = 2160;
+
+// Faces depend on scale; text.cpp owns the cache.
+void dropFaces();
+
+void SetPanel(int width, int height) {
+  panelW = width;
+  panelH = height;
+  scale = double(width) / 1620.0;
+  logicalH = nearest(double(height) / scale);
+  dropFaces();
+}
+
+int nearest(double v) {
+  // std::round takes halves away from zero; clamp so that no value can make
+  // the conversion undefined.
+  if (std::isnan(v)) return 0;
+  double r = std::round(v);
+  if (r >= double(INT_MAX)) return INT_MAX;
+  if (r <= double(INT_MIN)) return INT_MIN;
+  return int(r);
+}
+
+int sc(int v) { return nearest(v * scale); }
+
+// ---- Canvas ----------------------------------------------------------------
+
+// Rows the raster really holds: a canvas made before a later SetPanel (only
+// tests do that) must not be written past its end. Shared with text.cpp.
+int rowsOf(const canvas& cv) {
+  if (panelW <= 0) return 0;
+  std::size_t rows = cv.img.size() / (std::size_t(panelW) * 4);
+  return int(std::min<std::size_t>(rows, std::size_t(std::max(panelH, 0))));
+}
+
+canvas newCanvas(std::vector<std::uint8_t> reuse) {
+  canvas cv;
+  std::size_t bytes = std::size_t(std::max(panelW, 0)) * std::size_t(std::max(panelH, 0)) * 4;
+  if (reuse.size() == bytes) {
+    // White is all ones, so one memset refills the whole raster in place.
+    std::memset(reuse.data(), 0xff, bytes);
+    cv.img = std::move(reuse);
+  } else {
+    cv.img.assign(bytes, 0xff);
+  }
+  return cv;
+}
+
+void canvas::raw(int x0, int y0, int x1, int y1, Color c) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, panelW);
+  y1 = std::min(y1, rowsOf(*this));
+  if (x0 >= x1 || y0 >= y1) return;
+
+  std::size_t stride = std::size_t(panelW) * 4;
+  std::size_t span = std::size_t(x1 - x0) * 4;
+  std::uint8_t* first = img.data() + std::size_t(y0) * stride + std::size_t(x0) * 4;
+  if (c.r == c.g && c.g == c.b && c.b == c.a) {
+    // Black and white: every byte the same, so whole rows (or, across the
+    // full width, the whole block) are one memset.
+    if (x0 == 0 && x1 == panelW) {
+      std::memset(first, c.r, span * std::size_t(y1 - y0));
+    } else {
+      for (int y = y0; y < y1; y++) std::memset(first + std::size_t(y - y0) * stride, c.r, span);
+    }
+    return;
+  }
+  const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
+  for (std::size_t i = 0; i < span; i += 4) std::memcpy(first + i, px, 4);
+  for (int y = y0 + 1; y < y1; y++) std::memcpy(first + std::size_t(y - y0) * stride, first, span);
+}
+
+Color canvas::at(int x, int y) const {
+  if (x < 0 || x >= panelW || y < 0 || y >= rowsOf(*this)) return Color{0, 0, 0, 0};
+  const std::uint8_t* p = img.data() + (std::size_t(y) * std::size_t(panelW) + std::size_t(x)) * 4;
+  return Color{p[0], p[1], p[2], p[3]};
+}
+
+void canvas::fill(int x, int y, int w, int h, Color c) {
+  // Sums in double: exact for every int, and free of overflow.
+  int px0 = nearest(x * scale);
+  int px1 = nearest((double(x) + w) * scale);
+  if (w > 0 && px1 == px0) px1 = px0 + 1;
+  int py0 = nearest(y * scale);
+  int py1 = nearest((double(y) + h) * scale);
+  if (h > 0 && py1 == py0) py1 = py0 + 1;
+  raw(px0, py0, px1, py1, c);
+}
+
+void canvas::box(int x, int y, int w, int h, int t, Color c) {
+  fill(x, y, w, t, c);
+  fill(x, y + h - t, w, t, c);
+  fill(x, y, t, h, c);
+  fill(x + w - t, y, t, h, c);
+}
+
+void canvas::label(fontKind kind, int size, Color c, int x, int y, int w, int h,
+                   std::string_view s) {
+  int fs = fit(kind, size, w - 16, s);
+  textCenter(kind, fs, c, x + w / 2, y + h / 2 + fs * 36 / 100, s);
+}
+
+void canvas::button(int x, int y, int w, int h, std::string_view s, Look look, Action action) {
+  if (look == Look::primary) {
+    fill(x, y, w, h, blue);
+    label(fontBold, 38, white, x, y, w, h, s);
+  } else {
+    box(x, y, w, h, 4, black);
+    label(fontBold, 38, black, x, y, w, h, s);
+  }
+  if (action) addHit(x, y, x + w, y + h, std::move(action));
+}
+
+void canvas::addHit(int x0, int y0, int x1, int y1, Action action) {
+  hits.push_back(hit{sc(x0), sc(y0), sc(x1), sc(y1), std::move(action)});
+}
+
+void canvas::disc(int cx, int cy, int r, Color c) {
+  int R = std::max(sc(r), 1);
+  int px = sc(cx), py = sc(cy);
+  for (int dy = -R; dy <= R; dy++) {
+    int dx = int(std::sqrt(double(R) * R - double(dy) * dy));
+    raw(px - dx, py + dy, px + dx + 1, py + dy + 1, c);
+  }
+}
+
+void canvas::line(double x0, double y0, double x1, double y1, int r, Color c) {
+  double len = std::hypot(x1 - x0, y1 - y0);
+  // A non-finite or absurd length would make the disc count meaningless.
+  if (!(len < double(INT_MAX - 2))) return;
+  int n = int(len) + 1;
+  for (int i = 0; i <= n; i++) {
+    double t = double(i) / n;
+    disc(nearest(x0 + (x1 - x0) * t), nearest(y0 + (y1 - y0) * t), r, c);
+  }
+}
+
+void canvas::arrow(double x0, double y0, double x1, double y1, int r, Color c) {
+  double len = std::hypot(x1 - x0, y1 - y0);
+  // A zero-length arrow has no direction for its head: draw only the shaft,
+  // a dot on the point.
+  if (!(len > 0)) {
+    line(x0, y0, x1, y1, r, c);
+    return;
+  }
+  double ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+  double a = 5.0 * r;
+  double bx = x1 - ux * a, by = y1 - uy * a;
+  line(x0, y0, bx, by, r, c);
+  for (double s = 0; s <= a; s += 1) {
+    double k = 0.6 * (a - s);
+    double px = bx + ux * s, py = by + uy * s;
+    line(px - uy * k, py + ux * k, px + uy * k, py - ux * k, 1, c);
+  }
+}
+
+}  // namespace vantrel::draw

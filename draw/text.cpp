@@ -1,0 +1,293 @@
+// Fonts, faces and text: the embedded TrueType files are parsed by FreeType
+// once per kind, faces are FreeType sizes of those fonts (one per kind and
+// tenth of a pixel), and every glyph a face renders is kept, so that drawing
+// a text again is a walk over cached coverage masks.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "draw/draw.h"
+#include "fonts/fonts.h"
+
+namespace vantrel::draw {
+
+// Shared with draw.cpp.
+int rowsOf(const canvas& cv);
+
+namespace {
+
+// One rendered glyph: an 8-bit coverage mask and where it sits.
+struct Glyph {
+  unsigned index = 0;              // glyph index in its font
+  int w = 0, h = 0;                // mask size, pixels
+  int left = 0, top = 0;           // mask offset: right of the pen, above the baseline
+  long advance = 0;                // whole pixels, in 1/64 pixel
+  std::vector<std::uint8_t> mask;  // w x h coverage, rows top to bottom
+};
+
+}  // namespace
+
+struct Face {
+  faceKey key;
+  FT_Face font = nullptr;                      // the parsed font of the kind, shared by its faces
+  FT_Size size = nullptr;                      // this face's size on that font
+  bool kerning = false;                        // the font has a kerning table
+  std::unordered_map<unsigned, Glyph> glyphs;  // by glyph index
+  std::array<const Glyph*, 128> ascii{};       // by character, the common case
+  std::unordered_map<char32_t, const Glyph*> chars;  // by character, the rest
+  std::unordered_map<std::uint64_t, long> kerns;     // by glyph pair, 1/64 pixel
+
+  Face() = default;
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+  ~Face() {
+    if (size) FT_Done_Size(size);
+  }
+};
+
+namespace {
+
+struct Fonts {
+  FT_Library lib = nullptr;
+  std::array<FT_Face, fonts::count> parsed{};                  // by kind, parsed on first use
+  std::map<std::pair<int, int>, std::unique_ptr<Face>> faces;  // by (kind, tenths)
+  FontStats stats{0, 0};
+};
+
+// Lives for the run: faces hold FreeType objects of the library.
+Fonts& state() {
+  static Fonts* f = new Fonts;
+  return *f;
+}
+
+[[noreturn]] void fatal(const char* what, int kind, FT_Error err) {
+  std::fprintf(stderr, "fonts: %s of font %d failed (FreeType error %d)\n", what, kind, err);
+  std::abort();
+}
+
+FT_Face parsedFont(int kind) {
+  Fonts& st = state();
+  if (st.parsed[kind]) return st.parsed[kind];
+  if (!st.lib) {
+    if (FT_Error err = FT_Init_FreeType(&st.lib)) fatal("initialising the rasteriser", kind, err);
+  }
+  std::span<const std::uint8_t> data = fonts::bytes(kind);
+  FT_Face f = nullptr;
+  if (FT_Error err = FT_New_Memory_Face(st.lib, data.data(), FT_Long(data.size()), 0, &f))
+    fatal("parsing", kind, err);
+  st.parsed[kind] = f;
+  return f;
+}
+
+// FreeType measures and renders at the font's active size.
+void activate(Face& f) {
+  if (f.font->size != f.size) FT_Activate_Size(f.size);
+}
+
+long snap(long v) { return (v + 32) & ~63L; }
+
+const Glyph& glyphAt(Face& f, unsigned index) {
+  auto it = f.glyphs.find(index);
+  if (it != f.glyphs.end()) return it->second;
+
+  activate(f);
+  Glyph g;
+  g.index = index;
+  state().stats.glyphs++;
+  if (!FT_Load_Glyph(f.font, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL)) {
+    FT_GlyphSlot slot = f.font->glyph;
+    g.advance = snap(slot->advance.x);
+    if (!FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) &&
+        slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const FT_Bitmap& bm = slot->bitmap;
+      g.w = int(bm.width);
+      g.h = int(bm.rows);
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.mask.resize(std::size_t(g.w) * std::size_t(g.h));
+      // A negative pitch means the rows are stored bottom up.
+      const unsigned char* top = bm.pitch < 0 ? bm.buffer - (g.h - 1) * bm.pitch : bm.buffer;
+      for (int y = 0; y < g.h; y++) {
+        std::copy_n(top + y * bm.pitch, g.w, g.mask.data() + std::size_t(y) * g.w);
+      }
+    }
+  }
+  return f.glyphs.emplace(index, std::move(g)).first->second;
+}
+
+const Glyph& glyphFor(Face& f, char32_t ch) {
+  if (ch < 128 && f.ascii[ch]) return *f.ascii[ch];
+  if (ch >= 128) {
+    if (auto it = f.chars.find(ch); it != f.chars.end()) return *it->second;
+  }
+  const Glyph& g = glyphAt(f, FT_Get_Char_Index(f.font, ch));
+  if (ch < 128) {
+    f.ascii[ch] = &g;
+  } else {
+    f.chars.emplace(ch, &g);
+  }
+  return g;
+}
+
+long kern(Face& f, unsigned left, unsigned right) {
+  std::uint64_t key = (std::uint64_t(left) << 32) | right;
+  if (auto it = f.kerns.find(key); it != f.kerns.end()) return it->second;
+  activate(f);
+  FT_Vector v{0, 0};
+  long k = FT_Get_Kerning(f.font, left, right, FT_KERNING_DEFAULT, &v) ? 0 : snap(v.x);
+  f.kerns.emplace(key, k);
+  return k;
+}
+
+// The next character of a UTF-8 text; a malformed sequence gives U+FFFD and
+// skips one byte.
+char32_t nextChar(std::string_view s, std::size_t& i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    i++;
+    return c;
+  }
+  int len = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+  if (len == 0 || i + len > s.size()) {
+    i++;
+    return 0xfffd;
+  }
+  char32_t cp = c & (0x7f >> len);
+  for (int k = 1; k < len; k++) {
+    if ((b(i + k) & 0xc0) != 0x80) {
+      i++;
+      return 0xfffd;
+    }
+    cp = (cp << 6) | (b(i + k) & 0x3f);
+  }
+  bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000)) {
+    i++;
+    return 0xfffd;
+  }
+  i += len;
+  return cp;
+}
+
+// Lays the text out from pen 0, calling each (glyph, pen) with the pen in
+// 1/64 pixel; returns the final pen.
+template <class Each>
+long layout(Face& f, std::string_view s, Each&& each) {
+  long pen = 0;
+  const Glyph* prev = nullptr;
+  for (std::size_t i = 0; i < s.size();) {
+    const Glyph& g = glyphFor(f, nextChar(s, i));
+    if (prev && f.kerning) pen += kern(f, prev->index, g.index);
+    each(g, pen);
+    pen += g.advance;
+    prev = &g;
+  }
+  return pen;
+}
+
+// Exact round(v / 255) for v in 0..255*255.
+inline unsigned div255(unsigned v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
+  int x0 = std::max(x, 0), x1 = std::min(x + g.w, panelW);
+  int y0 = std::max(y, 0), y1 = std::min(y + g.h, rowsOf(cv));
+  if (x0 >= x1 || y0 >= y1) return;
+  const unsigned cr = c.r, cg = c.g, cb = c.b, ca = c.a;
+  for (int py = y0; py < y1; py++) {
+    const std::uint8_t* m = g.mask.data() + std::size_t(py - y) * g.w + (x0 - x);
+    std::uint8_t* p = cv.img.data() + (std::size_t(py) * panelW + x0) * 4;
+    for (int px = x0; px < x1; px++, m++, p += 4) {
+      unsigned cov = *m;
+      if (cov == 0) continue;
+      if (cov == 255) {
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        continue;
+      }
+      unsigned inv = 255 - cov;
+      p[0] = std::uint8_t(div255(cov * cr + inv * p[0]));
+      p[1] = std::uint8_t(div255(cov * cg + inv * p[1]));
+      p[2] = std::uint8_t(div255(cov * cb + inv * p[2]));
+      p[3] = std::uint8_t(div255(cov * ca + inv * p[3]));
+    }
+  }
+}
+
+}  // namespace
+
+void dropFaces() { state().faces.clear(); }
+
+FontStats fontStats() { return state().stats; }
+
+faceKey keyOf(const Face& f) { return f.key; }
+
+Face& face(fontKind kind, int size) {
+  Fonts& st = state();
+  // An out-of-range kind falls back to the regular face rather than indexing
+  // past the font table.
+  if (kind < 0 || kind >= fonts::count) kind = fontRegular;
+  faceKey key{kind, nearest(size * scale * 10)};
+  auto& slot = st.faces[{key.kind, key.size}];
+  if (slot) return *slot;
+
+  auto f = std::make_unique<Face>();
+  f->key = key;
+  f->font = parsedFont(kind);
+  f->kerning = FT_HAS_KERNING(f->font);
+  if (FT_Error err = FT_New_Size(f->font, &f->size)) fatal("making a face", kind, err);
+  FT_Activate_Size(f->size);
+  // Tenths of a pixel to 26.6 at 72 dpi, where points are pixels; at least a
+  // pixel, so that a zero or negative size still makes a usable face.
+  long height = std::max<long>(nearest(key.size * 6.4), 64);
+  if (FT_Error err = FT_Set_Char_Size(f->font, 0, height, 72, 72)) fatal("sizing", kind, err);
+  st.stats.faces++;
+  slot = std::move(f);
+  return *slot;
+}
+
+int width(fontKind kind, int size, std::string_view text) {
+  if (text.empty()) return 0;
+  // The advances and kerning, as the layout of every screen was measured.
+  // Hinting can leave the last glyph's ink a pixel or two past its advance.
+  long pen = layout(face(kind, size), text, [](const Glyph&, long) {});
+  long px = (pen + 63) >> 6;  // ceiling in whole pixels
+  return nearest(std::ceil(double(px) / scale));
+}
+
+int fit(fontKind kind, int size, int maxW, std::string_view text) {
+  while (size > 18 && width(kind, size, text) > maxW) size -= 2;
+  return size;
+}
+
+void canvas::text(fontKind kind, int size, Color c, int x, int y, std::string_view s) {
+  if (s.empty()) return;
+  int px = sc(x), py = sc(y);
+  layout(face(kind, size), s, [&](const Glyph& g, long pen) {
+    if (g.w > 0) blend(*this, g, px + int(pen >> 6) + g.left, py - g.top, c);
+  });
+}
+
+void canvas::textRight(fontKind kind, int size, Color c, int x, int y, std::string_view s) {
+  text(kind, size, c, x - width(kind, size, s), y, s);
+}
+
+void canvas::textCenter(fontKind kind, int size, Color c, int x, int y, std::string_view s) {
+  text(kind, size, c, x - width(kind, size, s) / 2, y, s);
+}
+
+}  // namespace vantrel::draw

@@ -1,0 +1,98 @@
+#include <cmath>
+
+#include "base/format.h"
+#include "model/card.h"
+
+namespace vantrel::model {
+
+std::array<CardColumn, 10> cardColumns(const State& s) {
+  bool imp = s.Imperial;
+  std::string angle = turrets[static_cast<size_t>(s.prof().Turret)].mil ? "MIL" : "MOA";
+  return {{
+      {180, "RANGE", s.distUnit()},
+      {370, "ELEV", angle},
+      {500, "CLICKS", ""},
+      {710, "WIND", angle},
+      {840, "CLICKS", ""},
+      {1010, "DROP", imp ? "in" : "cm"},
+      {1160, "DRIFT", imp ? "in" : "cm"},
+      {1300, "VEL", imp ? "fps" : "m/s"},
+      {1450, "ENERGY", imp ? "ft-lb" : "J"},
+      {1560, "TIME", "s"},
+  }};
+}
+
+// The page number is taken as a float so that a far page (from an edited
+// state file) cannot overflow the integer product.
+std::vector<double> cardRanges(const State& s, int rows) {
+  std::vector<double> r;
+  for (int j = 0; j < rows; j++)
+    r.push_back(s.CardStep * (static_cast<double>(s.CardPage) * rows + 1) + j * s.CardStep);
+  return r;
+}
+
+namespace {
+
+// Drop and drift round halves away from zero, and a zero never shows a sign.
+std::string signedWhole(double v) {
+  double r = std::round(v);
+  if (r == 0) r = 0;
+  return base::strf("%.0f", r);
+}
+
+}  // namespace
+
+std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt) {
+  std::array<std::string, 10> c;
+  c[0] = base::strf("%.0f", range);
+  if (!pt.OK) {
+    c[1] = "--";
+    return c;
+  }
+  const Profile& p = s.prof();
+  const turret& tr = turrets[static_cast<size_t>(p.Turret)];
+  double elev = pt.ElevMil();
+  double wind = pt.WindMil();
+  Correction ce = correct(elev, tr);
+  Correction cw = correct(wind, tr);
+  double len = s.Imperial ? 12 : 30.48;
+  double energy = solver::EnergyFtLb(p.WeightGr, pt.Vel);
+  c[1] = dirWord(elev, "U ", "D ") + ce.Value;
+  c[2] = base::strf("%lld", static_cast<long long>(ce.Clicks));
+  c[3] = dirWord(wind, "R ", "L ") + cw.Value;
+  c[4] = base::strf("%lld", static_cast<long long>(cw.Clicks));
+  c[5] = signedWhole(pt.Y * len);
+  c[6] = signedWhole(pt.Z * len);
+  c[7] = base::strf("%.0f", s.Imperial ? pt.Vel : pt.Vel * 0.3048);
+  c[8] = base::strf("%.0f", s.Imperial ? energy : energy * 1.3558179);
+  c[9] = base::strf("%.2f", pt.TOF);
+  return c;
+}
+
+std::vector<CardLine> cardPage(const State& s, int rows) {
+  std::vector<double> ranges = cardRanges(s, rows);
+  if (ranges.empty()) return {};
+  std::vector<double> feet;
+  for (double r : ranges) feet.push_back(s.distFt(r));
+  std::vector<solver::Point> pts = solver::Solve(s.shot(), feet);
+
+  std::vector<CardLine> lines;
+  for (size_t k = 0; k < ranges.size(); k++) {
+    const solver::Point& pt = pts[k];
+    lines.push_back({.Range = ranges[k],
+                     .Pt = pt,
+                     .Slow = pt.OK && pt.Mach < 1.2,
+                     .Cells = cardCells(s, ranges[k], pt)});
+  }
+  return lines;
+}
+
+std::string conditionsLine(const State& s) {
+  return base::strf(
+      "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  %.0f %s "
+      "altitude",
+      s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle, s.Temp,
+      s.Imperial ? "\u00b0F" : "\u00b0C", s.Alt, s.Imperial ? "ft" : "m");
+}
+
+}  // namespace vantrel::model

@@ -1,0 +1,40 @@
+// The range card's content: the ranges of a page and the text of every cell,
+// shared by the RANGE CARD screen and the card printer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/state.h"
+
+namespace vantrel::model {
+
+struct CardColumn {
+  int Right;          // right edge, logical x on the screen
+  const char* Head1;  // "RANGE", "ELEV", ...
+  std::string Head2;  // unit line ("yd", "MIL", ...); empty for CLICKS
+};
+
+// The ten columns for the state's unit system and the profile's turret.
+std::array<CardColumn, 10> cardColumns(const State& s);
+
+struct CardLine {
+  double Range;      // in the user's unit
+  solver::Point Pt;  // the solver's row for it
+  bool Slow;         // reached and below Mach 1.2: drawn in red
+  // Cell texts in column order. When the range is not reached only RANGE is
+  // set and ELEV holds "--"; the rest are empty.
+  std::array<std::string, 10> Cells;
+};
+
+// The ranges of the state's current page (CardStep, CardPage), user unit.
+std::vector<double> cardRanges(const State& s, int rows);
+// The cell texts of one line: the range in the user's unit and its solver row.
+std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt);
+// The lines of that page, with one solver run for all of them.
+std::vector<CardLine> cardPage(const State& s, int rows);
+// "Wind 10 km/h from 3 o'clock  ·  angle 0°  ·  15 °C  ·  100 m altitude"
+std::string conditionsLine(const State& s);
+
+}  // namespace vantrel::model

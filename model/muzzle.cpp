@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <cmath>
+
+#include "base/format.h"
+#include "model/state.h"
+
+namespace vantrel::model {
+
+Muzzle Profile::muzzle() const {
+  std::string warning;
+  if (VelSrc == 1) return {ChronoMV, "chronograph", ""};
+  if (VelSrc == 2) {
+    LoadVelocity lv = loadVelocity();
+    if (lv.OK) return {lv.FPS, base::strf("load %.1f gr", Charge), ""};
+    warning = "Load table needs 2 or more points - using the barrel estimate";
+  }
+  return {barrelVelocity(), base::strf("%.1f in barrel", Barrel), warning};
+}
+
+double Profile::barrelVelocity() const { return RefMV + (Barrel - RefBarrel) * FpsPerIn; }
+
+// No extrapolation: outside the measured span the nearer end's velocity holds.
+LoadVelocity Profile::loadVelocity() const {
+  if (Points.size() < 2) return {false, 0};
+  double c = std::max(Points.front().Charge, std::min(Points.back().Charge, Charge));
+  for (size_t i = 1; i < Points.size(); i++) {
+    const LoadPoint& a = Points[i - 1];
+    const LoadPoint& b = Points[i];
+    if (b.Charge >= c)
+      return {true, a.FPS + (b.FPS - a.FPS) * (c - a.Charge) / (b.Charge - a.Charge)};
+  }
+  return {true, Points.back().FPS};
+}
+
+void Profile::addPoint() {
+  double charge = round(NewCharge, 0.1);
+  PointsSet = true;
+  // A charge already in the table is measured again: its velocity is
+  // replaced in place, even when the table is full.
+  for (LoadPoint& p : Points) {
+    if (std::fabs(p.Charge - charge) < 0.05) {
+      p.Charge = charge;
+      p.FPS = NewFPS;
+      return;
+    }
+  }
+  if (Points.size() >= 7) return;
+  Points.push_back({charge, NewFPS});
+  std::stable_sort(Points.begin(), Points.end(),
+                   [](const LoadPoint& a, const LoadPoint& b) { return a.Charge < b.Charge; });
+  clampCharge();
+}
+
+void Profile::clampCharge() {
+  if (Points.empty()) return;
+  Charge = std::max(Points.front().Charge, std::min(Points.back().Charge, Charge));
+}
+
+}  // namespace vantrel::model

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "model/state.h"
+
+namespace vantrel::model {
+namespace {
+
+Profile rifle() {
+  Profile p = fresh(presets[6], false);  // 2700 ft/s in 24 in
+  p.FpsPerIn = 25;
+  p.Barrel = 20;
+  return p;
+}
+
+Profile twoPoints(double charge) {
+  Profile p = rifle();
+  p.Points = {{40.0, 2500}, {42.0, 2600}};
+  p.PointsSet = true;
+  p.Charge = charge;
+  return p;
+}
+
+TEST(Muzzle, BarrelEstimate) {
+  Profile p = rifle();
+  EXPECT_EQ(p.barrelVelocity(), 2600);
+  Muzzle m = p.muzzle();
+  EXPECT_EQ(m.FPS, 2600);
+  EXPECT_EQ(m.Source, "20.0 in barrel");
+  EXPECT_EQ(m.Warning, "");
+  // Unknown sources count as the barrel estimate.
+  p.VelSrc = 7;
+  EXPECT_EQ(p.muzzle().Source, "20.0 in barrel");
+  // A longer barrel gains velocity.
+  p.Barrel = 26;
+  EXPECT_EQ(p.barrelVelocity(), 2750);
+}
+
+TEST(Muzzle, Chronograph) {
+  Profile p = rifle();
+  p.VelSrc = 1;
+  p.ChronoMV = 2655;
+  Muzzle m = p.muzzle();
+  EXPECT_EQ(m.FPS, 2655);
+  EXPECT_EQ(m.Source, "chronograph");
+  EXPECT_EQ(m.Warning, "");
+}
+
+TEST(Muzzle, LoadTable) {
+  Profile p = twoPoints(42.5);
+  p.VelSrc = 2;
+  Muzzle m = p.muzzle();
+  EXPECT_EQ(m.FPS, 2600);  // beyond the span: the nearer end
+  EXPECT_EQ(m.Source, "load 42.5 gr");
+  EXPECT_EQ(m.Warning, "");
+}
+
+TEST(Muzzle, LoadTableWithOnePointFallsBackWithWarning) {
+  Profile p = rifle();
+  p.VelSrc = 2;
+  p.Points = {{40, 2500}};
+  Muzzle m = p.muzzle();
+  EXPECT_EQ(m.FPS, 2600);
+  EXPECT_EQ(m.Source, "20.0 in barrel");
+  EXPECT_EQ(m.Warning, "Load table needs 2 or more points - using the barrel estimate");
+}
+
+TEST(LoadVelocity, InterpolatesWithinTheSpanOnly) {
+  struct Case {
+    double charge, fps;
+  };
+  for (Case c : {Case{41.0, 2550}, Case{45.0, 2600}, Case{38.0, 2500}, Case{40.0, 2500},
+                 Case{42.0, 2600}, Case{40.5, 2525}}) {
+    LoadVelocity lv = twoPoints(c.charge).loadVelocity();
+    EXPECT_TRUE(lv.OK) << c.charge;
+    EXPECT_EQ(lv.FPS, c.fps) << c.charge;
+  }
+  Profile three = twoPoints(43);
+  three.Points.push_back({44.0, 2700});
+  EXPECT_EQ(three.loadVelocity().FPS, 2650);
+
+  Profile one = rifle();
+  one.Points = {{40, 2500}};
+  EXPECT_FALSE(one.loadVelocity().OK);
+  EXPECT_EQ(one.loadVelocity().FPS, 0);
+  EXPECT_FALSE(rifle().loadVelocity().OK);
+}
+
+TEST(AddPoint, ReplacesANearChargeInPlace) {
+  Profile p = twoPoints(41);
+  p.NewCharge = 41.97;
+  p.NewFPS = 2610;
+  p.addPoint();
+  ASSERT_EQ(p.Points.size(), 2u);
+  EXPECT_EQ(p.Points[1].Charge, round(41.97, 0.1));
+  EXPECT_NEAR(p.Points[1].Charge, 42.0, 1e-12);
+  EXPECT_EQ(p.Points[1].FPS, 2610);
+  EXPECT_EQ(p.Charge, 41);
+}
+
+TEST(AddPoint, InsertsInOrderAndClampsCharge) {
+  Profile p = twoPoints(40);
+  p.NewCharge = 41.0;
+  p.NewFPS = 2560;
+  p.addPoint();
+  ASSERT_EQ(p.Points.size(), 3u);
+  EXPECT_EQ(p.Points[1], (LoadPoint{41.0, 2560}));
+
+  Profile q = twoPoints(40);
+  q.NewCharge = 39.0;
+  q.NewFPS = 2450;
+  q.addPoint();
+  ASSERT_EQ(q.Points.size(), 3u);
+  EXPECT_EQ(q.Points[0].Charge, 39.0);
+  EXPECT_EQ(q.Points[2].Charge, 42.0);
+  EXPECT_EQ(q.Charge, 40.0);
+
+  // The first point of an empty table pulls the charge in use onto it.
+  Profile r = rifle();
+  r.Charge = 0;
+  r.NewCharge = 43.04;
+  r.NewFPS = 2700;
+  r.addPoint();
+  ASSERT_EQ(r.Points.size(), 1u);
+  EXPECT_TRUE(r.PointsSet);
+  EXPECT_EQ(r.Charge, r.Points[0].Charge);
+  EXPECT_NEAR(r.Charge, 43.0, 1e-12);
+}
+
+TEST(AddPoint, FullTableRefusesNewChargesButStillReplaces) {
+  Profile p = rifle();
+  for (int i = 0; i < 7; i++) {
+    p.NewCharge = 40 + i;
+    p.NewFPS = 2500 + 50 * i;
+    p.addPoint();
+  }
+  ASSERT_EQ(p.Points.size(), 7u);
+  std::vector<LoadPoint> before = p.Points;
+  p.NewCharge = 47.5;
+  p.addPoint();
+  EXPECT_EQ(p.Points, before);
+  p.NewCharge = 43.04;
+  p.NewFPS = 1234;
+  p.addPoint();
+  EXPECT_EQ(p.Points[3].FPS, 1234);
+  EXPECT_EQ(p.Points.size(), 7u);
+}
+
+TEST(ClampCharge, IntoTheSpan) {
+  Profile p = twoPoints(42);
+  p.Points.pop_back();  // the LOAD screen removes the 42.0 point
+  p.clampCharge();
+  EXPECT_EQ(p.Charge, 40);
+
+  Profile low = twoPoints(30);
+  low.clampCharge();
+  EXPECT_EQ(low.Charge, 40);
+
+  Profile empty = rifle();
+  empty.Charge = 55.5;
+  empty.clampCharge();
+  EXPECT_EQ(empty.Charge, 55.5);
+}
+
+}  // namespace
+}  // namespace vantrel::model

@@ -1,0 +1,60 @@
+#include <cmath>
+#include <numbers>
+
+#include "base/format.h"
+#include "model/state.h"
+
+namespace vantrel::model {
+
+solver::Shot State::shot() const {
+  const Profile& p = prof();
+  return solver::Shot{
+      .BC = p.BC,
+      .G7 = p.G7,
+      .MV = p.muzzle().FPS,
+      .SightIn = Imperial ? p.SightH : p.SightH / 2.54,
+      .ZeroFt = distFt(p.Zero),
+      .WindFps = Imperial ? WindSpeed * 5280 / 3600 : WindSpeed / 3.6 / 0.3048,
+      .Clock = static_cast<double>(WindClock),
+      .AngleDeg = Angle,
+      .TempF = Imperial ? Temp : 9 * Temp / 5 + 32,
+      .AltFt = Imperial ? Alt : Alt / 0.3048,
+  };
+}
+
+const std::array<turret, 6> turrets = {{
+    {"0.1 MIL", true, 0.1, 1},
+    {"0.05 MIL", true, 0.05, 2},
+    {"1/4 MOA", false, 0.25, 2},
+    {"1/8 MOA", false, 0.125, 2},
+    {"1/2 MOA", false, 0.5, 1},
+    {"1 MOA", false, 1.0, 1},
+}};
+
+// The sign is the caller's to show (U/D, R/L): clicks are always a count.
+Correction correct(double mil, const turret& t) {
+  double m = std::fabs(mil);
+  double moa = solver::MilToMOA(m);
+  if (t.mil)
+    return {base::strf("%.*f", t.decimals, m), "MIL", std::llround(m / t.click),
+            base::strf("%.1f MOA", moa)};
+  return {base::strf("%.*f", t.decimals, moa), "MOA", std::llround(moa / t.click),
+          base::strf("%.2f MIL", m)};
+}
+
+std::string windWords(std::int64_t clock) {
+  double s = std::sin(std::numbers::pi * static_cast<double>(clock) / 6);
+  switch (clock) {
+    case 3:
+      return "full value from the right";
+    case 9:
+      return "full value from the left";
+    case 6:
+      return "tail wind, no drift";
+    case 12:
+      return "head wind, no drift";
+  }
+  return base::strf("%.0f%% value from the %s", 100 * std::fabs(s), clock <= 6 ? "right" : "left");
+}
+
+}  // namespace vantrel::model

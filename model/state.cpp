@@ -1,0 +1,111 @@
+#include <cmath>
+
+#include "model/state.h"
+
+namespace vantrel::model {
+
+double round(double v, double step) { return std::round(v / step) * step; }
+
+// ---- Presets and first run -----------------------------------------------
+
+namespace {
+
+Profile row(const char* id, const char* name, double weightGr, double bc, bool g7, double refMV,
+            double refBarrel, double fpsPerIn) {
+  Profile p;
+  p.ID = id;
+  p.Name = name;
+  p.WeightGr = weightGr;
+  p.BC = bc;
+  p.G7 = g7;
+  p.RefMV = refMV;
+  p.RefBarrel = refBarrel;
+  p.FpsPerIn = fpsPerIn;
+  return p;
+}
+
+constexpr bool G1 = false;
+constexpr bool G7 = true;
+
+}  // namespace
+
+const std::vector<Profile> presets = {
+    row("22lr-40", ".22 LR 40 gr standard velocity", 40, 0.120, G1, 1070, 20, 0),
+    row("223-55", ".223 Rem 55 gr FMJ", 55, 0.243, G1, 3240, 24, 25),
+    row("223-77", ".223 Rem 77 gr SMK", 77, 0.190, G7, 2750, 24, 25),
+    row("243-100", ".243 Win 100 gr SP", 100, 0.356, G1, 2960, 24, 25),
+    row("6cm-108", "6mm Creedmoor 108 gr ELD-M", 108, 0.270, G7, 2960, 24, 25),
+    row("65cm-140", "6.5 Creedmoor 140 gr ELD-M", 140, 0.326, G7, 2710, 24, 22),
+    row("65cm-143", "6.5 Creedmoor 143 gr ELD-X", 143, 0.315, G7, 2700, 24, 22),
+    row("270-130", ".270 Win 130 gr SP", 130, 0.336, G1, 3060, 24, 25),
+    row("7rm-162", "7mm Rem Mag 162 gr ELD-X", 162, 0.315, G7, 2940, 24, 30),
+    row("762x39-123", "7.62x39 123 gr FMJ", 123, 0.275, G1, 2350, 20, 20),
+    row("3030-150", ".30-30 Win 150 gr SP", 150, 0.193, G1, 2390, 24, 15),
+    row("303-174", ".303 British 174 gr FMJ", 174, 0.467, G1, 2440, 25, 20),
+    row("308-150", ".308 Win 150 gr SP", 150, 0.314, G1, 2820, 24, 20),
+    row("308-168", ".308 Win 168 gr SMK", 168, 0.224, G7, 2650, 24, 20),
+    row("308-175", ".308 Win 175 gr SMK", 175, 0.243, G7, 2600, 24, 20),
+    row("3006-180", ".30-06 Sprg 180 gr SP", 180, 0.383, G1, 2700, 24, 20),
+    row("300wm-200", ".300 Win Mag 200 gr ELD-X", 200, 0.301, G7, 2850, 24, 30),
+    row("300prc-212", ".300 PRC 212 gr ELD-X", 212, 0.336, G7, 2860, 24, 30),
+    row("338lm-250", ".338 Lapua Mag 250 gr Scenar", 250, 0.322, G7, 2970, 27, 30),
+};
+
+Profile fresh(const Profile& row, bool imperial) {
+  Profile p = row;
+  p.Barrel = p.RefBarrel;
+  p.ChronoMV = p.RefMV;
+  p.NewCharge = 40;
+  p.NewFPS = p.RefMV;
+  p.Zero = 100;
+  p.SightH = imperial ? 2.0 : 5.0;
+  return p;
+}
+
+State defaultState() {
+  State s;
+  s.Sel = 0;
+  s.Imperial = false;
+  s.Tab = 0;
+  s.Range = 300;
+  s.WindSpeed = 10;
+  s.WindClock = 3;
+  s.Angle = 0;
+  s.Temp = 15;
+  s.Alt = 100;
+  s.CardStep = 50;
+  s.CardPage = 0;
+  s.NextID = 1;
+  for (const Profile& r : presets) {
+    s.Profiles.push_back(fresh(r, false));
+    if (r.ID == "308-175") s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
+  }
+  return s;
+}
+
+std::optional<Profile> presetByID(std::string_view id) {
+  for (const Profile& r : presets) {
+    if (r.ID == id) return r;
+  }
+  return std::nullopt;
+}
+
+// ---- Repair --------------------------------------------------------------
+
+// Only the values that index something or choose among fixed options are
+// repaired; the figures the steppers own are left as loaded, so a stored value
+// is never changed behind the user's back.
+void State::sanitize() {
+  if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
+  if (Tab < 0 || Tab > 3) Tab = 0;
+  if (WindClock < 1 || WindClock > 12) WindClock = 3;
+  if (!(CardStep == 10 || CardStep == 25 || CardStep == 50 || CardStep == 100)) CardStep = 50;
+  if (CardPage < 0) CardPage = 0;
+  if (NextID <= 0) NextID = 1;
+  for (Profile& p : Profiles) {
+    if (p.Turret < 0 || p.Turret >= static_cast<std::int64_t>(turrets.size())) p.Turret = 0;
+    if (p.VelSrc < 0 || p.VelSrc > 2) p.VelSrc = 0;
+  }
+}
+
+}  // namespace vantrel::model

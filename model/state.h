@@ -1,0 +1,179 @@
+// The rifle, load and conditions model: the persisted state, its profiles and
+// presets, muzzle velocity and load table, units and display strings, the shot
+// solution with turret corrections, and the state file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "solver/solver.h"
+
+namespace vantrel::model {
+
+// v rounded to a multiple of step, halves going away from zero.
+double round(double v, double step);
+
+// ---- Records -------------------------------------------------------------
+
+struct LoadPoint {
+  double Charge;  // grains
+  double FPS;     // chronographed average, ft/s
+
+  bool operator==(const LoadPoint&) const = default;
+};
+
+struct Muzzle {
+  double FPS;           // muzzle velocity, ft/s
+  std::string Source;   // "chronograph", "load 42.5 gr", "20.0 in barrel"
+  std::string Warning;  // empty unless the load table was chosen and cannot be used
+};
+
+struct LoadVelocity {
+  bool OK;     // false when the table has fewer than 2 points
+  double FPS;  // interpolated velocity, 0 when !OK
+};
+
+// A rifle with a load. Fields in state-file order.
+struct Profile {
+  std::string ID;    // a preset's own ID, or "custom-N"
+  std::string Name;  // display name
+  bool Custom = false;
+  double WeightGr = 0;            // bullet weight, grains (energy only)
+  double BC = 0;                  // ballistic coefficient against the drag model below
+  bool G7 = false;                // drag model: false G1, true G7
+  double RefMV = 0;               // maker's muzzle velocity, ft/s
+  double RefBarrel = 0;           // barrel length for RefMV, inches
+  double FpsPerIn = 0;            // velocity change per inch of barrel, ft/s
+  double Barrel = 0;              // this rifle's barrel, inches
+  double ChronoMV = 0;            // chronographed muzzle velocity, ft/s
+  std::int64_t VelSrc = 0;        // 0 barrel estimate, 1 chronograph, 2 load table
+  std::vector<LoadPoint> Points;  // ascending by Charge, at most 7
+  double Charge = 0;              // charge in use, grains
+  double NewCharge = 0;           // charge of the point being entered, grains
+  double NewFPS = 0;              // velocity of the point being entered, ft/s
+  double Zero = 0;                // zero range, yd or m
+  double SightH = 0;              // sight height, in or cm
+  std::int64_t Turret = 0;        // row of turrets
+  // Not a field of its own: false while the load table has never held a
+  // point, which the state file writes as null rather than [].
+  bool PointsSet = false;
+
+  Muzzle muzzle() const;
+  double barrelVelocity() const;
+  LoadVelocity loadVelocity() const;
+  void addPoint();
+  void clampCharge();
+
+  bool operator==(const Profile&) const = default;
+};
+
+// Everything the user can set. Fields in state-file order. Range, WindSpeed,
+// Temp and Alt (and each profile's Zero and SightH) are in the user's units.
+struct State {
+  std::vector<Profile> Profiles;
+  std::int64_t Sel = 0;        // index into Profiles
+  bool Imperial = false;       // yd, mph, degF, ft, in; else m, km/h, degC, m, cm
+  std::int64_t Tab = 0;        // 0 SHOT, 1 RANGE CARD, 2 RIFLE, 3 LOAD
+  double Range = 0;            // yd or m
+  double WindSpeed = 0;        // mph or km/h
+  std::int64_t WindClock = 0;  // direction the wind blows from, 1..12
+  double Angle = 0;            // degrees, uphill positive
+  double Temp = 0;             // degF or degC
+  double Alt = 0;              // ft or m
+  double CardStep = 0;         // 10, 25, 50 or 100, yd or m
+  std::int64_t CardPage = 0;   // range-card page, from 0
+  std::int64_t NextID = 0;     // number of the next custom copy
+
+  Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
+  const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }
+  void sanitize();
+
+  // Units and display strings.
+  const char* distUnit() const;  // "yd" or "m"
+  const char* windUnit() const;  // "mph" or "km/h"
+  double distFt(double d) const;
+  std::string smallLen(double ft) const;
+  std::string velStr(double fps) const;
+  std::string energyStr(double ftLb) const;
+  void setImperial(bool on);
+
+  // The solver's input for the selected profile and the conditions.
+  solver::Shot shot() const;
+
+  // Writes the state file through path + ".tmp"; silent on failure.
+  void save(const std::string& path) const;
+
+  bool operator==(const State&) const = default;
+};
+
+// ---- Presets and first run -----------------------------------------------
+
+extern const std::vector<Profile> presets;  // the 19 built-in rows
+
+State defaultState();
+Profile fresh(const Profile& row, bool imperial);
+std::optional<Profile> presetByID(std::string_view id);
+
+// ---- Turrets and corrections --------------------------------------------
+
+struct turret {
+  const char* title;  // "0.1 MIL"
+  bool mil;           // graduated in milliradians, else minutes of angle
+  double click;       // one click in the turret's unit
+  int decimals;       // decimals a correction is shown with
+};
+
+extern const std::array<turret, 6> turrets;
+
+struct Correction {
+  std::string Value;    // in the turret's unit, with its decimals
+  std::string Unit;     // "MIL" or "MOA"
+  std::int64_t Clicks;  // never negative
+  std::string Other;    // the same angle in the other unit ("11.9 MOA")
+};
+
+Correction correct(double mil, const turret& t);
+
+// pos when v > 0, neg when v < 0, "" when v is 0.
+const char* dirWord(double v, const char* pos, const char* neg);
+std::string windWords(std::int64_t clock);
+
+// ---- State file ----------------------------------------------------------
+
+// "$XDG_CONFIG_HOME/vantrel/state.json" or "$HOME/.config/vantrel/state.json",
+// cleaned; empty when there is no configuration directory.
+std::string statePath();
+
+// Decodes a state document. Errors say why the document was rejected.
+// The result is neither merged with the presets nor sanitized.
+std::expected<State, std::string> decodeState(std::string_view json);
+
+struct ReadError {
+  bool Rejected;     // the file was read but its content cannot be used
+  std::string What;  // "cannot read PATH: ..." or "PATH: ..."
+};
+
+// Reads, decodes and checks the state file, adds the presets it lacks and
+// tidies the result. An empty profile list counts as rejected.
+std::expected<State, ReadError> readState(const std::string& path);
+
+// The stored state, or the first-run state when there is none or it cannot be
+// used. A file that exists but is rejected is moved aside (path + ".bad-" +
+// local date and time) so that the next save cannot destroy it.
+State loadState(const std::string& path);
+
+// The state-file document for s, or nothing when a float is not finite.
+std::optional<std::string> encodeState(const State& s);
+
+// The state file's text for a finite number: the shortest digits that read
+// back as v, plain from 1e-6 up to 1e21, else with an exponent ("1e-7").
+std::string jsonNumber(double v);
+// s as a quoted JSON string with the standard escapes.
+std::string jsonString(std::string_view s);
+
+}  // namespace vantrel::model

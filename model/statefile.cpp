@@ -1,0 +1,615 @@
+// The state file: where it lives, its document (written by hand for an exact
+// layout, read with nlohmann/json), and the load and save around it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <set>
+#include <span>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "base/format.h"
+#include "base/log.h"
+#include "model/state.h"
+
+namespace vantrel::model {
+
+namespace {
+
+// ---- Fields --------------------------------------------------------------
+
+// A member of a record in document order: the field it holds, or the record's
+// one list (Profiles, Points), which the record's own code handles.
+struct list {};
+
+template <class T>
+struct field {
+  const char* name;
+  std::variant<double T::*, std::int64_t T::*, bool T::*, std::string T::*, list> at;
+};
+
+const field<LoadPoint> pointFields[] = {
+    {"Charge", &LoadPoint::Charge},
+    {"FPS", &LoadPoint::FPS},
+};
+
+const field<Profile> profileFields[] = {
+    {"ID", &Profile::ID},
+    {"Name", &Profile::Name},
+    {"Custom", &Profile::Custom},
+    {"WeightGr", &Profile::WeightGr},
+    {"BC", &Profile::BC},
+    {"G7", &Profile::G7},
+    {"RefMV", &Profile::RefMV},
+    {"RefBarrel", &Profile::RefBarrel},
+    {"FpsPerIn", &Profile::FpsPerIn},
+    {"Barrel", &Profile::Barrel},
+    {"ChronoMV", &Profile::ChronoMV},
+    {"VelSrc", &Profile::VelSrc},
+    {"Points", list{}},
+    {"Charge", &Profile::Charge},
+    {"NewCharge", &Profile::NewCharge},
+    {"NewFPS", &Profile::NewFPS},
+    {"Zero", &Profile::Zero},
+    {"SightH", &Profile::SightH},
+    {"Turret", &Profile::Turret},
+};
+
+const field<State> stateFields[] = {
+    {"Profiles", list{}},
+    {"Sel", &State::Sel},
+    {"Imperial", &State::Imperial},
+    {"Tab", &State::Tab},
+    {"Range", &State::Range},
+    {"WindSpeed", &State::WindSpeed},
+    {"WindClock", &State::WindClock},
+    {"Angle", &State::Angle},
+    {"Temp", &State::Temp},
+    {"Alt", &State::Alt},
+    {"CardStep", &State::CardStep},
+    {"CardPage", &State::CardPage},
+    {"NextID", &State::NextID},
+};
+
+// ---- Writer --------------------------------------------------------------
+
+// An object or array being written: each item on its own line, one blank of
+// indent per level, the closing bracket back at the opening line's indent.
+struct block {
+  std::string& out;
+  int depth;  // nesting level of the line that opened the block
+  char close;
+  bool empty = true;
+
+  block(std::string& out, int depth, char open, char close) : out(out), depth(depth), close(close) {
+    out += open;
+  }
+  void item() {
+    out += empty ? "\n" : ",\n";
+    empty = false;
+    out.append(static_cast<size_t>(depth + 1), ' ');
+  }
+  void member(const char* name) {
+    item();
+    out += '"';
+    out += name;
+    out += "\": ";
+  }
+  void end() {
+    if (!empty) {
+      out += '\n';
+      out.append(static_cast<size_t>(depth), ' ');
+    }
+    out += close;
+  }
+};
+
+struct writer {
+  std::string out;
+  bool finite = true;  // false once a float could not be written
+
+  template <class T, size_t N, class L>
+  void record(const T& r, const field<T> (&fields)[N], int depth, L&& writeList) {
+    block b(out, depth, '{', '}');
+    for (const field<T>& f : fields) {
+      b.member(f.name);
+      if (auto m = std::get_if<double T::*>(&f.at)) {
+        double v = r.*(*m);
+        if (!std::isfinite(v))
+          finite = false;
+        else
+          out += jsonNumber(v);
+      } else if (auto m = std::get_if<std::int64_t T::*>(&f.at)) {
+        out += std::to_string(r.*(*m));
+      } else if (auto m = std::get_if<bool T::*>(&f.at)) {
+        out += r.*(*m) ? "true" : "false";
+      } else if (auto m = std::get_if<std::string T::*>(&f.at)) {
+        out += jsonString(r.*(*m));
+      } else {
+        writeList(depth + 1);
+      }
+    }
+    b.end();
+  }
+
+  void point(const LoadPoint& p, int depth) {
+    record(p, pointFields, depth, [](int) {});
+  }
+
+  void profile(const Profile& p, int depth) {
+    record(p, profileFields, depth, [&](int d) {
+      // A table that never held a point is null; one emptied by the user is [].
+      if (!p.PointsSet && p.Points.empty()) {
+        out += "null";
+        return;
+      }
+      block b(out, d, '[', ']');
+      for (const LoadPoint& pt : p.Points) {
+        b.item();
+        point(pt, d + 1);
+      }
+      b.end();
+    });
+  }
+
+  void state(const State& s) {
+    record(s, stateFields, 0, [&](int d) {
+      block b(out, d, '[', ']');
+      for (const Profile& p : s.Profiles) {
+        b.item();
+        profile(p, d + 1);
+      }
+      b.end();
+    });
+  }
+};
+
+// ---- Reader --------------------------------------------------------------
+
+using json = nlohmann::ordered_json;
+using status = std::expected<void, std::string>;
+
+bool foldEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The field a member names: the exact spelling first, else any letter case.
+template <class T, size_t N>
+const field<T>* lookup(std::string_view key, const field<T> (&fields)[N]) {
+  for (const field<T>& f : fields)
+    if (key == f.name) return &f;
+  for (const field<T>& f : fields)
+    if (foldEqual(key, f.name)) return &f;
+  return nullptr;
+}
+
+std::unexpected<std::string> wrong(const std::string& at, const char* want, const json& v) {
+  return std::unexpected(base::strf("%s: want %s, got %s", at.c_str(), want, v.type_name()));
+}
+
+status storeFloat(const json& v, double& out, const std::string& at) {
+  switch (v.type()) {
+    case json::value_t::number_float:
+      out = v.get<double>();
+      return {};
+    case json::value_t::number_integer:
+      out = static_cast<double>(v.get<std::int64_t>());
+      return {};
+    case json::value_t::number_unsigned:
+      out = static_cast<double>(v.get<std::uint64_t>());
+      return {};
+    default:
+      return wrong(at, "a number", v);
+  }
+}
+
+// The parser keeps a number with a fraction or an exponent, or one too large
+// for 64 bits, as a float: none of them is an integer here.
+status storeInt(const json& v, std::int64_t& out, const std::string& at) {
+  switch (v.type()) {
+    case json::value_t::number_integer:
+      out = v.get<std::int64_t>();
+      return {};
+    case json::value_t::number_unsigned: {
+      std::uint64_t u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::unexpected(at + ": integer out of range");
+      out = static_cast<std::int64_t>(u);
+      return {};
+    }
+    case json::value_t::number_float:
+      return std::unexpected(
+          at + ": want an integer, got a fraction, an exponent or a value beyond 64 bits");
+    default:
+      return wrong(at, "an integer", v);
+  }
+}
+
+template <class T, size_t N, class L>
+status decodeRecord(const json& obj, T& r, const field<T> (&fields)[N], const std::string& at,
+                    L&& readList) {
+  if (!obj.is_object()) return wrong(at, "an object", obj);
+  for (const auto& item : obj.items()) {
+    const json& v = item.value();
+    const field<T>* f = lookup(item.key(), fields);
+    if (f == nullptr) continue;
+    std::string here = at.empty() ? f->name : at + "." + f->name;
+    // A null member leaves its field as it was.
+    if (v.is_null()) continue;
+    status st;
+    if (auto m = std::get_if<double T::*>(&f->at)) {
+      st = storeFloat(v, r.*(*m), here);
+    } else if (auto m = std::get_if<std::int64_t T::*>(&f->at)) {
+      st = storeInt(v, r.*(*m), here);
+    } else if (auto m = std::get_if<bool T::*>(&f->at)) {
+      if (!v.is_boolean()) return wrong(here, "true or false", v);
+      r.*(*m) = v.get<bool>();
+    } else if (auto m = std::get_if<std::string T::*>(&f->at)) {
+      if (!v.is_string()) return wrong(here, "text", v);
+      r.*(*m) = v.get<std::string>();
+    } else {
+      if (!v.is_array()) return wrong(here, "an array", v);
+      st = readList(v, here);
+    }
+    if (!st) return st;
+  }
+  return {};
+}
+
+// Array elements that are null stay all-zero records.
+template <class T, class F>
+status decodeList(const json& arr, std::vector<T>& out, const std::string& at, F&& decodeOne) {
+  out.clear();
+  for (size_t i = 0; i < arr.size(); i++) {
+    T r{};
+    if (!arr[i].is_null()) {
+      status st = decodeOne(arr[i], r, base::strf("%s[%zu]", at.c_str(), i));
+      if (!st) return st;
+    }
+    out.push_back(std::move(r));
+  }
+  return {};
+}
+
+status decodePoint(const json& v, LoadPoint& p, const std::string& at) {
+  return decodeRecord(v, p, pointFields, at,
+                      [](const json&, const std::string&) -> status { return {}; });
+}
+
+status decodeProfile(const json& v, Profile& p, const std::string& at) {
+  return decodeRecord(v, p, profileFields, at, [&](const json& arr, const std::string& here) {
+    p.PointsSet = true;
+    return decodeList(arr, p.Points, here, decodePoint);
+  });
+}
+
+// ---- Files ---------------------------------------------------------------
+
+// Closes the descriptor when it goes out of scope.
+struct fileDesc {
+  int fd;
+  explicit fileDesc(int fd) : fd(fd) {}
+  fileDesc(const fileDesc&) = delete;
+  fileDesc& operator=(const fileDesc&) = delete;
+  ~fileDesc() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The whole file, or why it cannot be read. Only a regular file is read: a
+// FIFO or a device at the path must not hang or feed the start-up.
+std::expected<std::string, std::string> readFile(const std::string& path) {
+  fileDesc f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (f.fd < 0) return std::unexpected(std::strerror(errno));
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return std::unexpected(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected("not a regular file");
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::strerror(errno));
+    }
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string dirOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// mkdir -p with 0755 for every directory it makes.
+bool makeDirs(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::string parent = dirOf(dir);
+  if (parent != dir && !makeDirs(parent)) return false;
+  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Renames without replacing what is already at `to`; the errno on failure.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: one process owns the directory, so a
+  // check first is enough.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// A rejected file would be replaced by the first save, losing whatever the
+// user had in it; keep it beside the new one under a name that is not taken.
+void moveAside(const std::string& path, const std::string& why) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string base = path + ".bad-" + stamp;
+  std::string dest = base;
+  int err = renameNoReplace(path, dest);
+  for (int n = 1; err == EEXIST && n < 1000; n++) {
+    dest = base + "-" + std::to_string(n);
+    err = renameNoReplace(path, dest);
+  }
+  if (err == 0) {
+    base::logf("%s; moved it to %s and started with the first-run state", why.c_str(),
+               dest.c_str());
+  } else {
+    base::logf("%s; cannot move it aside (%s), started with the first-run state", why.c_str(),
+               std::strerror(err));
+  }
+}
+
+// Lexical clean of a slash-separated path: no empty or "." elements, ".."
+// resolved against the element before it (dropped at the root).
+std::string cleanPath(std::string_view p) {
+  bool rooted = !p.empty() && p[0] == '/';
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    std::string_view e = p.substr(i, j - i);
+    i = j + 1;
+    if (e.empty() || e == ".") continue;
+    if (e == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(e);
+      continue;
+    }
+    parts.push_back(e);
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t k = 0; k < parts.size(); k++) {
+    if (k > 0) out += '/';
+    out += parts[k];
+  }
+  return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+// ---- Numbers and strings -------------------------------------------------
+
+std::string jsonNumber(double v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(end - buf));  // "-1.2345e+02"
+  size_t e = sci.find('e');
+  std::string_view mant = sci.substr(0, e);
+  std::string_view exp = sci.substr(e + 1);
+
+  double a = std::fabs(v);
+  if (a != 0 && (a < 1e-6 || a >= 1e21)) {
+    std::string out(mant);
+    out += 'e';
+    out += exp[0];
+    size_t z = 1;
+    while (z + 1 < exp.size() && exp[z] == '0') z++;
+    out += exp.substr(z);
+    return out;
+  }
+
+  std::string out;
+  if (mant[0] == '-') {
+    out += '-';
+    mant.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mant)
+    if (c != '.') digits += c;
+  int x = 0;
+  std::from_chars(exp.data() + (exp[0] == '+' ? 1 : 0), exp.data() + exp.size(), x);
+  int point = x + 1;  // digits before the decimal point
+  int n = static_cast<int>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
+  } else if (point >= n) {
+    out += digits;
+    out.append(static_cast<size_t>(point - n), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(point));
+  }
+  return out;
+}
+
+std::string jsonString(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20)
+          out += base::strf("\\u%04x", static_cast<unsigned>(c));
+        else
+          out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// ---- Document ------------------------------------------------------------
+
+std::optional<std::string> encodeState(const State& s) {
+  writer w;
+  w.state(s);
+  if (!w.finite) return std::nullopt;
+  return std::move(w.out);
+}
+
+std::expected<State, std::string> decodeState(std::string_view text) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    std::string_view what = e.what();
+    if (size_t close = what.find("] "); what.starts_with("[json.") && close != what.npos)
+      what.remove_prefix(close + 2);
+    return std::unexpected(std::string(what));
+  }
+  if (!doc.is_object())
+    return std::unexpected(base::strf("the document is %s, not an object", doc.type_name()));
+  State s{};
+  status st = decodeRecord(doc, s, stateFields, "", [&](const json& arr, const std::string& at) {
+    return decodeList(arr, s.Profiles, at, decodeProfile);
+  });
+  if (!st) return std::unexpected(st.error());
+  return s;
+}
+
+// ---- Location, load and save ---------------------------------------------
+
+std::string statePath() {
+  std::string dir;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && *xdg != '\0') {
+    if (xdg[0] != '/') return "";
+    dir = xdg;
+  } else if (home != nullptr && *home != '\0') {
+    dir = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  return cleanPath(dir + "/vantrel/state.json");
+}
+
+std::expected<State, ReadError> readState(const std::string& path) {
+  auto text = readFile(path);
+  if (!text) return std::unexpected(ReadError{false, "cannot read " + path + ": " + text.error()});
+  auto s = decodeState(*text);
+  if (!s) return std::unexpected(ReadError{true, path + ": " + s.error()});
+  if (s->Profiles.empty()) return std::unexpected(ReadError{true, path + ": no profiles"});
+
+  // Presets the file lacks (new in this version, say) join at the end; the
+  // stored profiles stay exactly as the user left them.
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s->Profiles) ids.insert(p.ID);
+  for (const Profile& row : presets)
+    if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
+  s->sanitize();
+  return std::move(*s);
+}
+
+State loadState(const std::string& path) {
+  if (path.empty()) return defaultState();
+  auto s = readState(path);
+  if (s) return std::move(*s);
+  if (s.error().Rejected) moveAside(path, s.error().What);
+  return defaultState();
+}
+
+// The new document goes to a ".tmp" file that reaches the disk before it is
+// renamed over the old one, and the rename itself is synced with the
+// directory: after a power loss the file holds the old state or the new one,
+// never a truncated mix. Failures are silent; the state in memory is the
+// authority and the next touch saves again.
+void State::save(const std::string& path) const {
+  if (path.empty()) return;
+  std::optional<std::string> text = encodeState(*this);
+  if (!text) return;
+  std::string dir = dirOf(path);
+  if (!makeDirs(dir)) return;
+
+  std::string tmp = path + ".tmp";
+  {
+    fileDesc f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (f.fd < 0) return;
+    bool ok = writeAll(f.fd, *text) && ::fsync(f.fd) == 0;
+    ok = ::close(f.fd) == 0 && ok;
+    f.fd = -1;
+    if (!ok) {
+      ::unlink(tmp.c_str());
+      return;
+    }
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return;
+  fileDesc d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.fd >= 0) ::fsync(d.fd);
+}
+
+}  // namespace vantrel::model

@@ -1,0 +1,706 @@
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "model/state.h"
+#include "testkit/scratch.h"
+
+namespace vantrel::model {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Helpers -------------------------------------------------------------
+
+using testkit::envVar;
+using testkit::tempDir;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One custom profile with a two-point table and one preset that never had a
+// table (written as null).
+State smallState() {
+  Profile a = fresh(presets[14], true);
+  a.ID = "custom-1";
+  a.Name = "Custom 1: .308 \"Win\"";
+  a.Custom = true;
+  a.Barrel = 20;
+  a.VelSrc = 2;
+  a.Points = {{40, 2500}, {42.5, 2610.5}};
+  a.PointsSet = true;
+  a.Charge = 41;
+  a.SightH = 51 * 0.1;
+  a.Turret = 2;
+  State s{};
+  s.Profiles = {a, fresh(presets[0], true)};
+  s.Sel = 1;
+  s.Imperial = true;
+  s.Tab = 2;
+  s.Range = 328;
+  s.WindSpeed = 6.5;
+  s.WindClock = 9;
+  s.Angle = -10;
+  s.Temp = 59;
+  s.Alt = 350;
+  s.CardStep = 25;
+  s.CardPage = 1;
+  s.NextID = 2;
+  return s;
+}
+
+const char* smallStateText = R"({
+ "Profiles": [
+  {
+   "ID": "custom-1",
+   "Name": "Custom 1: .308 \"Win\"",
+   "Custom": true,
+   "WeightGr": 175,
+   "BC": 0.243,
+   "G7": true,
+   "RefMV": 2600,
+   "RefBarrel": 24,
+   "FpsPerIn": 20,
+   "Barrel": 20,
+   "ChronoMV": 2600,
+   "VelSrc": 2,
+   "Points": [
+    {
+     "Charge": 40,
+     "FPS": 2500
+    },
+    {
+     "Charge": 42.5,
+     "FPS": 2610.5
+    }
+   ],
+   "Charge": 41,
+   "NewCharge": 40,
+   "NewFPS": 2600,
+   "Zero": 100,
+   "SightH": 5.1000000000000005,
+   "Turret": 2
+  },
+  {
+   "ID": "22lr-40",
+   "Name": ".22 LR 40 gr standard velocity",
+   "Custom": false,
+   "WeightGr": 40,
+   "BC": 0.12,
+   "G7": false,
+   "RefMV": 1070,
+   "RefBarrel": 20,
+   "FpsPerIn": 0,
+   "Barrel": 20,
+   "ChronoMV": 1070,
+   "VelSrc": 0,
+   "Points": null,
+   "Charge": 0,
+   "NewCharge": 40,
+   "NewFPS": 1070,
+   "Zero": 100,
+   "SightH": 2,
+   "Turret": 0
+  }
+ ],
+ "Sel": 1,
+ "Imperial": true,
+ "Tab": 2,
+ "Range": 328,
+ "WindSpeed": 6.5,
+ "WindClock": 9,
+ "Angle": -10,
+ "Temp": 59,
+ "Alt": 350,
+ "CardStep": 25,
+ "CardPage": 1,
+ "NextID": 2
+})";
+
+// ---- Writer --------------------------------------------------------------
+
+TEST(JsonNumber, ShortestRoundTripText) {
+  struct Case {
+    double v;
+    const char* want;
+  };
+  const Case cases[] = {
+      {300, "300"},
+      {0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {5.1000000000000005, "5.1000000000000005"},
+      {51 * 0.1, "5.1000000000000005"},
+      {0.243, "0.243"},
+      {1e-6, "0.000001"},
+      {1.5e-6, "0.0000015"},
+      {1e-7, "1e-7"},
+      {-1.25e-7, "-1.25e-7"},
+      {1e20, "100000000000000000000"},
+      {123456789012345678901.0, "123456789012345680000"},
+      {1e21, "1e+21"},
+      {1.5e300, "1.5e+300"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {12345.678, "12345.678"},
+      {100 / 0.3048, "328.0839895013123"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jsonNumber(c.v), c.want) << c.want;
+}
+
+TEST(JsonNumber, ReadsBackExactly) {
+  std::mt19937_64 rng(42);
+  for (int i = 0; i < 20000; i++) {
+    std::uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    std::string t = jsonNumber(v);
+    EXPECT_EQ(std::strtod(t.c_str(), nullptr), v) << t;
+  }
+  std::uniform_real_distribution<double> d(-5000, 5000);
+  for (int i = 0; i < 20000; i++) {
+    double v = d(rng);
+    std::string t = jsonNumber(v);
+    EXPECT_EQ(std::strtod(t.c_str(), nullptr), v) << t;
+    EXPECT_EQ(t.find('e'), std::string::npos) << t;
+  }
+}
+
+TEST(JsonString, StandardEscapes) {
+  EXPECT_EQ(jsonString("plain"), "\"plain\"");
+  EXPECT_EQ(jsonString("a\"b\\c"), R"("a\"b\\c")");
+  EXPECT_EQ(jsonString("\n\r\t\b\f"), R"("\n\r\t\b\f")");
+  EXPECT_EQ(jsonString(std::string("\x01\x1f", 2)), R"("\u0001\u001f")");
+  EXPECT_EQ(jsonString("6.5\xc2\xb0 / 7"), "\"6.5\xc2\xb0 / 7\"");
+}
+
+TEST(EncodeState, ExactLayout) {
+  std::optional<std::string> text = encodeState(smallState());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, smallStateText);
+}
+
+TEST(EncodeState, EmptyListsAreBrackets) {
+  State s = smallState();
+  s.Profiles[0].Points.clear();  // emptied by the user: [] rather than null
+  std::string text = *encodeState(s);
+  EXPECT_NE(text.find("   \"Points\": [],\n"), std::string::npos);
+  EXPECT_NE(text.find("   \"Points\": null,\n"), std::string::npos);
+
+  // A table holding points is never written as null, even if the flag lags.
+  s.Profiles[1].Points = {{30, 1000}};
+  text = *encodeState(s);
+  EXPECT_EQ(text.find("null"), std::string::npos);
+
+  State none{};
+  EXPECT_EQ(encodeState(none)->substr(0, 18), "{\n \"Profiles\": [],");
+}
+
+TEST(EncodeState, NonFiniteFloatsFail) {
+  for (double bad : {std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::nan("")}) {
+    State s = smallState();
+    s.Range = bad;
+    EXPECT_FALSE(encodeState(s).has_value());
+    State t = smallState();
+    t.Profiles[0].Points[1].FPS = bad;
+    EXPECT_FALSE(encodeState(t).has_value());
+  }
+}
+
+// ---- Reader --------------------------------------------------------------
+
+TEST(DecodeState, ReadsTheWritersDocument) {
+  auto s = decodeState(smallStateText);
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(*s, smallState());
+  EXPECT_TRUE(s->Profiles[0].PointsSet);
+  EXPECT_FALSE(s->Profiles[1].PointsSet);
+}
+
+TEST(DecodeState, Rejections) {
+  const char* docs[] = {
+      "",
+      "{",
+      R"({"Sel": 1, "Range": 30)",
+      "{} x",
+      "{}{}",
+      "[]",
+      "null",
+      "5",
+      R"("text")",
+      R"({"Sel": 1.5})",
+      R"({"Sel": 1.0})",
+      R"({"Sel": 1e2})",
+      R"({"Sel": 9223372036854775808})",
+      R"({"Sel": -9223372036854775809})",
+      R"({"Sel": 99999999999999999999})",
+      R"({"Sel": "1"})",
+      R"({"Sel": true})",
+      R"({"Imperial": "true"})",
+      R"({"Imperial": 1})",
+      R"({"Imperial": "yes"})",
+      R"({"Range": "300"})",
+      R"({"Range": {}})",
+      R"({"Range": [300]})",
+      R"({"Range": true})",
+      R"({"Range": 1e400})",
+      R"({"Range": NaN})",
+      R"({"Range": Infinity})",
+      R"({"Profiles": {}})",
+      R"({"Profiles": 5})",
+      R"({"Profiles": "[]"})",
+      R"({"Profiles": [5]})",
+      R"({"Profiles": [[]]})",
+      R"({"Profiles": [{"Points": {}}]})",
+      R"({"Profiles": [{"Points": 0}]})",
+      R"({"Profiles": [{"Points": [7]}]})",
+      R"({"Profiles": [{"Points": [{"FPS": "2500"}]}]})",
+      R"({"Profiles": [{"ID": 5}]})",
+      R"({"Profiles": [{"Name": false}]})",
+      R"({"Profiles": [{"Turret": 0.5}]})",
+      R"({"Profiles": [{"VelSrc": 2e0}]})",
+      R"({"profiles": [{"g7": "yes"}]})",
+      R"({"Sel": 0,})",
+      "{\"Profiles\": [{\"ID\": \"\xff\"}]}",
+  };
+  for (const char* d : docs) {
+    auto s = decodeState(d);
+    EXPECT_FALSE(s.has_value()) << d;
+    if (!s) {
+      EXPECT_FALSE(s.error().empty()) << d;
+    }
+  }
+}
+
+TEST(DecodeState, ErrorsSayWhere) {
+  auto s = decodeState(R"({"Profiles": [{}, {"Points": [{"Charge": 40, "FPS": "x"}]}]})");
+  ASSERT_FALSE(s.has_value());
+  EXPECT_NE(s.error().find("Profiles[1].Points[0].FPS"), std::string::npos) << s.error();
+  auto t = decodeState(R"({"Sel": 1.5})");
+  ASSERT_FALSE(t.has_value());
+  EXPECT_NE(t.error().find("Sel"), std::string::npos) << t.error();
+}
+
+TEST(DecodeState, AcceptedEdges) {
+  auto s = decodeState(R"( {"Sel": 9223372036854775807, "Tab": -9223372036854775808,
+      "CardPage": -0, "Range": 1e2, "Alt": 18446744073709551616, "Temp": -7,
+      "WindSpeed": 2.5E-1, "Other": {"anything": [1, "x"]}, "Angle": null,
+      "Profiles": [null, {"Points": [null, {"Charge": 40}]}]}
+  )");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(s->Sel, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(s->Tab, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(s->CardPage, 0);
+  EXPECT_EQ(s->Range, 100);
+  EXPECT_EQ(s->Alt, 18446744073709551616.0);
+  EXPECT_EQ(s->Temp, -7);
+  EXPECT_EQ(s->WindSpeed, 0.25);
+  EXPECT_EQ(s->Angle, 0);
+  ASSERT_EQ(s->Profiles.size(), 2u);
+  EXPECT_EQ(s->Profiles[0], Profile{});
+  ASSERT_EQ(s->Profiles[1].Points.size(), 2u);
+  EXPECT_EQ(s->Profiles[1].Points[0], (LoadPoint{0, 0}));
+  EXPECT_EQ(s->Profiles[1].Points[1], (LoadPoint{40, 0}));
+}
+
+TEST(DecodeState, StartsFromZeroNotTheDefaults) {
+  auto s = decodeState("{}");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s, State{});
+  auto t = decodeState(R"({"Profiles": [{"ID": "x", "Points": null}]})");
+  ASSERT_TRUE(t.has_value());
+  EXPECT_FALSE(t->Profiles[0].PointsSet);
+  EXPECT_EQ(t->Profiles[0].SightH, 0);
+  auto u = decodeState(R"({"Profiles": [{"ID": "x", "Points": []}]})");
+  ASSERT_TRUE(u.has_value());
+  EXPECT_TRUE(u->Profiles[0].PointsSet);
+}
+
+TEST(DecodeState, MemberNamesIgnoreLetterCase) {
+  auto s = decodeState(R"({"profiles": [{"id": "custom-3", "NAME": "Mine", "bc": 0.5, "g7": true,
+      "points": [{"charge": 40, "fps": 2500}], "velsrc": 2, "TURRET": 4}],
+      "IMPERIAL": true, "range": 500, "cardStep": 25, "nextid": 4, "windclock": 7})");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  ASSERT_EQ(s->Profiles.size(), 1u);
+  const Profile& p = s->Profiles[0];
+  EXPECT_EQ(p.ID, "custom-3");
+  EXPECT_EQ(p.Name, "Mine");
+  EXPECT_EQ(p.BC, 0.5);
+  EXPECT_TRUE(p.G7);
+  EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40, 2500}}));
+  EXPECT_EQ(p.VelSrc, 2);
+  EXPECT_EQ(p.Turret, 4);
+  EXPECT_TRUE(s->Imperial);
+  EXPECT_EQ(s->Range, 500);
+  EXPECT_EQ(s->CardStep, 25);
+  EXPECT_EQ(s->NextID, 4);
+  EXPECT_EQ(s->WindClock, 7);
+}
+
+// ---- Reading the file ----------------------------------------------------
+
+TEST(ReadState, OneCustomProfileGetsThePresetsAfterIt) {
+  tempDir d;
+  std::string path = d / "state.json";
+  spit(path, R"({"Profiles": [{"ID": "custom-1", "Name": "Custom 1: mine", "Custom": true,
+      "BC": 0.3, "Zero": 200}]})");
+  auto s = readState(path);
+  ASSERT_TRUE(s.has_value()) << s.error().What;
+  ASSERT_EQ(s->Profiles.size(), 20u);
+  EXPECT_EQ(s->Profiles[0].ID, "custom-1");
+  EXPECT_EQ(s->Profiles[0].Zero, 200);
+  for (size_t i = 0; i < presets.size(); i++) {
+    EXPECT_EQ(s->Profiles[i + 1], fresh(presets[i], false)) << i;
+    EXPECT_EQ(s->Profiles[i + 1].SightH, 5.0);
+  }
+  EXPECT_EQ(s->Sel, 0);
+  EXPECT_FALSE(s->Imperial);
+  EXPECT_EQ(s->Range, 0);
+  EXPECT_EQ(s->WindSpeed, 0);
+  EXPECT_EQ(s->Temp, 0);
+  EXPECT_EQ(s->Alt, 0);
+  EXPECT_EQ(s->Angle, 0);
+  EXPECT_EQ(s->WindClock, 3);
+  EXPECT_EQ(s->CardStep, 50);
+  EXPECT_EQ(s->NextID, 1);
+}
+
+TEST(ReadState, StoredPresetsStayAsStoredAndMissingOnesFollowInUnits) {
+  tempDir d;
+  std::string path = d / "state.json";
+  State s = defaultState();
+  s.setImperial(true);
+  s.Profiles[14].BC = 0.251;
+  s.Profiles.erase(s.Profiles.begin() + 2);  // "223-77" is missing from the file
+  s.Profiles.push_back(fresh(presets[3], true));
+  s.Profiles.back().ID = "retired-preset";
+  s.Sel = 40;
+  spit(path, *encodeState(s));
+
+  auto r = readState(path);
+  ASSERT_TRUE(r.has_value()) << r.error().What;
+  ASSERT_EQ(r->Profiles.size(), 20u);
+  EXPECT_EQ(r->Profiles[13].ID, "308-175");
+  EXPECT_EQ(r->Profiles[13].BC, 0.251);
+  EXPECT_EQ(r->Profiles[18].ID, "retired-preset");
+  EXPECT_EQ(r->Profiles[19], fresh(presets[2], true));
+  EXPECT_EQ(r->Profiles[19].SightH, 2.0);
+  EXPECT_EQ(r->Sel, 0);  // repaired
+}
+
+TEST(ReadState, ErrorsSayWhyAndWhetherTheContentWasRejected) {
+  tempDir d;
+  auto missing = readState(d / "none.json");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_FALSE(missing.error().Rejected);
+  EXPECT_EQ(missing.error().What.rfind("cannot read " + d / "none.json" + ": ", 0), 0u)
+      << missing.error().What;
+
+  auto dir = readState(d.path);
+  ASSERT_FALSE(dir.has_value());
+  EXPECT_FALSE(dir.error().Rejected);
+
+  for (const char* doc :
+       {"{}", R"({"Profiles": null})", R"({"Profiles": []})", "{\"Sel\": 1.5}",
+        R"({"Profiles": [{"ID": "x"}], "Imperial": "no"})", "{\"Profiles\": [{"}) {
+    spit(d / "s.json", doc);
+    auto r = readState(d / "s.json");
+    ASSERT_FALSE(r.has_value()) << doc;
+    EXPECT_TRUE(r.error().Rejected) << doc;
+    EXPECT_EQ(r.error().What.rfind(d / "s.json: ", 0), 0u) << r.error().What;
+  }
+}
+
+// ---- Load and save ---------------------------------------------------------
+
+TEST(LoadState, MissingFileIsTheFirstRunAndNothingIsTouched) {
+  tempDir d;
+  testing::internal::CaptureStderr();
+  State s = loadState(d / "vantrel/state.json");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s, defaultState());
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(listDir(d.path).empty());
+  EXPECT_EQ(loadState(""), defaultState());
+}
+
+TEST(LoadState, UnreadablePathIsNotMoved) {
+  tempDir d;
+  fs::create_directory(d / "state.json");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadState(d / "state.json"), defaultState());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
+
+  // A FIFO with no writer neither hangs the start nor counts as a file.
+  ASSERT_EQ(mkfifo((d / "fifo.json").c_str(), 0644), 0);
+  auto r = readState(d / "fifo.json");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_FALSE(r.error().Rejected);
+  EXPECT_EQ(r.error().What, "cannot read " + d / "fifo.json" + ": not a regular file");
+}
+
+TEST(LoadState, RejectedFileIsMovedAsideNotLost) {
+  for (const char* doc : {"{\"Profiles\": [{\"ID\": \"x\"", "{\"Sel\": 1.5}", "{}",
+                          R"({"Profiles": [], "Range": 500})"}) {
+    tempDir d;
+    std::string path = d / "state.json";
+    spit(path, doc);
+    testing::internal::CaptureStderr();
+    State s = loadState(path);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s, defaultState()) << doc;
+
+    std::vector<std::string> names = listDir(d.path);
+    ASSERT_EQ(names.size(), 1u) << doc;
+    EXPECT_EQ(names[0].rfind("state.json.bad-", 0), 0u) << names[0];
+    EXPECT_EQ(names[0].size(), std::string("state.json.bad-20261215-143000").size()) << names[0];
+    EXPECT_EQ(slurp(d / names[0]), doc);
+
+    // One log line naming the file and where it went.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    EXPECT_NE(err.find(d / names[0]), std::string::npos) << err;
+
+    // The first save writes a new file beside the kept one.
+    s.save(path);
+    EXPECT_EQ(listDir(d.path).size(), 2u);
+    EXPECT_EQ(slurp(d / names[0]), doc);
+  }
+}
+
+TEST(LoadState, MoveAsideNeverOverwritesAnEarlierCopy) {
+  tempDir d;
+  std::string path = d / "state.json";
+  // Occupy the names of this second and the next, in case the clock ticks.
+  std::time_t now = std::time(nullptr);
+  std::vector<std::string> taken;
+  for (std::time_t t : {now, now + 1}) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    taken.push_back(path + ".bad-" + stamp);
+    spit(taken.back(), "earlier");
+  }
+  spit(path, "not json");
+  testing::internal::CaptureStderr();
+  loadState(path);
+  testing::internal::GetCapturedStderr();
+  for (const std::string& t : taken) EXPECT_EQ(slurp(t), "earlier");
+  EXPECT_FALSE(fs::exists(path));
+  bool found = false;
+  for (const std::string& t : taken)
+    if (fs::exists(t + "-1")) found = slurp(t + "-1") == "not json";
+  EXPECT_TRUE(found);
+}
+
+TEST(Save, RoundTrip) {
+  tempDir d;
+  std::string path = d / "deep/er/vantrel/state.json";
+  State s = defaultState();
+  s.setImperial(true);
+  Profile c = s.prof();
+  c.ID = "custom-1";
+  c.Name = "Custom 1: .308 Win 175 gr SMK";
+  c.Custom = true;
+  c.NewCharge = 41.3;
+  c.NewFPS = 2633.7;
+  c.addPoint();
+  c.NewCharge = 43;
+  c.addPoint();
+  c.VelSrc = 2;
+  s.Profiles.push_back(c);
+  s.Profiles[3].NewCharge = 40;
+  s.Profiles[3].addPoint();
+  s.Profiles[3].Points.clear();  // emptied: comes back as [] with the flag set
+  s.Sel = 19;
+  s.NextID = 2;
+  s.Range = 512.25;
+  s.Angle = -0.1;
+  s.Tab = 3;
+  s.save(path);
+
+  State back = loadState(path);
+  EXPECT_EQ(back, s);
+  EXPECT_TRUE(back.Profiles[3].PointsSet);
+  EXPECT_FALSE(back.Profiles[4].PointsSet);
+  EXPECT_EQ(encodeState(back), encodeState(s));
+}
+
+TEST(Save, FirstRunStateWritesTheDocument) {
+  tempDir d;
+  std::string path = d / "vantrel/state.json";
+  State s = loadState(path);
+  s.Range = 350;  // a touch
+  s.save(path);
+  EXPECT_EQ(slurp(path), *encodeState(s));
+  EXPECT_EQ(listDir(d / "vantrel"), std::vector<std::string>{"state.json"});  // no .tmp left
+}
+
+TEST(Save, CreatesDirectoriesAndFileWithTheirModes) {
+  tempDir d;
+  mode_t old = umask(022);
+  std::string path = d / "a/b/state.json";
+  defaultState().save(path);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat((d / "a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  ASSERT_EQ(stat((d / "a/b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(Save, NonFiniteStateLeavesTheOldFile) {
+  tempDir d;
+  std::string path = d / "state.json";
+  State s = defaultState();
+  s.save(path);
+  std::string before = slurp(path);
+  s.Range = std::numeric_limits<double>::infinity();
+  s.save(path);
+  EXPECT_EQ(slurp(path), before);
+  s.Range = 300;
+  s.prof().BC = std::nan("");
+  s.save(path);
+  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
+}
+
+TEST(Save, ReplacesAStaleTmpFile) {
+  tempDir d;
+  std::string path = d / "state.json";
+  spit(path + ".tmp", std::string(100000, 'x'));
+  defaultState().save(path);
+  EXPECT_EQ(slurp(path), *encodeState(defaultState()));
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
+  tempDir d;
+  std::string path = d / "state.json";
+  State s = defaultState();
+  s.save(path);
+  std::string before = slurp(path);
+
+  // The .tmp file cannot be created.
+  fs::create_directory(path + ".tmp");
+  s.Range = 400;
+  s.save(path);
+  EXPECT_EQ(slurp(path), before);
+  fs::remove(path + ".tmp");
+
+  // The write stops part way (the file size limit stands in for a full disk).
+  struct rlimit lim;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &lim), 0);
+  struct rlimit small = lim;
+  small.rlim_cur = 512;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  s.save(path);
+  setrlimit(RLIMIT_FSIZE, &lim);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
+
+  // A directory that cannot be made.
+  spit(d / "file", "x");
+  s.save(d / "file/state.json");
+  EXPECT_EQ(slurp(d / "file"), "x");
+}
+
+TEST(Save, EmptyPathWritesNothing) {
+  tempDir d;
+  fs::path old = fs::current_path();
+  fs::current_path(d.path);
+  defaultState().save("");
+  fs::current_path(old);
+  EXPECT_TRUE(listDir(d.path).empty());
+}
+
+// ---- Location --------------------------------------------------------------
+
+TEST(StatePath, FromTheEnvironment) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* want;
+  };
+  const Case cases[] = {
+      {nullptr, "/home/user", "/home/user/.config/vantrel/state.json"},
+      {"", "/home/user", "/home/user/.config/vantrel/state.json"},
+      {"/tmp/cfg", "/home/user", "/tmp/cfg/vantrel/state.json"},
+      {"/tmp/cfg/", nullptr, "/tmp/cfg/vantrel/state.json"},
+      {"/a//b/./c/../", "/home/user", "/a/b/vantrel/state.json"},
+      {"/../x", nullptr, "/x/vantrel/state.json"},
+      {"/", nullptr, "/vantrel/state.json"},
+      {nullptr, "/", "/.config/vantrel/state.json"},
+      {nullptr, "/home//user/", "/home/user/.config/vantrel/state.json"},
+      {"cfg", "/home/user", ""},
+      {"./cfg", nullptr, ""},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    envVar x("XDG_CONFIG_HOME", c.xdg);
+    envVar h("HOME", c.home);
+    EXPECT_EQ(statePath(), c.want)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(StatePath, RelativeConfigDirectoryMeansNoFile) {
+  tempDir d;
+  fs::path old = fs::current_path();
+  fs::current_path(d.path);
+  {
+    envVar x("XDG_CONFIG_HOME", "cfg");
+    envVar h("HOME", d.path.c_str());
+    std::string path = statePath();
+    State s = loadState(path);
+    EXPECT_EQ(s, defaultState());
+    s.save(path);
+  }
+  fs::current_path(old);
+  EXPECT_TRUE(listDir(d.path).empty());
+}
+
+}  // namespace
+}  // namespace vantrel::model

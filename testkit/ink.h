@@ -1,0 +1,42 @@
+// Test support for drawing tests: where a canvas holds anything but white.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "draw/draw.h"
+
+namespace vantrel::testkit {
+
+using namespace vantrel::draw;
+
+struct Rect {
+  int x0, y0, x1, y1;  // panel pixels, x1 and y1 excluded
+  bool operator==(const Rect&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
+  return os << "{" << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1 << "}";
+}
+
+// The bounding box of every pixel that is not white in rows y0 to y1
+// (excluded; -1 for the last row); {0,0,0,0} if none.
+inline Rect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
+  if (y1 < 0) y1 = panelH;
+  const std::size_t stride = std::size_t(panelW) * 4;
+  const std::vector<std::uint8_t> blank(stride, 0xff);
+  Rect r{panelW, panelH, 0, 0};
+  for (int y = y0; y < y1; y++) {
+    const std::uint8_t* row = cv.img.data() + std::size_t(y) * stride;
+    if (std::memcmp(row, blank.data(), stride) == 0) continue;
+    int first = 0, last = panelW - 1;
+    while (cv.at(first, y) == white) first++;
+    while (cv.at(last, y) == white) last--;
+    r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
+  }
+  return r.x1 == 0 ? Rect{0, 0, 0, 0} : r;
+}
+
+}  // namespace vantrel::testkit

@@ -1,0 +1,191 @@
+// Test support for the application and its screens: a recording Display, an
+// application over a given state that never touches the user's state file,
+// a scratch configuration directory, and pixel and touch-region helpers.
+// Tests only (it uses GoogleTest).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+#include "model/state.h"
+#include "testkit/scratch.h"
+#include "ui/app.h"
+
+namespace vantrel::testkit {
+
+using namespace vantrel::ui;
+
+// ---- Display fake ----------------------------------------------------------
+
+// Keeps a copy of the last presented frame and the order of the calls.
+class RecordingDisplay : public Display {
+ public:
+  void DeepRefresh() override {
+    ++deepRefreshes;
+    calls.push_back('D');
+  }
+  void Present(std::span<const std::uint8_t> pixels, int width, int height) override {
+    ++presents;
+    calls.push_back('P');
+    frame.assign(pixels.begin(), pixels.end());
+    w = width;
+    h = height;
+  }
+
+  int deepRefreshes = 0;
+  int presents = 0;
+  std::string calls;                // 'P' per Present, 'D' per DeepRefresh, in order
+  std::vector<std::uint8_t> frame;  // the last presented RGBA frame
+  int w = 0, h = 0;                 // its size in pixels
+};
+
+// ---- Panel -----------------------------------------------------------------
+
+// Sets the panel for one test and puts the default 1620x2160 back afterwards,
+// so tests in one binary do not leak their panel size into each other.
+class ScopedPanel {
+ public:
+  ScopedPanel(int width, int height) { SetPanel(width, height); }
+  ~ScopedPanel() { SetPanel(1620, 2160); }
+  ScopedPanel(const ScopedPanel&) = delete;
+  ScopedPanel& operator=(const ScopedPanel&) = delete;
+};
+
+// ---- Scratch configuration directory --------------------------------------
+
+// Points XDG_CONFIG_HOME and HOME at a fresh temporary directory for the
+// life of the object, so that nothing reads or writes the user's real state
+// file; restores both variables and removes the directory afterwards.
+class TempConfigHome {
+  tempDir scratch;
+  envVar xdg{"XDG_CONFIG_HOME", scratch.path.c_str()};
+  envVar home{"HOME", scratch.path.c_str()};
+
+ public:
+  const std::string dir = scratch.path;
+
+  // Where the application keeps its state while this object lives.
+  std::string statePath() const { return dir + "/vantrel/state.json"; }
+};
+
+// ---- Application over a given state ----------------------------------------
+
+// A panel, a recording display and an application over st that is never
+// saved (empty path). The first frame is shown, so regions() and
+// display.frame are ready; display.presents is 1 afterwards.
+struct AppFixture {
+  AppFixture(State st = defaultState(), int width = 1620, int height = 2160,
+             std::function<void()> onExit = {})
+      : panel(width, height),
+        app(std::make_unique<App>(&display, std::move(onExit), std::string(), std::move(st))) {
+    app->Show();
+  }
+
+  // A tap at a logical point, converted to panel pixels as the primitives do.
+  void tap(int x, int y) { app->Touch(sc(x), sc(y)); }
+  std::span<const std::uint8_t> frame() const { return display.frame; }
+  State& state() { return app->state(); }
+  const std::vector<hit>& regions() const { return app->regions(); }
+
+  ScopedPanel panel;
+  RecordingDisplay display;
+  std::unique_ptr<App> app;
+};
+
+// A tap at a logical point of any application, in panel pixels.
+inline void tap(App& a, int x, int y) { a.Touch(sc(x), sc(y)); }
+
+// ---- Pixels ----------------------------------------------------------------
+
+// A rectangle in panel pixels, x0 <= x < x1, y0 <= y < y1.
+struct PanelRect {
+  int x0, y0, x1, y1;
+  bool operator==(const PanelRect&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PanelRect& r) {
+  return os << "[" << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1 << ")";
+}
+
+// The panel pixels that fill (x, y, w, h) covers, for w, h > 0.
+inline PanelRect fillRect(int x, int y, int w, int h) {
+  PanelRect r{nearest(x * scale), nearest(y * scale), nearest((x + w) * scale),
+              nearest((y + h) * scale)};
+  if (r.x1 == r.x0) r.x1 = r.x0 + 1;
+  if (r.y1 == r.y0) r.y1 = r.y0 + 1;
+  return r;
+}
+
+// The panel rectangle of a touch region added with logical corners.
+inline PanelRect hitRect(int x0, int y0, int x1, int y1) {
+  return {sc(x0), sc(y0), sc(x1), sc(y1)};
+}
+inline PanelRect rectOf(const hit& h) { return {h.x0, h.y0, h.x1, h.y1}; }
+
+// The pixel at panel (x, y) of a panelW-wide RGBA frame.
+inline Color pixel(std::span<const std::uint8_t> img, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * panelW + x) * 4;
+  return {img[i], img[i + 1], img[i + 2], img[i + 3]};
+}
+
+// How many pixels of r have colour c.
+inline int count(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) n += pixel(img, x, y) == c;
+  return n;
+}
+
+// Every pixel of r has colour c.
+inline ::testing::AssertionResult allOf(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Color p = pixel(img, x, y);
+      if (!(p == c))
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << "," << y << ") of " << r << " is " << int(p.r) << ","
+               << int(p.g) << "," << int(p.b) << "," << int(p.a);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// Some pixel of r has colour c.
+inline ::testing::AssertionResult anyOf(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+  if (count(img, r, c) > 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no pixel of " << r << " has the colour";
+}
+
+// Two frames agree on every pixel of r.
+inline ::testing::AssertionResult same(std::span<const std::uint8_t> a,
+                                       std::span<const std::uint8_t> b, PanelRect r) {
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x)
+      if (!(pixel(a, x, y) == pixel(b, x, y)))
+        return ::testing::AssertionFailure()
+               << "frames differ at (" << x << "," << y << ") within " << r;
+  return ::testing::AssertionSuccess();
+}
+
+// ---- Touch regions ---------------------------------------------------------
+
+// Index of the first region holding panel pixel (x, y), as Touch finds it; -1 if none.
+inline int hitIndex(const std::vector<hit>& hits, int x, int y) {
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (hits[i].x0 <= x && x < hits[i].x1 && hits[i].y0 <= y && y < hits[i].y1)
+      return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace vantrel::testkit

@@ -1,0 +1,116 @@
+#include "ui/app.h"
+
+#include <utility>
+
+namespace vantrel::ui {
+
+// ---- Layout heights --------------------------------------------------------
+
+// Layouts are drawn for a 2160-high canvas; a taller one spreads its extra
+// height over the tab bar and the button lines.
+int extra() { return logicalH - 2160; }
+int tabH() { return 130 + extra() / 8; }
+int btnH() { return 100 + extra() / 16; }
+
+const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"};
+
+// ---- Application object ----------------------------------------------------
+
+App::App(Display* display, std::function<void()> exitFn)
+    : path(statePath()), disp(display), onExit(std::move(exitFn)) {
+  st = loadState(path);
+}
+
+// The header and every screen read the selected profile through prof(), so a
+// state handed in from outside is tidied first like a loaded one.
+App::App(Display* display, std::function<void()> exitFn, std::string file, State initial)
+    : st(std::move(initial)), path(std::move(file)), disp(display), onExit(std::move(exitFn)) {
+  st.sanitize();
+}
+
+void App::Show() {
+  std::lock_guard lock(mu);
+  present();
+}
+
+// Only a tap that lands on a region changes anything. After the action the
+// state is tidied and saved before the frame that shows it; a tab change
+// ends with a full refresh so the e-ink panel loses the old screen's ghost.
+void App::Touch(int x, int y) {
+  std::lock_guard lock(mu);
+  const hit* h = nullptr;
+  for (const hit& r : hits) {
+    if (r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1) {
+      h = &r;
+      break;
+    }
+  }
+  if (h == nullptr) return;
+  const std::int64_t tab = st.Tab;
+  if (h->fn) h->fn();
+  st.sanitize();
+  if (!path.empty()) st.save(path);
+  present();
+  if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
+}
+
+std::span<const std::uint8_t> App::RenderFrame() {
+  std::lock_guard lock(mu);
+  return Render();
+}
+
+void App::present() {
+  const std::span<const std::uint8_t> px = Render();
+  if (disp != nullptr) disp->Present(px, panelW, panelH);
+}
+
+// Header first, then the screen, then the tab bar: regions are tried in the
+// order they were added, so the header and the screen win over the bar.
+std::span<const std::uint8_t> App::Render() {
+  canvas c = newCanvas(std::move(frame));
+  header(c);
+  switch (st.Tab) {
+    case 1:
+      cardScreen(c);
+      break;
+    case 2:
+      rifleScreen(c);
+      break;
+    case 3:
+      loadScreen(c);
+      break;
+    default:
+      shotScreen(c);
+      break;
+  }
+  tabBar(c);
+  hits = std::move(c.hits);
+  frame = std::move(c.img);
+  return frame;
+}
+
+// ---- Tab bar ---------------------------------------------------------------
+
+// The active tab is a black block with a white name; a thin separator stands
+// only between two inactive tabs, since the block already marks its edges.
+void App::tabBar(canvas& c) {
+  const int H = logicalH;
+  const int th = tabH();
+  const int y0 = H - th;
+  c.fill(0, y0, 1620, 4, black);
+  const int n = static_cast<int>(tabNames.size());
+  const int tw = 1620 / n;
+  for (int i = 0; i < n; ++i) {
+    const int x = i * tw;
+    if (i == st.Tab) {
+      c.fill(x, y0, tw, th, black);
+      c.label(fontBold, 44, white, x, y0, tw, th, tabNames[i]);
+    } else {
+      c.label(fontBold, 44, black, x, y0, tw, th, tabNames[i]);
+      if (i > 0 && i - 1 != st.Tab) c.fill(x, y0 + 25, 3, th - 50, black);
+    }
+    c.addHit(x, y0, x + tw, H, [this, i] { st.Tab = i; });
+  }
+}
+
+}  // namespace vantrel::ui

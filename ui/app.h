@@ -1,0 +1,128 @@
+// The application object: owns the state, renders whole frames (header, the
+// active tab's screen, tab bar), answers taps through the last frame's touch
+// regions, and hands frames to the display host through Display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draw/draw.h"
+#include "model/state.h"
+#include "ui/display.h"
+
+namespace vantrel::ui {
+
+// The shell and the screens are written in the terms of the model and the
+// drawing layer they sit on.
+using namespace vantrel::model;
+using namespace vantrel::draw;
+
+// ---- Layout heights shared by the shell, widgets and screens -------------
+
+int extra();  // logicalH - 2160
+int tabH();   // tab bar height
+int btnH();   // height of a button line
+
+extern const std::array<const char*, 4> tabNames;
+
+// ---- Widget helpers ----------------------------------------------------------
+
+// "+5", "-0.05", "+1000": shortest round-trip decimal, no exponent.
+std::string stepLabel(double x);
+// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
+void bump(double& v, double delta, double quantum, double lo, double hi);
+
+// One adjustable quantity of the SHOT screen's lower right block.
+struct row {
+  std::string label;  // caption
+  std::string value;  // formatted current value with its unit
+  double steps[2];    // small, large
+  double lo, hi;      // inclusive limits
+  double* v;          // the State field the buttons change
+};
+
+class App {
+ public:
+  // Loads the state from statePath().
+  App(Display* display, std::function<void()> onExit);
+  // Starts from the given state; saves go to path (empty: never saved).
+  App(Display* display, std::function<void()> onExit, std::string path, State st);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Renders and presents a frame.
+  void Show();
+  // One tap in panel pixels.
+  void Touch(int x, int y);
+
+  // For tools and tests; not to be called from inside an action.
+  const State& state() const { return st; }
+  State& state() { return st; }
+  const std::vector<hit>& regions() const { return hits; }
+  // Renders a frame without presenting it; returns its raster.
+  std::span<const std::uint8_t> RenderFrame();
+
+  // ---- Widgets (draw and register regions on the frame's canvas) ----------
+  void stepper(canvas& c, int y, std::string_view label, std::string_view sub,
+               std::string_view value, std::span<const double> steps, double* v, double lo,
+               double hi);
+  void chips(canvas& c, int y, std::string_view label, int x0,
+             std::span<const std::string_view> options, int sel, std::function<void(int)> fn);
+  void resultBox(canvas& c, int x, int y, int w, int h, std::string_view title,
+                 std::string_view value, std::string_view unit, std::int64_t clicks, bool reached,
+                 std::string_view direction, std::string_view note);
+  void stat(canvas& c, int x, int w, int y, std::string_view title, std::string_view value,
+            std::string_view note);
+  void drawRow(canvas& c, const row& r, int y);
+
+ private:
+  void present();
+  std::span<const std::uint8_t> Render();
+  void header(canvas& c);
+  void tabBar(canvas& c);
+
+  // Screens, one per tab.
+  void shotScreen(canvas& c);
+  void windDial(canvas& c, int cx, int cy, int captionY);
+  void cardScreen(canvas& c);
+  void rifleScreen(canvas& c);
+  void loadScreen(canvas& c);
+
+  std::mutex mu;
+  State st;
+  std::string path;
+  Display* disp;  // may be null: frames are rendered but not shown
+  std::vector<hit> hits;
+  std::function<void()> onExit;
+  std::vector<std::uint8_t> frame;  // the last raster, reused by the next canvas
+};
+
+// Rows of the range card and their pitch for the current canvas height.
+struct CardLayout {
+  int pitch;  // height of one line
+  int rows;   // lines per page, at least 1
+};
+CardLayout cardLayout();
+
+// The SHOT screen's warning line for a solver row and the muzzle warning:
+// not reached, then the muzzle warning, then transonic; empty when none applies.
+std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning);
+
+// The name without a leading "Custom N:" copy prefix.
+std::string baseName(std::string_view name);
+
+// Screen texts that follow from the profile (RIFLE and LOAD tabs).
+// "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
+std::string barrelEstimate(const Profile& p);
+// The add button's face: "ADD POINT: ..." or, with 7 points, "TABLE FULL: ...".
+std::string addPointFace(const Profile& p);
+// "Velocity for 41.0 gr:  2550 fps  (777 m/s)"; empty below two points.
+std::string chargeVelocityLine(const Profile& p);
+
+}  // namespace vantrel::ui

@@ -1,0 +1,330 @@
+// The application shell, the tab bar and the header line, checked through
+// the pixels they draw, the regions they register and the state after taps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "draw/draw.h"
+#include "model/state.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+
+namespace vantrel::ui {
+namespace {
+
+using namespace vantrel::testkit;
+namespace fs = std::filesystem;
+
+struct Panel {
+  int w, h;
+};
+constexpr Panel panels[] = {{1620, 2160}, {954, 1696}};
+
+// ---- Layout heights --------------------------------------------------------
+
+TEST(Layout, HeightsFollowTheCanvasHeight) {
+  struct Case {
+    int w, h, extra, tabH, btnH;
+  };
+  const Case cases[] = {
+      {1620, 2160, 0, 130, 100},
+      {1404, 1872, 0, 130, 100},
+      {954, 1696, 720, 220, 145},
+      {1620, 2000, -160, 110, 90},  // shorter than 4/3: divisions truncate toward zero
+  };
+  for (const Case& c : cases) {
+    ScopedPanel p(c.w, c.h);
+    EXPECT_EQ(extra(), c.extra) << c.w << "x" << c.h;
+    EXPECT_EQ(tabH(), c.tabH) << c.w << "x" << c.h;
+    EXPECT_EQ(btnH(), c.btnH) << c.w << "x" << c.h;
+  }
+}
+
+// ---- Tab bar ---------------------------------------------------------------
+
+TEST(TabBar, BlocksSeparatorsAndRegions) {
+  struct Case {
+    int tab;
+    std::vector<int> separators;  // tabs with a separator at their left edge
+  };
+  const Case cases[] = {{0, {2, 3}}, {2, {1}}, {3, {1, 2}}};
+  for (const Panel& pn : panels) {
+    for (const Case& k : cases) {
+      State s = defaultState();
+      s.Tab = k.tab;
+      AppFixture f(s, pn.w, pn.h);
+      SCOPED_TRACE(testing::Message() << pn.w << "x" << pn.h << " tab " << k.tab);
+      const auto img = f.frame();
+      const int H = logicalH, th = tabH(), y0 = H - th;
+
+      EXPECT_TRUE(allOf(img, fillRect(0, y0, 1620, 4), black)) << "rule";
+
+      const auto& hits = f.regions();
+      ASSERT_GE(hits.size(), 5u);
+      for (int i = 0; i < 4; ++i) {
+        const int x = i * 405;
+        EXPECT_EQ(rectOf(hits[hits.size() - 4 + i]), hitRect(x, y0, x + 405, H)) << "tab " << i;
+        if (i == k.tab) {
+          // A black block whose name is white; its margins stay black.
+          EXPECT_TRUE(allOf(img, fillRect(x, y0, 405, 30), black));
+          EXPECT_TRUE(allOf(img, fillRect(x, y0, 20, th), black));
+          EXPECT_TRUE(allOf(img, fillRect(x + 385, y0, 20, th), black));
+          EXPECT_TRUE(anyOf(img, fillRect(x, y0, 405, th), white)) << "name";
+          continue;
+        }
+        EXPECT_TRUE(allOf(img, fillRect(x + 5, y0 + 4, 395, 20), white)) << "tab " << i;
+        EXPECT_TRUE(anyOf(img, fillRect(x + 10, y0 + 30, 385, th - 30), black)) << "name " << i;
+        const PanelRect sep = fillRect(x, y0 + 25, 3, th - 50);
+        const bool want = std::ranges::find(k.separators, i) != k.separators.end();
+        if (i == 0) continue;
+        if (want) {
+          EXPECT_TRUE(allOf(img, sep, black)) << "separator " << i;
+          EXPECT_EQ(pixel(img, sep.x0, sep.y0 - 1), white) << "25 clear of the top " << i;
+          EXPECT_EQ(pixel(img, sep.x0, sep.y1), white) << "25 clear of the bottom " << i;
+        } else {
+          EXPECT_TRUE(allOf(img, sep, white)) << "no separator " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(TabBar, SmallPanelRegionsInPanelPixels) {
+  AppFixture f(defaultState(), 954, 1696);
+  const auto& hits = f.regions();
+  ASSERT_GE(hits.size(), 4u);
+  const PanelRect want[] = {
+      {0, 1566, 239, 1696}, {239, 1566, 477, 1696}, {477, 1566, 716, 1696}, {716, 1566, 954, 1696}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rectOf(hits[hits.size() - 4 + i]), want[i]);
+}
+
+// ---- Touch -------------------------------------------------------------------
+
+TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
+  TempConfigHome home;
+  RecordingDisplay d;
+  App a(&d, {});
+  EXPECT_EQ(a.state(), defaultState()) << "no state file: first run";
+  a.Show();
+  EXPECT_EQ(d.calls, "P");
+  EXPECT_EQ(d.w, 1620);
+  EXPECT_EQ(d.h, 2160);
+  EXPECT_FALSE(fs::exists(home.statePath())) << "nothing is written before the first tap";
+
+  tap(a, 2 * 405 + 200, 2160 - 60);
+  EXPECT_EQ(a.state().Tab, 2);
+  EXPECT_EQ(d.calls, "PPD") << "the new frame, then one full refresh";
+  const auto saved = readState(home.statePath());
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->Tab, 2);
+  const int y0 = 2160 - 130;
+  EXPECT_TRUE(allOf(d.frame, fillRect(810, y0, 405, 30), black)) << "RIFLE is now the block";
+  EXPECT_TRUE(allOf(d.frame, fillRect(5, y0 + 4, 395, 20), white)) << "SHOT is not";
+
+  // The active tab again: saved and presented, but no full refresh.
+  fs::remove(home.statePath());
+  tap(a, 2 * 405 + 200, 2160 - 60);
+  EXPECT_EQ(a.state().Tab, 2);
+  EXPECT_EQ(d.calls, "PPDP");
+  EXPECT_TRUE(fs::exists(home.statePath()));
+}
+
+TEST(Touch, StartsFromTheStoredState) {
+  TempConfigHome home;
+  State s = defaultState();
+  s.Tab = 3;
+  s.Range = 550;
+  fs::create_directories(fs::path(home.statePath()).parent_path());
+  std::ofstream(home.statePath()) << encodeState(s).value();
+  RecordingDisplay d;
+  App a(&d, {});
+  EXPECT_EQ(a.state().Tab, 3);
+  EXPECT_EQ(a.state().Range, 550);
+  EXPECT_TRUE(a.regions().empty()) << "nothing drawn before Show";
+  EXPECT_EQ(d.presents, 0);
+}
+
+TEST(Touch, RegionEdgesAndMisses) {
+  TempConfigHome home;
+  RecordingDisplay d;
+  App a(&d, {});
+  a.Show();
+  const int y = sc(2100);
+  // x = 405 is the right edge of SHOT and the left edge of RANGE CARD.
+  a.Touch(sc(405), y);
+  EXPECT_EQ(a.state().Tab, 1);
+  a.Touch(sc(405) - 1, y);
+  EXPECT_EQ(a.state().Tab, 0);
+
+  // The bottom edge of the tab regions and points off the panel hit nothing:
+  // no action, no save, no frame.
+  fs::remove(home.statePath());
+  const std::string before = d.calls;
+  a.state().Tab = 2;  // would show up in a save or a frame
+  a.Touch(sc(100), panelH);
+  a.Touch(-1, y);
+  a.Touch(panelW, y);
+  EXPECT_EQ(d.calls, before);
+  EXPECT_FALSE(fs::exists(home.statePath()));
+  EXPECT_EQ(a.state().Tab, 2);
+}
+
+TEST(Touch, StateIsTidiedBeforeSaving) {
+  TempConfigHome home;
+  App a(nullptr, {});  // no display: frames are rendered, touches still save
+  a.Show();
+  a.state().WindClock = 13;
+  a.state().CardStep = 30;
+  tap(a, 1215 + 200, 2100);
+  EXPECT_EQ(a.state().Tab, 3);
+  EXPECT_EQ(a.state().WindClock, 3);
+  const auto saved = readState(home.statePath());
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->Tab, 3);
+  EXPECT_EQ(saved->WindClock, 3);
+  EXPECT_EQ(saved->CardStep, 50);
+}
+
+TEST(Touch, ExitCallsTheCallbackThenSavesAndPresents) {
+  TempConfigHome home;
+  RecordingDisplay d;
+  int exits = 0;
+  App a(&d, [&] { ++exits; });
+  a.Show();
+  tap(a, 1470, 98);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(d.calls, "PP");
+  EXPECT_TRUE(fs::exists(home.statePath()));
+
+  // Without a callback EXIT still saves and presents.
+  fs::remove(home.statePath());
+  App b(&d, {});
+  b.Show();
+  tap(b, 1470, 98);
+  EXPECT_EQ(d.calls, "PPPP");
+  EXPECT_TRUE(fs::exists(home.statePath()));
+}
+
+// ---- Header ------------------------------------------------------------------
+
+TEST(Header, ExitButtonAndRule) {
+  for (const Panel& pn : panels) {
+    AppFixture f(defaultState(), pn.w, pn.h);
+    SCOPED_TRACE(testing::Message() << pn.w << "x" << pn.h);
+    const auto img = f.frame();
+    ASSERT_FALSE(f.regions().empty());
+    EXPECT_EQ(rectOf(f.regions().front()), hitRect(1370, 50, 1570, 146)) << "EXIT comes first";
+    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 200, 4), black));
+    EXPECT_TRUE(allOf(img, fillRect(1370, 142, 200, 4), black));
+    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 4, 96), black));
+    EXPECT_TRUE(allOf(img, fillRect(1566, 50, 4, 96), black));
+    EXPECT_TRUE(allOf(img, fillRect(1376, 56, 20, 84), white)) << "outlined, not filled";
+    EXPECT_TRUE(anyOf(img, fillRect(1374, 54, 192, 88), black)) << "the EXIT face";
+
+    const PanelRect rule = fillRect(50, 212, 1520, 4);
+    EXPECT_TRUE(allOf(img, rule, black));
+    EXPECT_TRUE(allOf(img, {rule.x0, rule.y0 - 1, rule.x1, rule.y0}, white));
+    EXPECT_TRUE(allOf(img, {rule.x0, rule.y1, rule.x1, rule.y1 + 1}, white));
+    EXPECT_EQ(pixel(img, rule.x0 - 1, rule.y0), white);
+    EXPECT_EQ(pixel(img, rule.x1, rule.y0), white);
+  }
+  // On the small panel the rule is exactly rows 125 and 126, x 29 to 924.
+  ScopedPanel p(954, 1696);
+  EXPECT_EQ(fillRect(50, 212, 1520, 4), (PanelRect{29, 125, 925, 127}));
+  EXPECT_EQ(hitRect(1370, 50, 1570, 146), (PanelRect{807, 29, 925, 86}));
+}
+
+// The header's texts compared with the same texts drawn on their own: the
+// name from (50, 122) and the blue summary from (50, 190).
+void expectHeaderTexts(const State& s, const std::string& name, const std::string& summary) {
+  AppFixture f(s);
+  canvas want = newCanvas();
+  want.text(fontBold, fit(fontBold, 60, 1290, name), black, 50, 122, name);
+  want.text(fontRegular, fit(fontRegular, 34, 1520, summary), blue, 50, 190, summary);
+  EXPECT_TRUE(same(f.frame(), want.img, {0, 0, 1365, 147})) << name;
+  EXPECT_TRUE(same(f.frame(), want.img, {0, 147, 1620, 212})) << summary;
+  EXPECT_TRUE(anyOf(f.frame(), {0, 147, 1620, 212}, blue));
+}
+
+TEST(Header, NameAndSummary) {
+  State s = defaultState();
+  Profile& p = s.prof();
+  p.Name = "Test rifle";
+  p.WeightGr = 168;
+  p.BC = 0.5;
+  p.G7 = false;
+  p.VelSrc = 1;
+  p.ChronoMV = 2650;
+  p.Zero = 100;
+  p.Turret = 0;
+  expectHeaderTexts(s, "Test rifle",
+                    "168 gr  \u00b7  G1 0.500  \u00b7  808 m/s (chronograph)  \u00b7  zero 100 m  "
+                    "\u00b7  0.1 MIL clicks");
+
+  s.Imperial = true;
+  p.G7 = true;
+  p.BC = 0.243;
+  p.WeightGr = 175;
+  p.VelSrc = 0;
+  p.RefMV = 2700;
+  p.RefBarrel = 24;
+  p.FpsPerIn = 25;
+  p.Barrel = 20;
+  p.Turret = 2;
+  expectHeaderTexts(s, "Test rifle",
+                    "175 gr  \u00b7  G7 0.243  \u00b7  2600 fps (20.0 in barrel)  \u00b7  zero 100 "
+                    "yd  \u00b7  1/4 MOA clicks");
+}
+
+TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
+  State s = defaultState();
+  const std::string name =
+      "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
+  s.prof().Name = name;
+  const int size = fit(fontBold, 60, 1290, name);
+  ASSERT_LT(size, 60);
+  ASSERT_GT(size, 18);
+  AppFixture f(s);
+  canvas want = newCanvas();
+  want.text(fontBold, size, black, 50, 122, name);
+  EXPECT_TRUE(same(f.frame(), want.img, {0, 0, 1365, 147}));
+}
+
+// ---- Frames ------------------------------------------------------------------
+
+TEST(Frames, RenderingAgainBuildsNoFaceOrGlyphAndReusesTheRaster) {
+  for (const Panel& pn : panels) {
+    AppFixture f(defaultState(), pn.w, pn.h);
+    for (int tab = 0; tab < 4; ++tab) {
+      f.state().Tab = tab;
+      f.app->RenderFrame();
+    }
+    const FontStats warm = fontStats();
+    const std::uint8_t* raster = f.app->RenderFrame().data();
+    for (int tab = 0; tab < 4; ++tab) {
+      f.state().Tab = tab;
+      const auto px = f.app->RenderFrame();
+      EXPECT_EQ(px.size(), std::size_t(panelW) * panelH * 4);
+      EXPECT_EQ(px.data(), raster) << "tab " << tab;
+    }
+    const FontStats again = fontStats();
+    EXPECT_EQ(again.faces, warm.faces) << pn.w << "x" << pn.h;
+    EXPECT_EQ(again.glyphs, warm.glyphs) << pn.w << "x" << pn.h;
+  }
+}
+
+TEST(Frames, AnyOtherTabValueDrawsTheShotScreen) {
+  AppFixture f;
+  const std::vector<std::uint8_t> shot(f.frame().begin(), f.frame().end());
+  const std::size_t n = f.regions().size();
+  f.state().Tab = 7;  // as if set from outside, before any tidying
+  const auto px = f.app->RenderFrame();
+  // Every tab is drawn inactive, so the bar differs; the rest is the SHOT frame.
+  EXPECT_TRUE(same(px, shot, {0, 0, 1620, 2160 - 130}));
+  EXPECT_EQ(f.regions().size(), n);
+}
+
+}  // namespace
+}  // namespace vantrel::ui

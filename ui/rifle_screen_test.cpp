@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+#include "model/state.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+
+namespace vantrel::ui {
+namespace {
+
+using testkit::AppFixture;
+using testkit::fillRect;
+using testkit::hitIndex;
+
+// Logical positions on the 2160-high canvas, where a logical unit is a pixel.
+int lineTop(int k) { return 236 + k * 133; }
+int lineMid(int k) { return lineTop(k) + 50; }
+
+// The four buttons of a two-step stepper.
+constexpr int minusLarge = 740, minusSmall = 890, plusSmall = 1350, plusLarge = 1500;
+
+constexpr int prevX = 160, nextX = 1460, line0Y = 286;
+constexpr int copyX = 427, deleteOrResetX = 1192;
+
+State rifleState() {
+  State s = defaultState();
+  s.Tab = 2;
+  return s;
+}
+
+// The frame's pixels of a label box equal a blank canvas with only that label.
+// The name and status boxes overlap by two rows, so their edges are left out.
+::testing::AssertionResult labelShows(std::span<const std::uint8_t> frame, fontKind kind, int size,
+                                      Color col, int x, int y, int w, int h,
+                                      std::string_view text) {
+  canvas ref = newCanvas();
+  ref.label(kind, size, col, x, y, w, h, text);
+  return testkit::same(frame, ref.img, fillRect(x, y + 3, w, h - 6));
+}
+
+TEST(RifleScreen, PrevAndNextWrapAround) {
+  State s = rifleState();
+  s.Sel = 0;
+  AppFixture f(s);
+  f.tap(prevX, line0Y);
+  EXPECT_EQ(f.state().Sel, 18);
+  f.tap(prevX, line0Y);
+  EXPECT_EQ(f.state().Sel, 17);
+  f.tap(nextX, line0Y);
+  f.tap(nextX, line0Y);
+  EXPECT_EQ(f.state().Sel, 0);
+}
+
+TEST(RifleScreen, FirstRunShowsThePresetAndTheResetButton) {
+  AppFixture f(rifleState());
+  EXPECT_TRUE(
+      labelShows(f.frame(), fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
+  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
+  // Both buttons of line 1 are outlined, never drawn selected.
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(815, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(820, 375, 40, 20), white));
+
+  // The right-hand button resets: an edit is undone and nothing is deleted.
+  f.state().prof().BC = 0.5;
+  f.state().prof().Turret = 3;
+  f.tap(deleteOrResetX, lineMid(1));
+  EXPECT_EQ(f.state().Profiles.size(), 19u);
+  EXPECT_EQ(f.state().Sel, 14);
+  EXPECT_EQ(f.state().prof(), fresh(*presetByID("308-175"), false));
+}
+
+TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
+  State s = rifleState();
+  s.prof().Points = {{40.0, 2500}, {42.0, 2600}};
+  s.prof().PointsSet = true;
+  s.prof().Charge = 41;
+  s.prof().VelSrc = 2;
+  s.prof().Zero = 200;
+  const Profile original = s.prof();
+  AppFixture f(s);
+
+  f.tap(copyX, lineMid(1));
+  State& st = f.state();
+  ASSERT_EQ(st.Profiles.size(), 20u);
+  EXPECT_EQ(st.Sel, 19);
+  EXPECT_EQ(st.NextID, 2);
+  Profile expected = original;
+  expected.ID = "custom-1";
+  expected.Name = "Custom 1: .308 Win 175 gr SMK";
+  expected.Custom = true;
+  EXPECT_EQ(st.prof(), expected);
+  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "custom 20 of 20"));
+  EXPECT_TRUE(labelShows(f.frame(), fontBold, 46, black, 280, 236, 1060, 60,
+                         "Custom 1: .308 Win 175 gr SMK"));
+
+  // Removing a point of the copy on the LOAD tab leaves the preset's table alone.
+  st.Tab = 3;
+  f.app->RenderFrame();
+  f.tap(1445, 573);  // REMOVE on line 1
+  EXPECT_EQ(st.prof().Points, (std::vector<LoadPoint>{{42.0, 2600}}));
+  EXPECT_EQ(st.Profiles[14], original);
+
+  // A copy of a copy takes the new number and keeps a single prefix.
+  st.Tab = 2;
+  f.app->RenderFrame();
+  f.tap(copyX, lineMid(1));
+  EXPECT_EQ(st.prof().ID, "custom-2");
+  EXPECT_EQ(st.prof().Name, "Custom 2: .308 Win 175 gr SMK");
+  EXPECT_EQ(st.NextID, 3);
+}
+
+TEST(RifleScreen, BaseName) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Custom 2: .308 Win 175 gr SMK", ".308 Win 175 gr SMK"},
+      {"Custom 12:    x", "x"},    // every blank after the colon goes
+      {"Custom   7: x", "x"},      // several blanks before the number
+      {"Custom -3: x", "x"},       // a negative number
+      {"Custom +3: x", "x"},       // an explicit plus sign
+      {"Custom 4:", ""},           // nothing after the colon
+      {"Custom 5: a: b", "a: b"},  // only the first colon ends the prefix
+      {"Custom 1: Custom 2: x", "Custom 2: x"},
+      {"custom 2: x", "custom 2: x"},    // lower case
+      {"Custom2: x", "Custom2: x"},      // no blank before the number
+      {"Custom 2 : x", "Custom 2 : x"},  // blank before the colon
+      {"Custom 2 x", "Custom 2 x"},      // no colon
+      {"Custom : x", "Custom : x"},      // no number
+      {"Custom -: x", "Custom -: x"},    // a sign without digits
+      {"Custom 2", "Custom 2"},
+      {".308 Win 175 gr SMK", ".308 Win 175 gr SMK"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(baseName(c.name), c.want) << "name: " << c.name;
+}
+
+TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
+  AppFixture f(rifleState());
+  State& st = f.state();
+  f.tap(copyX, lineMid(1));  // custom-1 at 19
+  st.Sel = 14;
+  f.app->RenderFrame();
+  f.tap(copyX, lineMid(1));  // custom-2 at 20
+  f.tap(prevX, line0Y);      // back to custom-1
+  ASSERT_EQ(st.prof().ID, "custom-1");
+
+  f.tap(deleteOrResetX, lineMid(1));
+  ASSERT_EQ(st.Profiles.size(), 20u);
+  EXPECT_EQ(st.Sel, 19);
+  EXPECT_EQ(st.prof().ID, "custom-2");
+
+  // The only custom profile, last in the list: the one before it is chosen,
+  // and it is a preset, so the reset button is back.
+  f.tap(deleteOrResetX, lineMid(1));
+  ASSERT_EQ(st.Profiles.size(), 19u);
+  EXPECT_EQ(st.Sel, 18);
+  EXPECT_EQ(st.prof().ID, "338lm-250");
+  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "preset 19 of 19"));
+  st.prof().BC = 0.5;
+  f.tap(deleteOrResetX, lineMid(1));
+  EXPECT_EQ(st.Profiles.size(), 19u);
+  EXPECT_DOUBLE_EQ(st.prof().BC, 0.322);
+}
+
+TEST(RifleScreen, DeletingTheOnlyProfileIsRefused) {
+  // Only a state built by hand can get here: loading always adds the presets.
+  State s = rifleState();
+  Profile own = s.prof();
+  own.ID = "custom-1";
+  own.Name = "Custom 1: mine";
+  own.Custom = true;
+  s.Profiles = {own};
+  s.Sel = 0;
+  AppFixture f(s);
+  f.tap(deleteOrResetX, lineMid(1));
+  ASSERT_EQ(f.state().Profiles.size(), 1u);
+  EXPECT_EQ(f.state().prof(), own);
+}
+
+TEST(RifleScreen, ResetOfAPresetNoLongerInTheTableChangesNothing) {
+  State s = rifleState();
+  s.prof().ID = "308-190-retired";
+  s.prof().BC = 0.7;
+  s.prof().Points = {{40.0, 2500}};
+  const State before = s;
+  AppFixture f(s);
+  f.tap(deleteOrResetX, lineMid(1));
+  EXPECT_EQ(f.state(), before);
+}
+
+TEST(RifleScreen, ResetUsesTheCurrentUnitSystem) {
+  State s = rifleState();
+  s.setImperial(true);
+  s.prof().Points = {{40.0, 2500}, {42.0, 2600}};
+  s.prof().PointsSet = true;
+  s.prof().VelSrc = 2;
+  s.prof().Charge = 41;
+  s.prof().Turret = 4;
+  AppFixture f(s);
+  f.tap(deleteOrResetX, lineMid(1));
+  const Profile& p = f.state().prof();
+  EXPECT_EQ(p, fresh(*presetByID("308-175"), true));
+  EXPECT_DOUBLE_EQ(p.SightH, 2.0);
+  EXPECT_DOUBLE_EQ(p.Zero, 100);
+  EXPECT_TRUE(p.Points.empty());
+}
+
+TEST(RifleScreen, SteppersStepAndStopAtTheirLimits) {
+  struct Case {
+    int line;
+    double Profile::*field;
+    double afterSmallThenLarge;  // from the ".308 Win 175 gr SMK" preset
+    double lo, hi, small, large;
+  };
+  const Case cases[] = {
+      {2, &Profile::WeightGr, 186, 15, 800, 1, 10},
+      {3, &Profile::BC, 0.254, 0.05, 1.2, 0.001, 0.01},
+      {6, &Profile::Barrel, 26.5, 4, 40, 0.5, 2},
+      {7, &Profile::FpsPerIn, 26, 0, 80, 1, 5},
+      {8, &Profile::ChronoMV, 2655, 300, 4500, 5, 50},
+      {9, &Profile::Zero, 130, 10, 600, 5, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    AppFixture f(rifleState());
+    double& v = f.state().prof().*c.field;
+    f.tap(plusSmall, lineMid(c.line));
+    f.tap(plusLarge, lineMid(c.line));
+    EXPECT_DOUBLE_EQ(v, c.afterSmallThenLarge);
+    v = c.hi - c.small;
+    f.tap(plusLarge, lineMid(c.line));
+    EXPECT_DOUBLE_EQ(v, c.hi);
+    v = c.lo + c.small;
+    f.tap(minusLarge, lineMid(c.line));
+    EXPECT_DOUBLE_EQ(v, c.lo);
+    f.tap(minusSmall, lineMid(c.line));
+    EXPECT_DOUBLE_EQ(v, c.lo);
+  }
+}
+
+TEST(RifleScreen, SightHeightFollowsTheUnitSystem) {
+  const int k = 10;
+  {
+    SCOPED_TRACE("imperial");
+    State s = rifleState();
+    s.setImperial(true);
+    AppFixture f(s);
+    double& h = f.state().prof().SightH;
+    ASSERT_DOUBLE_EQ(h, 2.0);
+    f.tap(plusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 2.5);
+    f.tap(plusSmall, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 2.6);
+    h = 5.8;
+    f.tap(plusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 6.0);
+    f.tap(plusSmall, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 6.0);
+    h = 0.3;
+    f.tap(minusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 0.0);
+  }
+  {
+    SCOPED_TRACE("metric");
+    AppFixture f(rifleState());
+    double& h = f.state().prof().SightH;
+    ASSERT_DOUBLE_EQ(h, 5.0);
+    f.tap(plusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 6.0);
+    f.tap(minusSmall, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 5.9);
+    h = 14.5;
+    f.tap(plusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 15.0);
+    f.tap(plusLarge, lineMid(k));
+    EXPECT_DOUBLE_EQ(h, 15.0);
+  }
+}
+
+TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
+  State s = rifleState();
+  s.setImperial(true);
+  ASSERT_DOUBLE_EQ(s.prof().SightH, 2.0);
+  AppFixture f(s);
+  const int y = lineTop(12);
+  // The chosen system is the filled chip.
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1100, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(630, y + 10, 20, 10), white));
+
+  f.tap(855, lineMid(12));  // "m · km/h · °C"
+  State& st = f.state();
+  EXPECT_FALSE(st.Imperial);
+  EXPECT_EQ(st.prof().SightH, 51 * 0.1);  // shown as 5.1 cm
+  EXPECT_DOUBLE_EQ(st.Profiles[0].Zero, 100);
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(620, y, 20, 10), blue));
+  // Metric steps now apply to the converted value.
+  f.tap(plusLarge, lineMid(10));
+  EXPECT_DOUBLE_EQ(st.prof().SightH, 6.1);
+
+  // Tapping the active system changes nothing, even values off the grid.
+  st.Range = 301.7;
+  const State before = st;
+  f.tap(855, lineMid(12));
+  EXPECT_EQ(st, before);
+}
+
+TEST(RifleScreen, ChipsSetTheirFields) {
+  AppFixture f(rifleState());
+  Profile& p = f.state().prof();
+  ASSERT_TRUE(p.G7);
+  f.tap(855, lineMid(4));  // "G1 (flat base)"
+  EXPECT_FALSE(p.G7);
+  f.tap(1335, lineMid(4));
+  EXPECT_TRUE(p.G7);
+
+  f.tap(994, lineMid(5));  // "CHRONOGRAPH"
+  EXPECT_EQ(p.VelSrc, 1);
+  f.tap(1380, lineMid(5));  // "LOAD TABLE"
+  EXPECT_EQ(p.VelSrc, 2);
+  f.tap(608, lineMid(5));  // "BARREL LENGTH"
+  EXPECT_EQ(p.VelSrc, 0);
+
+  // Six turret chips, 196 wide from 340.
+  f.tap(958 + 98, lineMid(11));
+  EXPECT_EQ(p.Turret, 3);
+  f.tap(1370 + 98, lineMid(11));
+  EXPECT_EQ(p.Turret, 5);
+}
+
+TEST(RifleScreen, BarrelEstimateLine) {
+  AppFixture f(rifleState());
+  Profile& p = f.state().prof();
+  EXPECT_EQ(barrelEstimate(p), "estimate 2600 fps (2600 fps at 24 in)");
+  f.tap(minusLarge, lineMid(6));
+  f.tap(minusLarge, lineMid(6));
+  EXPECT_DOUBLE_EQ(p.Barrel, 20);
+  EXPECT_EQ(barrelEstimate(p), "estimate 2520 fps (2600 fps at 24 in)");
+
+  // The .22 LR gains nothing from a longer barrel.
+  Profile lr = fresh(*presetByID("22lr-40"), false);
+  lr.Barrel = 26.5;
+  EXPECT_EQ(barrelEstimate(lr), "estimate 1070 fps (1070 fps at 20 in)");
+}
+
+TEST(RifleScreen, LayoutFollowsATallerCanvas) {
+  // 954x1696: logical height 2880, lines 181 apart, buttons 145 tall, names 22 lower.
+  AppFixture f(rifleState(), 954, 1696);
+  ASSERT_EQ(logicalH, 2880);
+  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 316, 1060, 42, "preset 15 of 19"));
+  const std::vector<hit>& hits = f.regions();
+  EXPECT_GE(hitIndex(hits, sc(1500), sc(236 + 140)), 0);      // NEXT is 145 tall
+  EXPECT_EQ(hitIndex(hits, sc(427), sc(236 + 181 - 5)), -1);  // gap above line 1
+
+  f.tap(nextX, 236 + 72);
+  EXPECT_EQ(f.state().Sel, 15);
+  f.tap(1335, 236 + 12 * 181 + 72);  // "yd · mph · °F"
+  EXPECT_TRUE(f.state().Imperial);
+  f.tap(plusLarge, 236 + 10 * 181 + 72);
+  EXPECT_DOUBLE_EQ(f.state().prof().SightH, 2.5);
+}
+
+}  // namespace
+}  // namespace vantrel::ui
