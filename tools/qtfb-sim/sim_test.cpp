@@ -3,6 +3,7 @@
 // frames are checked against what vantrel-snapshot renders for the same
 // panel and taps. The simulator listens on the fixed /tmp/qtfb.sock, so the
 // tests run in a private mount namespace.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>

@@ -67,7 +67,7 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
   in.closed = ::isatty(0) == 1;
 
   show();
-  bool down = false, quit = false;
+  bool down = false, quit = false;  // quit: the user closed the window or typed quit
   while (!quit && !s.over()) {
     for (const std::string& line : in.take())
       if (!s.command(line)) {
@@ -77,7 +77,10 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
     if (quit) break;
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
-    if (e.type == SDL_QUIT) break;
+    if (e.type == SDL_QUIT) {
+      quit = true;
+      break;
+    }
     if (e.type == updateEvent) {
       queued = false;
       show();
@@ -93,8 +96,12 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
       pen(33, e.button.x, e.button.y, 0);
     }
   }
-  // The program ending by itself (EXIT) is said before the window goes.
-  if (s.vantrel.ended()) s.reportEnd("; closing the window");
+  // The program ending by itself (EXIT) is said before the window goes; its
+  // connection may close a moment before the process is gone.
+  if (!quit && !s.interrupted) {
+    s.vantrel.finish();
+    s.reportEnd("; closing the window");
+  }
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
