@@ -44,25 +44,32 @@ std::expected<void, std::string> writePNG(const std::string& path,
                                           PngSpeed speed) {
   const std::size_t row = 3 * static_cast<std::size_t>(width);
   if (width <= 0 || height <= 0 || rgb.size() < row * static_cast<std::size_t>(height))
-    return std::unexpected(path + ": no panel to write");
+    return std::unexpected("cannot write " + path + ": no panel to write");
 
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (std::size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(rgb.data() + row * y);
 
+  // Errors name the file the user asked for; the temporary one is ours.
+  auto failed = [&](int err) {
+    return std::unexpected("cannot write " + path + ": " + std::strerror(err));
+  };
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return std::unexpected("cannot write " + tmp + ": " + std::strerror(errno));
+  if (!f) return failed(errno);
+  errno = 0;
   const bool ok = encode(f, rows.data(), width, height, speed == PngSpeed::fast ? 1 : 6);
+  int err = errno;
   const bool closed = std::fclose(f) == 0;
+  if (!closed && err == 0) err = errno;
   if (!ok || !closed) {
     std::remove(tmp.c_str());
-    return std::unexpected("cannot write " + tmp);
+    return failed(err ? err : EIO);
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
+    err = errno;
     std::remove(tmp.c_str());
-    return std::unexpected("cannot rename " + tmp + " to " + path + ": " + why);
+    return failed(err);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 // option, the device identification files, or the display mode lists.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ struct dims {
   int height;  // pixels
   bool operator==(const dims&) const = default;
 };
+
+// The panels the program is laid out for: the tablets' three, and the Move
+// turned sideways.
+inline constexpr std::array<dims, 4> knownPanels{
+    {{1620, 2160}, {1404, 1872}, {954, 1696}, {1696, 954}}};
 
 // The -screen value if it holds two positive numbers, else 954x1696 when the
 // device files name a Paper Pro Move, else 1620x2160. Device files are read

@@ -190,12 +190,14 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
     std::string name = args[i];
     std::string value;
     bool inline_ = false;
+    // One dash or two, as in the other tools: -state is --state.
+    if (name.size() > 2 && name[0] == '-' && name[1] != '-') name.insert(0, "-");
     if (size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
       inline_ = true;
     }
-    if (name == "--help" || name == "-h") {
+    if (name == "--help" || name == "-h" || name == "--h") {
       if (inline_) return std::unexpected("--help takes no value");
       o.help = true;
       continue;

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -321,6 +322,14 @@ std::string Server::ShmPath() const {
 std::vector<std::uint8_t> Server::Raw() const {
   std::lock_guard lock(mu);
   return {shm, shm + shmSize};
+}
+
+std::size_t Server::CopyShm(std::size_t offset, std::span<std::uint8_t> out) const {
+  std::lock_guard lock(mu);
+  if (offset >= shmSize) return 0;
+  const std::size_t n = std::min(out.size(), shmSize - offset);
+  std::memcpy(out.data(), shm + offset, n);
+  return n;
 }
 
 std::vector<std::uint8_t> Server::RGB() const {

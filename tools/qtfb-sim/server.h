@@ -95,6 +95,9 @@ class Server {
   std::vector<std::uint8_t> RGB() const;
   // The raw RGB565 bytes of the shared memory.
   std::vector<std::uint8_t> Raw() const;
+  // Copies shared-memory bytes from offset into out, as many as there are;
+  // returns how many.
+  std::size_t CopyShm(std::size_t offset, std::span<std::uint8_t> out) const;
 
  private:
   explicit Server(ServerOptions opts);

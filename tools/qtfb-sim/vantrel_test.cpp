@@ -4,9 +4,7 @@
 // other test can be met.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 
 #include "cmd/vantrel/fb_display.h"
 #include "draw/draw.h"
+#include "tools/qtfb-sim/private_mounts.h"
 #include "tools/qtfb-sim/server.h"
 #include "ui/app.h"
 
@@ -63,11 +62,7 @@ struct privateMounts : ::testing::Environment {
       program.emplace_back(emu);
     program.push_back("/proc/self/fd/" + std::to_string(fd));
 
-    if (::unshare(CLONE_NEWNS) != 0) return fail("unshare");
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      return fail("mount --make-rprivate /");
-    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) return fail("mount /tmp");
-    if (::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) return fail("mount /dev/shm");
+    whyNoNamespace = enterPrivateMounts();
   }
 };
 [[maybe_unused]] auto* const mounts = ::testing::AddGlobalTestEnvironment(new privateMounts);

@@ -26,5 +26,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel-snapshot: %s\n", done.error().c_str());
     return 1;
   }
+  if (!std::cout) {
+    std::fprintf(stderr, "vantrel-snapshot: cannot write the regions to standard output\n");
+    return 1;
+  }
   return 0;
 }

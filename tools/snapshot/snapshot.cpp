@@ -10,6 +10,7 @@
 
 #include "draw/draw.h"
 #include "model/state.h"
+#include "tools/args.h"
 #include "tools/png.h"
 #include "ui/app.h"
 
@@ -19,13 +20,15 @@ const char* const snapshotUsage =
     "usage: vantrel-snapshot [options]\n"
     "Renders the frame the tablet program would show, without a framebuffer server.\n"
     "  --state PATH      state file to start from (default: the first-run state)\n"
-    "  --screen WxH      panel size in pixels, each 100 to 8192 (default 1620x2160)\n"
+    "  --screen WxH      panel size: 1620x2160 (default), 1404x1872, 954x1696 or 1696x954\n"
     "  --tap X,Y         a tap in panel pixels, applied as the program applies it;\n"
     "                    repeatable, in order\n"
     "  --png OUT.png     write the final frame\n"
     "  --state-out PATH  write the state after the taps, in the state-file format\n"
     "  --regions         print the final frame's touch regions, one per line: x0 y0 x1 y1\n"
     "  -h, --help        print this text\n"
+    "Give at least one of --png, --state-out and --regions. Options take one dash or two\n"
+    "(-screen or --screen) and a value after a blank or '=' (--png=OUT.png).\n"
     "Nothing else is written; the user's own state file is never read or saved.\n";
 
 namespace {
@@ -66,14 +69,12 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
     std::span<const std::string_view> args) {
   SnapshotOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    std::optional<std::string_view> value;
-    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != name.npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "-h" || name == "--help") {
-      if (value) return std::unexpected(std::string(name) + " takes no value");
+    const auto opt = readOption(args[i]);
+    if (!opt) return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
+    const std::string name = "--" + opt->name;
+    std::optional<std::string> value = opt->value;
+    if (name == "--h" || name == "--help") {
+      if (value) return std::unexpected("--help takes no value");
       o.help = true;
       continue;
     }
@@ -87,26 +88,27 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
       return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
     }
     if (!value) {
-      if (i + 1 >= args.size()) return std::unexpected(std::string(name) + " needs a value");
-      value = args[++i];
+      if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");
+      value = std::string(args[++i]);
     }
-    const std::string v(*value);
+    const std::string& v = *value;
     if (name == "--state" || name == "--png" || name == "--state-out") {
-      if (v.empty()) return std::unexpected(std::string(name) + " needs a path");
+      if (v.empty()) return std::unexpected(name + " needs a path");
       (name == "--state" ? o.state : name == "--png" ? o.png : o.stateOut) = v;
     } else if (name == "--screen") {
-      const auto wh = parsePair(v, 'x');
-      if (!wh || wh->first < 100 || wh->first > 8192 || wh->second < 100 || wh->second > 8192) {
-        return std::unexpected("bad --screen \"" + v + "\": want WxH, each 100 to 8192");
-      }
-      o.width = wh->first;
-      o.height = wh->second;
+      const auto panel = parsePanel(v);
+      if (!panel) return std::unexpected(panel.error());
+      o.width = panel->width;
+      o.height = panel->height;
     } else {
       const auto xy = parsePair(v, ',');
       if (!xy) return std::unexpected("bad --tap \"" + v + "\": want X,Y in panel pixels");
       o.taps.push_back({xy->first, xy->second});
     }
   }
+  // Without an output the run would draw and throw it all away.
+  if (!o.help && o.png.empty() && o.stateOut.empty() && !o.regions)
+    return std::unexpected("nothing to do: ask for --png, --state-out or --regions");
   return o;
 }
 

@@ -30,13 +30,14 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(SnapshotArgs, DefaultsAndEveryOption) {
-  const auto d = parse({});
+  const auto d = parse({"--png", "p.png"});
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->state, "");
   EXPECT_EQ(d->width, 1620);
   EXPECT_EQ(d->height, 2160);
   EXPECT_TRUE(d->taps.empty());
   EXPECT_FALSE(d->regions);
+  EXPECT_EQ(d->stateOut, "");
 
   const auto o = parse({"--state", "s.json", "--screen", "954x1696", "--tap", "10,20",
                         "--tap=-1,2160", "--png=out.png", "--state-out", "o.json", "--regions"});
@@ -54,13 +55,46 @@ TEST(SnapshotArgs, DefaultsAndEveryOption) {
   EXPECT_TRUE(o->regions);
   EXPECT_TRUE(parse({"--help"})->help);
   EXPECT_TRUE(parse({"-h"})->help);
+  EXPECT_TRUE(parse({"-help"})->help);
+}
+
+TEST(SnapshotArgs, OneDashOrTwo) {
+  const auto o = parse({"-state", "s.json", "-screen", "1404x1872", "-tap", "-1,20", "-png=out.png",
+                        "-state-out", "o.json", "-regions"});
+  ASSERT_TRUE(o.has_value()) << o.error();
+  EXPECT_EQ(o->state, "s.json");
+  EXPECT_EQ(o->width, 1404);
+  EXPECT_EQ(o->height, 1872);
+  ASSERT_EQ(o->taps.size(), 1u);
+  EXPECT_EQ(o->taps[0].x, -1);
+  EXPECT_EQ(o->png, "out.png");
+  EXPECT_EQ(o->stateOut, "o.json");
+  EXPECT_TRUE(o->regions);
+  const auto sideways = parse({"--screen=1696x954", "--png", "p.png"});
+  ASSERT_TRUE(sideways.has_value()) << sideways.error();
+  EXPECT_EQ(sideways->width, 1696);
+  EXPECT_EQ(sideways->height, 954);
+}
+
+TEST(SnapshotArgs, NothingToDoAndUnknownPanelsAreUsageErrors) {
+  for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+           {}, {"--state", "s.json"}, {"--tap", "1,2", "--screen", "954x1696"}}) {
+    const auto r = parse(args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().find("nothing to do"), std::string::npos) << r.error();
+  }
+  for (std::string_view size : {"2160x1620", "1000x1000", "10x10", "954x16960", "abc"}) {
+    const auto r = parse({"--screen", size, "--regions"});
+    ASSERT_FALSE(r.has_value()) << size;
+    EXPECT_NE(r.error().find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
+        << r.error();
+  }
 }
 
 TEST(SnapshotArgs, BadCommandLines) {
   const std::vector<std::vector<std::string_view>> bad = {
       {"--bogus"},
       {"image.png"},
-      {"-screen", "954x1696"},
       {"--tap"},
       {"--tap", "10"},
       {"--tap", "1,2,3"},
@@ -80,6 +114,8 @@ TEST(SnapshotArgs, BadCommandLines) {
     EXPECT_FALSE(r.has_value()) << args[0] << (args.size() > 1 ? args[1] : "");
     if (!r) {
       EXPECT_FALSE(r.error().empty());
+      EXPECT_EQ(r.error().find("nothing to do"), std::string::npos)
+          << "the fault itself is named: " << r.error();
     }
   }
 }

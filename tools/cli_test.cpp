@@ -1,0 +1,79 @@
+// vantrel-snapshot and vantrel-card as a user runs them: what they accept,
+// their usage and their exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/test_run.h"
+
+namespace vantrel::tools {
+namespace {
+
+using namespace testkit;
+namespace fs = std::filesystem;
+
+ran snapshot(std::vector<std::string> args) {
+  args.insert(args.begin(), VANTREL_SNAPSHOT);
+  return runTool(args);
+}
+
+TEST(SnapshotTool, NothingToDoIsAUsageError) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {}, {"--tap", "10,10"}, {"-screen", "954x1696"}, {"--state", "s.json"}}) {
+    ran r = snapshot(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("nothing to do"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: vantrel-snapshot"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(SnapshotTool, OnlyKnownPanelsInEitherSpelling) {
+  tempDir d;
+  for (const char* spelling : {"-screen", "--screen"}) {
+    for (const char* size : {"2160x1620", "1000x1000", "954x16960", "abc"}) {
+      const std::string png = d.path + "/never.png";
+      ran r = snapshot({spelling, size, "--png", png});
+      EXPECT_EQ(r.status, 2) << spelling << " " << size;
+      EXPECT_NE(r.err.find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
+          << r.err;
+      EXPECT_FALSE(fs::exists(png));
+    }
+    const std::string png = d.path + "/move.png";
+    ran r = snapshot({spelling, "954x1696", "-png", png});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const picture p = readPNG(png);
+    EXPECT_EQ(p.width, 954);
+    EXPECT_EQ(p.height, 1696);
+  }
+}
+
+TEST(SnapshotTool, OutputsItCannotWriteEndWithStatus1NamingThem) {
+  tempDir d;
+  const std::string bad = d.path + "/no/such/dir/";
+  for (auto [option, file] : {std::pair{"--png", "x.png"}, {"--state-out", "s.json"}}) {
+    ran r = snapshot({option, bad + file});
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find("cannot write " + bad + file + ":"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;
+  }
+  ran r = runTool({"/bin/sh", "-c", std::string(VANTREL_SNAPSHOT) + " --regions >/dev/full"});
+  EXPECT_EQ(r.status, 1) << "regions lost on a full device: " << r.err;
+}
+
+TEST(CardTool, OneDashOrTwo) {
+  tempDir d;
+  const std::map<std::string, std::optional<std::string>> env{{"HOME", d.path},
+                                                              {"XDG_CONFIG_HOME", d.path}};
+  ran two = runTool({VANTREL_CARD, "--format", "csv", "--rows=3", "--step", "25"}, "", env);
+  ran one = runTool({VANTREL_CARD, "-format", "csv", "-rows=3", "-step", "25"}, "", env);
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, two.out);
+  EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 4) << one.out;
+  EXPECT_EQ(runTool({VANTREL_CARD, "-bogus"}).status, 2);
+}
+
+}  // namespace
+}  // namespace vantrel::tools

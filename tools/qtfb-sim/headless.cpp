@@ -1,0 +1,34 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "tools/qtfb-sim/modes.h"
+
+namespace vantrel::tools {
+
+int runHeadless(session& s, int updates) {
+  if (!s.save(s.png)) return 1;
+  std::printf(
+      "first frame: %s\n"
+      "commands: tap X Y (panel pixels), png PATH, quit\n",
+      s.png.c_str());
+  std::fflush(stdout);
+
+  inputLines in;
+  while (!s.over()) {
+    pollfd p[2] = {{0, POLLIN, 0}, {updates, POLLIN, 0}};
+    if (::poll(p, 2, 100) <= 0) continue;
+    if (p[1].revents & POLLIN) {
+      std::uint64_t n;
+      (void)!::read(updates, &n, sizeof n);
+      s.save(s.png);
+    }
+    for (const std::string& line : in.take())
+      if (!s.command(line)) return 0;
+    if (in.closed) return 0;  // end of input: as quit
+  }
+  return 0;
+}
+
+}  // namespace vantrel::tools

@@ -1,0 +1,116 @@
+#include "tools/qtfb-sim/session.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "tools/png.h"
+
+namespace vantrel::tools {
+
+using namespace std::chrono_literals;
+
+bool session::over() { return interrupted || vantrel.ended() || server.Disconnected(); }
+
+bool session::save(const std::string& path) {
+  auto f = frames.last();
+  std::expected<void, std::string> r =
+      f ? writePNG(path, f->rgb(), f->width, f->height, PngSpeed::fast)
+        : std::unexpected("cannot write " + path + ": no frame from vantrel yet");
+  if (!r) {
+    std::fprintf(stderr, "vantrel-sim: %s\n", r.error().c_str());
+    writeFailed = true;
+  }
+  return r.has_value();
+}
+
+// Up to a second for the first message a tap causes (a tap on no control
+// sends nothing), then until 100 ms pass without one, five seconds at most.
+void session::tap(int x, int y) {
+  const std::size_t before = server.Messages().size();
+  server.Tap(x, y);
+  if (!server.WaitFor(before, 1s, [](const ClientMessage&) { return true; })) return;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  for (std::size_t n = server.Messages().size(); std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(100ms);
+    const std::size_t now = server.Messages().size();
+    if (now == n) return;
+    n = now;
+  }
+}
+
+bool session::command(std::string_view text) {
+  std::istringstream line{std::string(text)};
+  std::string cmd;
+  line >> cmd;
+  if (cmd.empty()) return true;
+  if (cmd == "quit") return false;
+  if (cmd == "tap") {
+    int x, y;
+    if (!(line >> x >> y)) {
+      std::printf("usage: tap X Y\n");
+    } else {
+      const std::size_t before = server.Messages().size();
+      tap(x, y);
+      const std::size_t sent = server.Messages().size() - before;
+      if (!png.empty() && save(png))
+        std::printf("tap %d %d: %zu messages; %s\n", x, y, sent, png.c_str());
+      else
+        std::printf("tap %d %d: %zu messages\n", x, y, sent);
+    }
+  } else if (cmd == "png") {
+    std::string path;
+    if (!(line >> path))
+      std::printf("usage: png PATH\n");
+    else if (save(path))
+      std::printf("wrote %s\n", path.c_str());
+  } else {
+    std::printf("unknown command %s; commands: tap X Y, png PATH, quit\n", cmd.c_str());
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+void session::reportEnd(std::string_view then) {
+  if (endReported || !vantrel.status) return;
+  endReported = true;
+  std::FILE* to = *vantrel.status == 0 ? stdout : stderr;
+  std::fprintf(to, "vantrel-sim: vantrel ended with status %d%.*s\n", *vantrel.status,
+               static_cast<int>(then.size()), then.data());
+  std::fflush(to);
+}
+
+std::vector<std::string> inputLines::take() {
+  std::vector<std::string> out;
+  while (!closed) {
+    pollfd p{0, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) break;
+    if (p.revents & POLLNVAL) {  // no standard input at all
+      closed = true;
+      break;
+    }
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    char buf[512];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    pending.append(buf, static_cast<std::size_t>(n));
+  }
+  for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+    out.push_back(pending.substr(0, nl));
+    pending.erase(0, nl + 1);
+  }
+  if (closed && !pending.empty()) {  // a last line without its newline
+    out.push_back(pending);
+    pending.clear();
+  }
+  return out;
+}
+
+}  // namespace vantrel::tools

@@ -1,0 +1,81 @@
+#include "tools/qtfb-sim/sim_options.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "tools/args.h"
+
+namespace vantrel::tools {
+
+const char* const simUsage =
+    "usage: vantrel-sim [--screen WxH] [--headless] [--png PATH] [--scale F]\n"
+    "Runs vantrel against a stand-in of the tablet's framebuffer server.\n"
+    "  --screen WxH  panel size: 1620x2160 (default), 1404x1872, 954x1696 or 1696x954\n"
+    "  --headless    no window: write the panel to a PNG after every update and read\n"
+    "                commands on standard input (the default without a display)\n"
+    "  --png PATH    where the headless panel goes (default: vantrel-sim.png in\n"
+    "                $XDG_RUNTIME_DIR, else in a new private directory under /tmp)\n"
+    "  --scale F     window pixels per panel pixel, 0.1 to 4 (default: fit the screen);\n"
+    "                the window keeps the panel's shape when resized\n"
+    "  -h, --help    print this text\n"
+    "Options take one dash or two (-screen or --screen) and a value after a blank or '='.\n"
+    "Commands, one per line, on standard input (in a window too when it is not a\n"
+    "terminal): tap X Y (panel pixels), png PATH, quit.\n";
+
+std::expected<SimOptions, std::string> parseSimArgs(std::span<const std::string_view> args) {
+  SimOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto opt = readOption(args[i]);
+    if (!opt) return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
+    const std::string name = "--" + opt->name;
+    std::optional<std::string> value = opt->value;
+    if (name == "--h" || name == "--help" || name == "--headless") {
+      if (value) return std::unexpected(name + " takes no value");
+      (name == "--headless" ? o.headless : o.help) = true;
+      continue;
+    }
+    if (name != "--screen" && name != "--png" && name != "--scale")
+      return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
+    if (!value) {
+      if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");
+      value = std::string(args[++i]);
+    }
+    const std::string& v = *value;
+    if (name == "--screen") {
+      auto panel = parsePanel(v);
+      if (!panel) return std::unexpected(panel.error());
+      o.panel = *panel;
+    } else if (name == "--png") {
+      if (v.empty()) return std::unexpected("--png needs a path");
+      o.png = v;
+    } else {
+      double f = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) ||
+          f < 0.1 || f > 4)
+        return std::unexpected("bad --scale \"" + v + "\": want a number from 0.1 to 4");
+      o.scale = f;
+    }
+  }
+  return o;
+}
+
+std::expected<std::string, std::string> defaultPngPath() {
+  struct stat st {};
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR");
+      run && *run && ::stat(run, &st) == 0 && S_ISDIR(st.st_mode))
+    return std::string(run) + "/vantrel-sim.png";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantrel-sim-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr)
+    return std::unexpected("cannot make a directory for the PNG (" + dir +
+                           "): " + std::strerror(errno));
+  return dir + "/vantrel-sim.png";
+}
+
+}  // namespace vantrel::tools

@@ -1,0 +1,38 @@
+// Runs a tool for a test: its input given, its output and status collected.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::tools::testkit {
+
+struct ran {
+  std::optional<int> status;  // exit status, 128 + signal; nothing after a timeout (killed)
+  std::string out, err;       // standard output and error
+};
+
+// Runs argv[0] with the rest as arguments and input on standard input (closed
+// after it). env changes the environment: a value sets a variable, nothing
+// removes it.
+ran runTool(const std::vector<std::string>& argv, const std::string& input = "",
+            const std::map<std::string, std::optional<std::string>>& env = {},
+            std::chrono::seconds timeout = std::chrono::seconds(60));
+
+// An 8-bit RGB picture read from a PNG; empty when it cannot be read.
+struct picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+picture readPNG(const std::string& path);
+
+// A new directory that only this test process uses, removed at the end.
+struct tempDir {
+  std::string path;
+  tempDir();
+  ~tempDir();
+};
+
+}  // namespace vantrel::tools::testkit
