@@ -25,21 +25,32 @@ int side(const std::optional<double>& elev, double want) {
 }  // namespace
 
 // Bisection needs no slope and no monotony beyond the two ends disagreeing;
-// it narrows to the velocity at which the observed elevation is crossed.
+// it narrows to the velocity at which the observed elevation is crossed. A
+// crossing where the bullet stops reaching the range is no answer: there the
+// elevation jumps rather than passing through the observed one.
 std::expected<double, TrueSpan> trueVelocity(solver::Shot shot, double rangeFt, double elevMil) {
   double lo = slowestFps, hi = fastestFps;
-  std::optional<double> slow = elevAt(shot, rangeFt, lo);
-  std::optional<double> fast = elevAt(shot, rangeFt, hi);
-  int sLo = side(slow, elevMil), sHi = side(fast, elevMil);
-  if (!fast || (sLo == sHi && sLo != 0)) return std::unexpected(TrueSpan{slow, fast});
+  std::optional<double> eLo = elevAt(shot, rangeFt, lo);
+  std::optional<double> eHi = elevAt(shot, rangeFt, hi);
+  const TrueSpan span{eLo, eHi};
+  int sLo = side(eLo, elevMil), sHi = side(eHi, elevMil);
+  if (!eHi || (sLo == sHi && sLo != 0)) return std::unexpected(span);
   if (sLo == 0) return lo;
   if (sHi == 0) return hi;
   while (hi - lo > within) {
     double mid = (lo + hi) / 2;
-    int s = side(elevAt(shot, rangeFt, mid), elevMil);
+    std::optional<double> e = elevAt(shot, rangeFt, mid);
+    int s = side(e, elevMil);
     if (s == 0) return mid;
-    (s == sLo ? lo : hi) = mid;
+    if (s == sLo) {
+      lo = mid;
+      eLo = e;
+    } else {
+      hi = mid;
+      eHi = e;
+    }
   }
+  if (!eLo || !eHi) return std::unexpected(span);
   return (lo + hi) / 2;
 }
 
