@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/format.h"
+
 namespace vantrel::tools {
 
 namespace {
@@ -67,7 +69,7 @@ Axis niceAxis(double lo, double hi, int most) {
   double raw = (hi - lo) / most;
   double unit = std::pow(10, std::floor(std::log10(raw)));
   for (;;) {
-    for (double m : {1.0, 2.0, 5.0}) {
+    for (double m : {1.0, 2.0, 2.5, 5.0}) {
       double step = m * unit;
       double a = std::floor(lo / step) * step;
       double b = std::ceil(hi / step) * step;
@@ -75,6 +77,17 @@ Axis niceAxis(double lo, double hi, int most) {
     }
     unit *= 10;
   }
+}
+
+std::string tickLabel(double v, double step) {
+  int decimals = 0;
+  auto whole = [&](int d) {
+    double k = step * std::pow(10, d);
+    return std::fabs(k - std::round(k)) <= 1e-6 * k;
+  };
+  while (decimals < 6 && !whole(decimals)) decimals++;
+  if (std::fabs(v) < step / 2) v = 0;  // no "-0" from adding up steps
+  return app::strf("%.*f", decimals, v);
 }
 
 }  // namespace vantrel::tools

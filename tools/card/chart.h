@@ -3,6 +3,7 @@
 // and the point where the bullet slows below Mach 1.2. Nothing here draws.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/state.h"
@@ -29,10 +30,12 @@ Chart chartFor(const app::State& s, double cardEnd);
 
 struct Axis {
   double Lo, Hi;  // the axis' ends, whole multiples of Step
-  double Step;    // 1, 2 or 5 times a power of ten
+  double Step;    // 1, 2, 2.5 or 5 times a power of ten
 };
 
 // The axis over lo to hi with at most `most` steps between labelled ticks.
 Axis niceAxis(double lo, double hi, int most);
+// A tick's label, with the decimals the step needs: "-1750", "0.25".
+std::string tickLabel(double v, double step);
 
 }  // namespace vantrel::tools

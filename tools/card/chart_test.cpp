@@ -16,8 +16,9 @@ TEST(NiceAxis, CoversTheSpanInRoundSteps) {
     Axis want;
   };
   const tc cases[] = {
-      {0, 1050, 10, {0, 1200, 200}}, {-1631, 1, 8, {-2000, 500, 500}},  {-3.2, 7.9, 5, {-5, 10, 5}},
-      {0, 2500, 10, {0, 2500, 500}}, {-0.04, 0.3, 4, {-0.1, 0.3, 0.1}}, {0, 0, 5, {0, 1, 0.2}},
+      {0, 1050, 10, {0, 1200, 200}}, {-1631, 1, 8, {-1750, 250, 250}},  {-3.2, 7.9, 5, {-5, 10, 5}},
+      {0, 2500, 10, {0, 2500, 250}}, {-0.04, 0.3, 4, {-0.1, 0.3, 0.1}}, {0, 0, 5, {0, 1, 0.2}},
+      {0, 0.9, 4, {0, 1, 0.25}},
   };
   for (const tc& c : cases) {
     Axis a = niceAxis(c.lo, c.hi, c.most);
@@ -26,6 +27,18 @@ TEST(NiceAxis, CoversTheSpanInRoundSteps) {
     EXPECT_NEAR(a.Step, c.want.Step, 1e-12) << c.lo << " " << c.hi;
     EXPECT_LE((a.Hi - a.Lo) / a.Step, c.most + 1e-9);
   }
+}
+
+TEST(NiceAxis, TickLabelsHaveTheDecimalsTheStepNeeds) {
+  struct tc {
+    double v, step;
+    const char* want;
+  };
+  const tc cases[] = {
+      {-1750, 250, "-1750"}, {2500, 500, "2500"},  {0.25, 0.25, "0.25"}, {0.5, 0.25, "0.50"},
+      {0.3, 0.1, "0.3"},     {-1e-17, 0.1, "0.0"}, {1e-13, 200, "0"},    {0.075, 0.025, "0.075"},
+  };
+  for (const tc& c : cases) EXPECT_EQ(tickLabel(c.v, c.step), c.want) << c.v << " " << c.step;
 }
 
 struct ChartContent : testing::Test {

@@ -242,12 +242,6 @@ void drawTable(cairo_t* cr, const app::State& s, const SheetLayout& l,
 
 // ---- The chart -----------------------------------------------------------
 
-std::string tick(double v, double step) {
-  int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  if (std::fabs(v) < step / 2) v = 0;
-  return strf("%.*f", decimals, v);
-}
-
 void legend(cairo_t* cr, double& x, double y, rgb c, bool dashed, const std::string& name) {
   double w = width(cr, regular, 7.5, name);
   x -= w;
@@ -288,12 +282,12 @@ void drawChart(cairo_t* cr, const app::State& s, const SheetLayout& l, const Cha
   for (double v = sc.X.Lo; v <= sc.X.Hi + sc.X.Step / 2; v += sc.X.Step) {
     double x = sc.x(v);
     line(cr, faint, 0.4, x, pl.Y, x, pl.Y + pl.H);
-    textCentre(cr, regular, 7, black, x, pl.Y + pl.H + 9, tick(v, sc.X.Step));
+    textCentre(cr, regular, 7, black, x, pl.Y + pl.H + 9, tickLabel(v, sc.X.Step));
   }
   for (double v = sc.Y.Lo; v <= sc.Y.Hi + sc.Y.Step / 2; v += sc.Y.Step) {
     double y = sc.y(v);
     line(cr, faint, 0.4, pl.X, y, pl.X + pl.W, y);
-    textRight(cr, regular, 7, black, pl.X - 3, y + 2.5, tick(v, sc.Y.Step));
+    textRight(cr, regular, 7, black, pl.X - 3, y + 2.5, tickLabel(v, sc.Y.Step));
   }
   textCentre(cr, regular, 7.5, black, pl.X + pl.W / 2, pl.Y + pl.H + 20,
              strf("range, %s", s.distUnit()));
