@@ -106,8 +106,9 @@ TEST_F(ChartContent, TransonicPointIsWhereTheCardTurnsRed) {
     EXPECT_GE(at(c.Transonic - 1).Mach, 1.2);
     EXPECT_LT(at(c.Transonic + 1).Mach, 1.2);
     for (const app::CardLine& l : app::cardPage(s, 150))
-      if (l.Pt.OK && std::fabs(l.Range - c.Transonic) > 1)
+      if (l.Pt.OK && std::fabs(l.Range - c.Transonic) > 1) {
         EXPECT_EQ(l.Slow, l.Range > c.Transonic) << l.Range;
+      }
   }
 }
 

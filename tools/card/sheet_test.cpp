@@ -190,7 +190,9 @@ TEST(SheetPdf, HoldsTheProfileConditionsAndCellTexts) {
       EXPECT_TRUE(hasLine(ls, cellsLine(l))) << cellsLine(l) << "\n" << all;
       unreached += !l.Pt.OK;
     }
-    if (s.Imperial) EXPECT_GT(unreached, 0) << "the fixture should reach past the flight";
+    if (s.Imperial) {
+      EXPECT_GT(unreached, 0) << "the fixture should reach past the flight";
+    }
   }
 }
 
@@ -264,7 +266,9 @@ TEST(SheetPng, RedRowsAreTheSlowOnes) {
       fast += line.Pt.OK && !line.Slow;
     }
     EXPECT_GT(slow, 0);
-    if (!s.Imperial) EXPECT_GT(fast, 0);
+    if (!s.Imperial) {
+      EXPECT_GT(fast, 0);
+    }
   }
 }
 
