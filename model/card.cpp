@@ -87,6 +87,15 @@ std::vector<CardLine> cardPage(const State& s, int rows) {
   return lines;
 }
 
+std::string summaryLine(const State& s) {
+  const Profile& p = s.prof();
+  const Muzzle mv = p.muzzle();
+  return base::strf(
+      "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
+      p.WeightGr, p.G7 ? "G7" : "G1", p.BC, s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
+      s.distUnit(), turrets[static_cast<size_t>(p.Turret)].title);
+}
+
 std::string conditionsLine(const State& s) {
   return base::strf(
       "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  %.0f %s "

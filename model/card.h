@@ -34,6 +34,9 @@ std::vector<double> cardRanges(const State& s, int rows);
 std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt);
 // The lines of that page, with one solver run for all of them.
 std::vector<CardLine> cardPage(const State& s, int rows);
+// The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
+// ·  zero 100 m  ·  0.1 MIL clicks".
+std::string summaryLine(const State& s);
 // "Wind 10 km/h from 3 o'clock  ·  angle 0°  ·  15 °C  ·  100 m altitude"
 std::string conditionsLine(const State& s);
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "base/format.h"
+#include "model/card.h"
 #include "ui/app.h"
 
 namespace vantrel::ui {
@@ -16,11 +16,7 @@ void App::header(canvas& c) {
   const int nameSize = fit(fontBold, 60, 1290, p.Name);
   c.text(fontBold, nameSize, black, 50, 122, p.Name);
 
-  const Muzzle mv = p.muzzle();
-  const std::string line = base::strf(
-      "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
-      p.WeightGr, p.G7 ? "G7" : "G1", p.BC, st.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
-      st.distUnit(), turrets[static_cast<std::size_t>(p.Turret)].title);
+  const std::string line = summaryLine(st);
   const int lineSize = fit(fontRegular, 34, 1520, line);
   c.text(fontRegular, lineSize, blue, 50, 190, line);
 

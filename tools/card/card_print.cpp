@@ -1,29 +1,44 @@
 #include "tools/card/card_print.h"
+#include "tools/args.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "base/format.h"
 #include "model/card.h"
 #include "model/state.h"
+#include "tools/card/state_source.h"
+#include "tools/card/true_command.h"
 
 namespace vantrel::tools {
 
 const char* const cardUsage =
     "usage: vantrel-card [--state PATH] [--rows N] [--step 10|25|50|100] [--page N]\n"
-    "                    [--format text|csv|json]\n"
-    "Prints the SHOT solution at the state's range and a page of the range card.\n"
+    "                    [--format text|csv|json|pdf|svg|png] [-o FILE]\n"
+    "                    [--paper a4|letter] [--pages N] [--dpi N]\n"
+    "       vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--write] ...\n"
+    "Prints the SHOT solution at the state's range and a page of the range card, or\n"
+    "printable sheets of the card with a trajectory chart.\n"
     "  --state PATH   state file (default: the program's own, or the first-run state)\n"
-    "  --rows N       lines of the page, 1 to 1000 (default 21)\n"
+    "  --rows N       lines of the page, 1 to 1000, on sheets what one holds (default 21)\n"
     "  --step S       range step in yards or metres (default: the state's)\n"
     "  --page N       page from 0 (default: the state's)\n"
-    "  --format F     text (default), csv or json\n"
-    "  --help         this text\n";
+    "  --format F     text (default), csv, json, or sheets as pdf, svg or png\n"
+    "  -o FILE        write to FILE instead of standard output; needed for sheets.\n"
+    "                 SVG and PNG sheets of several pages go to FILE-1.svg, FILE-2.svg, ...\n"
+    "  --paper P      a4 (default) or letter\n"
+    "  --pages N      consecutive card pages from --page, one per sheet (default 1)\n"
+    "  --dpi N        PNG resolution, 50 to 600 (default 300)\n"
+    "  --help         this text\n"
+    "  true           trues the muzzle velocity from an observed elevation:\n"
+    "                 vantrel-card true --help says how\n";
 
 namespace {
 
@@ -33,24 +48,6 @@ template <class T>
 bool parseWhole(const std::string& s, T& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
-}
-
-// ---- State ---------------------------------------------------------------
-
-// The state the printer works from: the named file, or the program's own
-// file when it exists, else the first-run state. Unlike the tablet program,
-// a file that cannot be used is an error here, and nothing is moved aside.
-std::expected<model::State, std::string> loadFor(const std::string& named) {
-  std::string path = named;
-  if (path.empty()) {
-    path = model::statePath();
-    struct stat st;
-    if (path.empty() || (::stat(path.c_str(), &st) != 0 && errno == ENOENT))
-      return model::defaultState();
-  }
-  auto s = model::readState(path);
-  if (!s) return std::unexpected(s.error().What);
-  return std::move(*s);
 }
 
 // ---- Output --------------------------------------------------------------
@@ -184,26 +181,80 @@ void printText(const model::State& s, const model::CardLine& shot,
 
 }  // namespace
 
+namespace {
+
+bool isSheet(CardFormat f) {
+  return f == CardFormat::pdf || f == CardFormat::svg || f == CardFormat::png;
+}
+
+const char* formatName(CardFormat f) {
+  switch (f) {
+    case CardFormat::text:
+      return "text";
+    case CardFormat::csv:
+      return "csv";
+    case CardFormat::json:
+      return "json";
+    case CardFormat::pdf:
+      return "pdf";
+    case CardFormat::svg:
+      return "svg";
+    case CardFormat::png:
+      return "png";
+  }
+  return "";
+}
+
+// The same file, whatever the path says: writing there would destroy it.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A half-written file is not left behind looking like a finished one.
+std::expected<void, std::string> writeFile(const std::string& path, const std::string& data) {
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f && f.write(data.data(), static_cast<std::streamsize>(data.size())) && f.flush())
+      return {};
+  }
+  ::unlink(path.c_str());
+  return std::unexpected("cannot write " + path);
+}
+
+}  // namespace
+
+std::string sheetFile(const std::string& output, int page, int pages) {
+  if (pages == 1) return output;
+  size_t slash = output.rfind('/');
+  size_t dot = output.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    dot = output.size();
+  return output.substr(0, dot) + "-" + std::to_string(page + 1) + output.substr(dot);
+}
+
 std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::string> args) {
   CardOptions o;
+  bool sheetOnly = false;  // --paper, --pages or --dpi given
   for (size_t i = 0; i < args.size(); i++) {
-    std::string name = args[i];
-    std::string value;
-    bool inline_ = false;
     // One dash or two, as in the other tools: -state is --state.
-    if (name.size() > 2 && name[0] == '-' && name[1] != '-') name.insert(0, "-");
-    if (size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      inline_ = true;
-    }
-    if (name == "--help" || name == "-h" || name == "--h") {
+    const std::optional<optionWord> word = readOption(args[i]);
+    if (!word) return std::unexpected("unknown argument " + args[i]);
+    std::string name = "--" + word->name;
+    const bool inline_ = word->value.has_value();
+    std::string value = word->value.value_or("");
+    if (name == "--help" || name == "--h") {
       if (inline_) return std::unexpected("--help takes no value");
       o.help = true;
       continue;
     }
+    if (name == "--output" || name == "--o") name = "-o";
     if (name != "--state" && name != "--rows" && name != "--step" && name != "--page" &&
-        name != "--format")
+        name != "--format" && name != "-o" && name != "--paper" && name != "--pages" &&
+        name != "--dpi")
       return std::unexpected("unknown argument " + args[i]);
     if (!inline_) {
       if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");
@@ -223,20 +274,54 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
     } else if (name == "--page") {
       if (!parseWhole(value, o.page) || o.page < 0)
         return std::unexpected("--page must be a whole number from 0, not " + value);
-    } else if (value == "text") {
-      o.format = CardFormat::text;
-    } else if (value == "csv") {
-      o.format = CardFormat::csv;
-    } else if (value == "json") {
-      o.format = CardFormat::json;
+    } else if (name == "-o") {
+      if (value.empty() || value == "-") return std::unexpected("-o needs a file name");
+      o.output = value;
+    } else if (name == "--paper") {
+      if (value == "a4")
+        o.paper = Paper::a4;
+      else if (value == "letter")
+        o.paper = Paper::letter;
+      else
+        return std::unexpected("--paper must be a4 or letter, not " + value);
+      sheetOnly = true;
+    } else if (name == "--pages") {
+      if (!parseWhole(value, o.pages) || o.pages < 1 || o.pages > 100)
+        return std::unexpected("--pages must be a whole number from 1 to 100, not " + value);
+      sheetOnly = true;
+    } else if (name == "--dpi") {
+      if (!parseWhole(value, o.dpi) || o.dpi < 50 || o.dpi > 600)
+        return std::unexpected("--dpi must be a whole number from 50 to 600, not " + value);
+      sheetOnly = true;
     } else {
-      return std::unexpected("--format must be text, csv or json, not " + value);
+      bool known = false;
+      for (CardFormat f : {CardFormat::text, CardFormat::csv, CardFormat::json, CardFormat::pdf,
+                           CardFormat::svg, CardFormat::png})
+        if (value == formatName(f)) {
+          o.format = f;
+          known = true;
+        }
+      if (!known)
+        return std::unexpected("--format must be text, csv, json, pdf, svg or png, not " + value);
     }
+  }
+  if (o.help) return o;
+  if (isSheet(o.format)) {
+    if (o.output.empty())
+      return std::unexpected(std::string("--format ") + formatName(o.format) +
+                             " is not written to standard output: give -o FILE");
+    int most = maxRows(o.paper);
+    if (o.rows > most)
+      return std::unexpected(base::strf("--rows must be from 1 to %d on %s paper, not %d", most,
+                                        o.paper == Paper::a4 ? "a4" : "letter", o.rows));
+  } else if (sheetOnly) {
+    return std::unexpected("--paper, --pages and --dpi need --format pdf, svg or png");
   }
   return o;
 }
 
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "true") return trueMain(args.subspan(1), out, err);
   auto o = parseCardArgs(args);
   if (!o) {
     err << "vantrel-card: " << o.error() << '\n' << cardUsage;
@@ -251,29 +336,68 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     err << "vantrel-card: " << loaded.error() << '\n';
     return 1;
   }
-  model::State s = std::move(*loaded);
+  model::State s = std::move(loaded->State);
   if (o->step != 0) s.CardStep = o->step;
   if (o->page >= 0) s.CardPage = o->page;
 
-  // One solver run for the SHOT range, one for the page, as on the tablet.
-  std::vector<double> shotFt = {s.distFt(s.Range)};
-  solver::Point pt = solver::Solve(s.shot(), shotFt)[0];
-  model::CardLine shot{s.Range, pt, pt.OK && pt.Mach < 1.2, {}};
-  std::vector<model::CardLine> card = model::cardPage(s, o->rows);
+  std::vector<std::string> files;  // contents, in the order of their names
+  if (isSheet(o->format)) {
+    SheetRequest r;
+    r.Format = o->format == CardFormat::pdf   ? SheetFormat::pdf
+               : o->format == CardFormat::svg ? SheetFormat::svg
+                                              : SheetFormat::png;
+    r.Size = o->paper;
+    r.Rows = o->rows;
+    r.Pages = o->pages;
+    r.Dpi = o->dpi;
+    auto sheets = renderSheets(s, r);
+    if (!sheets) {
+      err << "vantrel-card: cannot draw the card: " << sheets.error() << '\n';
+      return 1;
+    }
+    files = std::move(*sheets);
+  } else {
+    // One solver run for the SHOT range, one for the page, as on the tablet.
+    std::vector<double> shotFt = {s.distFt(s.Range)};
+    solver::Point pt = solver::Solve(s.shot(), shotFt)[0];
+    model::CardLine shot{s.Range, pt, pt.OK && pt.Mach < 1.2, {}};
+    std::vector<model::CardLine> card = model::cardPage(s, o->rows);
 
-  switch (o->format) {
-    case CardFormat::text:
-      printText(s, shot, card, out);
-      break;
-    case CardFormat::csv:
-      printCsv(s, card, out);
-      break;
-    case CardFormat::json:
-      printJson(s, shot, card, out);
-      break;
+    std::ostringstream text;
+    std::ostream& to = o->output.empty() ? out : text;
+    switch (o->format) {
+      case CardFormat::csv:
+        printCsv(s, card, to);
+        break;
+      case CardFormat::json:
+        printJson(s, shot, card, to);
+        break;
+      default:
+        printText(s, shot, card, to);
+        break;
+    }
+    if (o->output.empty()) {
+      out.flush();
+      return out ? 0 : 1;
+    }
+    files.push_back(text.str());
   }
-  out.flush();
-  return out ? 0 : 1;
+
+  int n = static_cast<int>(files.size());
+  for (int i = 0; i < n; i++) {
+    if (sameFile(sheetFile(o->output, i, n), loaded->Path)) {
+      err << "vantrel-card: " << sheetFile(o->output, i, n)
+          << " is the state file; it is not written over\n";
+      return 1;
+    }
+  }
+  for (int i = 0; i < n; i++) {
+    if (auto w = writeFile(sheetFile(o->output, i, n), files[static_cast<size_t>(i)]); !w) {
+      err << "vantrel-card: " << w.error() << '\n';
+      return 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace vantrel::tools

@@ -1,6 +1,7 @@
-// The range-card printer: the command line, the state it reads and the three
-// ways it prints the SHOT solution and a page of the range card. It never
-// writes or moves a state file.
+// The range-card printer: the command line, the state it reads and the ways
+// it prints the SHOT solution and pages of the range card: text, CSV and JSON,
+// or printable sheets. It never writes or moves a state file; "true" runs the
+// truing command instead.
 #pragma once
 
 #include <expected>
@@ -8,9 +9,11 @@
 #include <span>
 #include <string>
 
+#include "tools/card/sheet.h"
+
 namespace vantrel::tools {
 
-enum class CardFormat { text, csv, json };
+enum class CardFormat { text, csv, json, pdf, svg, png };
 
 struct CardOptions {
   std::string state;    // state file; empty: the program's own, or the first run
@@ -18,7 +21,11 @@ struct CardOptions {
   double step = 0;      // range step, yd or m; 0: the state's CardStep
   long long page = -1;  // page from 0; -1: the state's CardPage
   CardFormat format = CardFormat::text;
-  bool help = false;  // print the usage and nothing else
+  std::string output;       // -o FILE; empty: standard output, for text formats only
+  Paper paper = Paper::a4;  // sheets only
+  int pages = 1;            // sheets, one card page on each
+  int dpi = 300;            // PNG only
+  bool help = false;        // print the usage and nothing else
 };
 
 extern const char* const cardUsage;
@@ -27,8 +34,13 @@ extern const char* const cardUsage;
 // is wrong with it.
 std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::string> args);
 
+// The file page `page` (from 0) of `pages` goes to: the name itself for a
+// single file, else "-2" and so on before the extension ("card-2.png").
+std::string sheetFile(const std::string& output, int page, int pages);
+
 // Runs the printer: 0 when printed (or help), 1 when the state file cannot be
-// read or is rejected, 2 for a bad command line (with the usage on err).
+// read or is rejected or the output cannot be made, 2 for a bad command line
+// (with the usage on err).
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace vantrel::tools

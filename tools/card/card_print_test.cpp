@@ -94,6 +94,51 @@ TEST(CardTool, ParsesOverrides) {
   EXPECT_EQ(o->format, CardFormat::csv);
 }
 
+TEST(CardTool, SheetOptions) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--format", "pdf"}, "-o FILE"},
+      {{"--format", "png", "-o", "-"}, "-o needs a file name"},
+      {{"--format", "svg", "-o="}, "-o needs a file name"},
+      {{"--format", "svg", "-x", "c.svg"}, "unknown argument"},
+      {{"--format", "pdf", "-o", "c.pdf", "--rows", std::to_string(maxRows(Paper::a4) + 1)},
+       "on a4 paper"},
+      {{"--format", "pdf", "-o", "c.pdf", "--paper", "letter", "--rows",
+        std::to_string(maxRows(Paper::letter) + 1)},
+       "on letter paper"},
+      {{"--format", "pdf", "-o", "c.pdf", "--paper", "a3"}, "--paper"},
+      {{"--format", "pdf", "-o", "c.pdf", "--pages", "0"}, "--pages"},
+      {{"--format", "png", "-o", "c.png", "--dpi", "20"}, "--dpi"},
+      {{"--pages", "2"}, "need --format pdf, svg or png"},
+      {{"--format", "csv", "--paper", "letter"}, "need --format pdf, svg or png"},
+  };
+  for (const auto& [args, says] : bad) {
+    result r = run(args);
+    EXPECT_EQ(r.status, 2) << says;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  }
+
+  auto o = parseCardArgs(std::vector<std::string>{"--format=png", "--output", "c.png", "--paper",
+                                                  "letter", "--pages=3", "--dpi", "150", "--rows",
+                                                  std::to_string(maxRows(Paper::letter))});
+  ASSERT_TRUE(o.has_value()) << o.error();
+  EXPECT_EQ(o->format, CardFormat::png);
+  EXPECT_EQ(o->output, "c.png");
+  EXPECT_EQ(o->paper, Paper::letter);
+  EXPECT_EQ(o->pages, 3);
+  EXPECT_EQ(o->dpi, 150);
+}
+
+TEST(CardTool, SheetFileNames) {
+  const std::vector<std::tuple<std::string, int, int, std::string>> cases = {
+      {"card.png", 0, 1, "card.png"},   {"card.png", 0, 3, "card-1.png"},
+      {"card.png", 2, 3, "card-3.png"}, {"out/v1.2/card", 1, 2, "out/v1.2/card-2"},
+      {".hidden", 0, 2, ".hidden-1"},   {"a/b.c.svg", 1, 2, "a/b.c-2.svg"},
+  };
+  for (const auto& [name, page, pages, want] : cases)
+    EXPECT_EQ(sheetFile(name, page, pages), want) << name;
+}
+
 // ---- State -------------------------------------------------------------------
 
 TEST(CardTool, UnusableStateFileIsAnErrorAndStaysPut) {
@@ -242,6 +287,37 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
   std::vector<std::string> keys;
   for (const auto& item : js.items()) keys.push_back(item.key());
   EXPECT_EQ(keys.size(), 16u);
+}
+
+TEST_F(CardToolFormats, OutputFileHoldsWhatStandardOutputWould) {
+  result plain = run({"--state", path, "--format", "csv"});
+  ASSERT_EQ(plain.status, 0);
+  result toFile = run({"--state", path, "--format", "csv", "-o", d / "card.csv"});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  std::ifstream in(d / "card.csv");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            plain.out);
+
+  result nowhere = run({"--state", path, "-o", d / "no/such/dir/card.txt"});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+}
+
+TEST_F(CardToolFormats, NeverWritesOverTheStateFile) {
+  std::ifstream in(path);
+  std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string other = d / "./state.json";  // the same file by another name
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--state", path, "-o", other},
+        std::vector<std::string>{"--state", path, "--format", "pdf", "-o", other}}) {
+    result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the state file"), std::string::npos) << r.err;
+    std::ifstream again(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()),
+              before);
+  }
 }
 
 TEST_F(CardToolFormats, JsonUnreachedLinesAreZeros) {

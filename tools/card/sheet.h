@@ -1,0 +1,63 @@
+// The printed range card: one sheet of paper per card page, with the profile,
+// the conditions, the table as on the RANGE CARD screen and the trajectory
+// chart beneath it, drawn with cairo as PDF, SVG or PNG. Lengths are in
+// points (1/72 in) from the sheet's top left.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "model/state.h"
+#include "tools/card/chart.h"
+
+namespace vantrel::tools {
+
+enum class Paper { a4, letter };
+enum class SheetFormat { pdf, svg, png };
+
+struct Rect {
+  double X, Y, W, H;
+};
+
+struct SheetLayout {
+  double W, H;          // the paper
+  double Left, Right;   // the content's edges
+  double BandTop;       // the table's header band; the lines follow it
+  double Pitch;         // height of one table line
+  int Rows;             // table lines
+  double FirstLineTop;  // top of line 0
+  Rect Plot;            // the chart's plotting area
+};
+
+// The most table lines a sheet holds above a chart of useful height.
+int maxRows(Paper p);
+SheetLayout sheetLayout(Paper p, int rows);
+
+// How the chart maps onto its plotting area.
+struct ChartScale {
+  Rect Plot;
+  Axis X;  // range, yd or m
+  Axis Y;  // drop and drift, in or cm
+  double x(double range) const { return Plot.X + (range - X.Lo) / (X.Hi - X.Lo) * Plot.W; }
+  double y(double v) const { return Plot.Y + (Y.Hi - v) / (Y.Hi - Y.Lo) * Plot.H; }
+};
+ChartScale chartScale(const SheetLayout& l, const Chart& c);
+
+// The chart beneath a card page: to the page's last reached range and on.
+Chart pageChart(const model::State& s, int rows);
+
+struct SheetRequest {
+  SheetFormat Format = SheetFormat::pdf;
+  Paper Size = Paper::a4;
+  int Rows = 21;
+  int Pages = 1;     // consecutive card pages from the state's CardPage
+  double Dpi = 300;  // PNG only
+};
+
+// The files' contents: one PDF with a sheet per page, or one SVG or PNG per
+// page. An error says what cairo could not do.
+std::expected<std::vector<std::string>, std::string> renderSheets(const model::State& s,
+                                                                  const SheetRequest& r);
+
+}  // namespace vantrel::tools

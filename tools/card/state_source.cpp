@@ -1,0 +1,22 @@
+#include "tools/card/state_source.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace vantrel::tools {
+
+std::expected<StateSource, std::string> loadFor(const std::string& named) {
+  std::string path = named;
+  if (path.empty()) {
+    path = model::statePath();
+    struct stat st;
+    if (path.empty() || (::stat(path.c_str(), &st) != 0 && errno == ENOENT))
+      return StateSource{model::defaultState(), path};
+  }
+  auto s = model::readState(path);
+  if (!s) return std::unexpected(s.error().What);
+  return StateSource{std::move(*s), path};
+}
+
+}  // namespace vantrel::tools

@@ -1,0 +1,35 @@
+// "vantrel-card true": the command line that trues the selected profile's
+// muzzle velocity from an observed elevation, shows the card before and
+// after, and with --write stores the result through the program's own writer.
+#pragma once
+
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace vantrel::tools {
+
+enum class ElevUnit { turret, mil, moa, clicks };
+
+struct TrueOptions {
+  std::string state;  // state file; empty: the program's own, or the first run
+  double range = 0;   // yd or m
+  double elev = 0;    // dialled up, in `unit`; negative for down
+  ElevUnit unit = ElevUnit::turret;
+  double step = 0;  // range step of the comparison; 0: the state's CardStep
+  bool write = false;
+  bool help = false;
+};
+
+extern const char* const trueUsage;
+
+// The options after "true"; an error says what is wrong with them.
+std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::string> args);
+
+// 0 when trued (and stored with --write) or for help; 1 when the state cannot
+// be read, no velocity explains the elevation or the file cannot be written,
+// and then nothing is written; 2 for a bad command line.
+int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace vantrel::tools

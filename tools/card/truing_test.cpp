@@ -1,0 +1,251 @@
+#include "tools/card/truing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/format.h"
+#include "model/state.h"
+#include "testkit/scratch.h"
+#include "tools/card/card_print.h"
+#include "tools/card/true_command.h"
+
+namespace vantrel::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::tempDir;
+
+struct result {
+  int status;
+  std::string out, err;
+};
+
+result run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = cardMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> tree(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) v.push_back(e.path().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+double elevMil(solver::Shot shot, double fps, double rangeFt) {
+  shot.MV = fps;
+  std::vector<double> r = {rangeFt};
+  return solver::Solve(shot, r)[0].ElevMil();
+}
+
+// The first-run state in metric with a MIL turret, and imperial with a
+// quarter-MOA turret and the load table's velocity in use.
+std::vector<model::State> knownStates() {
+  model::State metric = model::defaultState();
+  model::State imperial = model::defaultState();
+  imperial.setImperial(true);
+  model::Profile& p = imperial.prof();
+  p.Turret = 2;
+  p.Points = {{42, 2550}, {44, 2650}};
+  p.PointsSet = true;
+  p.Charge = 43;
+  p.VelSrc = 2;
+  return {metric, imperial};
+}
+
+// ---- The search ----------------------------------------------------------------
+
+TEST(TrueVelocity, RecoversAKnownVelocity) {
+  for (const model::State& s : knownStates()) {
+    const double v0 = s.prof().muzzle().FPS;
+    for (double change : {-83.0, -12.5, 0.0, 47.0, 140.0}) {
+      for (double range : {250.0, 600.0, 1000.0}) {
+        double ft = s.distFt(range);
+        double seen = elevMil(s.shot(), v0 + change, ft);
+        auto v = trueVelocity(s.shot(), ft, seen);
+        ASSERT_TRUE(v.has_value()) << range;
+        EXPECT_NEAR(*v, v0 + change, 0.25) << s.Imperial << " " << range << " " << change;
+      }
+    }
+  }
+}
+
+TEST(TrueVelocity, UnexplainableElevationsGiveTheSpan) {
+  model::State s = model::defaultState();
+  double ft = s.distFt(600);
+  double fastest = elevMil(s.shot(), fastestFps, ft);
+  double slowest = elevMil(s.shot(), slowestFps, ft);
+  ASSERT_GT(slowest, fastest);
+
+  for (double e : {fastest - 0.01, -1.0, slowest + 1}) {
+    auto v = trueVelocity(s.shot(), ft, e);
+    ASSERT_FALSE(v.has_value()) << e;
+    ASSERT_TRUE(v.error().FastMil.has_value());
+    EXPECT_DOUBLE_EQ(*v.error().FastMil, fastest);
+    EXPECT_DOUBLE_EQ(*v.error().SlowMil, slowest);
+  }
+  // The ends themselves are explained.
+  EXPECT_EQ(trueVelocity(s.shot(), ft, fastest).value_or(0), fastestFps);
+  EXPECT_EQ(trueVelocity(s.shot(), ft, slowest).value_or(0), slowestFps);
+
+  // Reached only from some velocity on: an elevation steeper than that
+  // velocity's is not explained by the bullet barely getting there.
+  double edge = s.distFt(3000);
+  solver::Shot slow = s.shot();
+  slow.MV = slowestFps;
+  std::vector<double> r = {edge};
+  ASSERT_FALSE(solver::Solve(slow, r)[0].OK);
+  auto steep = trueVelocity(s.shot(), edge, 1500);
+  ASSERT_FALSE(steep.has_value()) << *steep;
+  EXPECT_FALSE(steep.error().SlowMil.has_value());
+  EXPECT_TRUE(steep.error().FastMil.has_value());
+
+  // Beyond the flight even at the fastest.
+  auto far = trueVelocity(s.shot(), s.distFt(30000), 100);
+  ASSERT_FALSE(far.has_value());
+  EXPECT_FALSE(far.error().FastMil.has_value());
+}
+
+// ---- The command ---------------------------------------------------------------
+
+struct TrueCommand : testing::Test {
+  tempDir d;
+  std::string path = d / "vantrel/state.json";
+};
+
+TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
+  for (const model::State& start : knownStates()) {
+    start.save(path);
+    const model::State before = *model::readState(path);
+    const model::turret& tr = model::turrets[static_cast<size_t>(before.prof().Turret)];
+    const double v0 = before.prof().muzzle().FPS;
+    const double range = 700;
+    const double truth = v0 - 61;
+    const double mil = elevMil(before.shot(), truth, before.distFt(range));
+    const double turret = tr.mil ? mil : solver::MilToMOA(mil);
+
+    // The same shot given in each unit the command takes.
+    struct given {
+      const char* unit;
+      double value;
+    };
+    const given forms[] = {{nullptr, turret},
+                           {"mil", mil},
+                           {"moa", solver::MilToMOA(mil)},
+                           {"clicks", turret / tr.click}};
+    for (const given& g : forms) {
+      before.save(path);
+      std::vector<std::string> args = {"true",
+                                       "--state",
+                                       path,
+                                       "--range",
+                                       base::strf("%g", range),
+                                       "--elev",
+                                       base::strf("%.9f", g.value),
+                                       "--write"};
+      if (g.unit) args.insert(args.end(), {"--unit", g.unit});
+      result r = run(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(r.out.find(before.velStr(v0)), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(before.velStr(model::round(truth, 1))), std::string::npos) << r.out;
+
+      model::State after = *model::readState(path);
+      EXPECT_NEAR(after.prof().ChronoMV, truth, 1) << (g.unit ? g.unit : "turret");
+      EXPECT_EQ(after.prof().VelSrc, 1);
+      EXPECT_EQ(after.prof().muzzle().FPS, after.prof().ChronoMV);
+      // Through the program's own writer, and nothing else changed.
+      EXPECT_EQ(slurp(path), *model::encodeState(after));
+      after.prof().ChronoMV = before.prof().ChronoMV;
+      after.prof().VelSrc = before.prof().VelSrc;
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path}));
+    }
+  }
+}
+
+TEST_F(TrueCommand, WithoutWriteNothingIsWritten) {
+  model::State s = model::defaultState();
+  s.save(path);
+  std::string bytes = slurp(path);
+  auto files = tree(d.path);
+  double mil = elevMil(s.shot(), 2500, s.distFt(800));
+  result r = run({"true", "--state", path, "--range", "800", "--elev", base::strf("%.6f", mil)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Nothing written"), std::string::npos) << r.out;
+  // The card's elevations before and after, from the same cell texts.
+  EXPECT_NE(r.out.find("  800  "), std::string::npos) << r.out;
+  EXPECT_EQ(slurp(path), bytes);
+  EXPECT_EQ(tree(d.path), files);
+}
+
+TEST_F(TrueCommand, UnexplainableElevationsExitOneAndLeaveTheFile) {
+  model::State s = model::defaultState();
+  s.save(path);
+  std::string bytes = slurp(path);
+  auto files = tree(d.path);
+  double fastest = elevMil(s.shot(), fastestFps, s.distFt(600));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--range", "600", "--elev", base::strf("%.6f", fastest - 0.05)},  // flatter than 5000 ft/s
+      {"--range", "600", "--elev", "-0.5"},                              // below the zero's
+      {"--range", "600", "--elev", "400"},                               // slower than 500 ft/s
+      {"--range", "30000", "--elev", "50"},                              // never reached
+      {"--range", "3000", "--elev", "1500"},  // reached only when flatter
+      {"--range", "100", "--elev", "0"},      // the zero range itself
+  };
+  for (auto args : cases) {
+    args.insert(args.begin(), {"true", "--state", path, "--write"});
+    result r = run(args);
+    EXPECT_EQ(r.status, 1) << args[5] << " " << args[7];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vantrel-card: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(slurp(path), bytes);
+    EXPECT_EQ(tree(d.path), files);
+  }
+}
+
+TEST_F(TrueCommand, BadCommandLinesAndHelp) {
+  result h = run({"true", "--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, trueUsage);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--range", "600"},
+      {"--elev", "3"},
+      {"--range", "0", "--elev", "3"},
+      {"--range", "-5", "--elev", "3"},
+      {"--range", "x", "--elev", "3"},
+      {"--range", "600", "--elev", "nan"},
+      {"--range", "600", "--elev", "3", "--unit", "furlong"},
+      {"--range", "600", "--elev", "3", "--write=yes"},
+      {"--range", "600", "--elev", "3", "--step", "30"},
+      {"--range", "600", "--elev", "3", "--rows", "5"},
+  };
+  for (auto args : bad) {
+    args.insert(args.begin(), "true");
+    result r = run(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(trueUsage), std::string::npos);
+  }
+
+  // A state file that cannot be used is an error, as for the card.
+  result missing = run({"true", "--state", d / "none.json", "--range", "600", "--elev", "3"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(tree(d.path).empty());
+}
+
+}  // namespace
+}  // namespace vantrel::tools
