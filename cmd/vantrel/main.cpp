@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The launcher forwards standard error to its log, and may stop reading it
+  // once it has sent SIGTERM: a log line must not then kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
   // Before any thread starts, so that no signal ever finds its default action.
   cmd::stopSignals stops([](const char* sig) {
     app::logf("ending on %s", sig);

@@ -453,6 +453,38 @@ TEST_F(vantrelRun, EachStopSignalEndsWithStatus0AndOneLineNamingIt) {
   }
 }
 
+TEST_F(vantrelRun, StopSignalWithNobodyReadingTheLogStillEndsWithStatus0) {
+  startServer();
+  // As process does, but standard error is a pipe whose reader is gone.
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  std::vector<std::string> args = program,
+                           env{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+  args.insert(args.end(), {"-screen", "1620x2160"});
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[0]);
+  ::close(fds[1]);
+
+  ASSERT_TRUE(server->WaitConnected(patience));
+  ASSERT_TRUE(server->WaitFor(0, patience, [](const ClientMessage& m) { return m.isUpdate(); }));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0)
+      << (WIFSIGNALED(ws) ? "killed by signal " + std::to_string(WTERMSIG(ws))
+                          : "exit status " + std::to_string(WEXITSTATUS(ws)));
+}
+
 // A server that takes the connection but never answers the init.
 struct silentServer {
   int listener = -1, conn = -1;
