@@ -38,9 +38,11 @@ add_custom_command(
   DEPENDS ${icon_deps}
   COMMENT "Drawing the launcher icon")
 
+# INSTALL.txt names this very bundle, so its commands work as written.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY)
 set(bundle_files
     ${PROJECT_SOURCE_DIR}/packaging/external.manifest.json
-    ${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt
+    ${CMAKE_BINARY_DIR}/INSTALL.txt
     ${PROJECT_SOURCE_DIR}/packaging/install.sh
     ${PROJECT_SOURCE_DIR}/packaging/uninstall.sh)
 add_custom_command(

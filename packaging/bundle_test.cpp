@@ -96,7 +96,10 @@ TEST_F(bundle, UnpacksToOneLauncherFolder) {
   ASSERT_TRUE(fs::is_directory(app));
   EXPECT_EQ(names(app), appFiles);
   EXPECT_TRUE(executable(app / "vantrel"));
-  EXPECT_NE(slurp(app / "INSTALL.txt").find("sh vantrel/install.sh"), std::string::npos);
+  const std::string install = slurp(app / "INSTALL.txt");
+  const std::string unpack = "tar xzf " + fs::path(bundlePath()).filename().string() + "\n";
+  for (const std::string& step : {unpack, std::string("sh vantrel/install.sh\n")})
+    EXPECT_NE(install.find(step), std::string::npos) << "INSTALL.txt lacks " << step;
 }
 
 TEST_F(bundle, ManifestNamesTheProgramAndAsksForAFramebufferWindow) {
