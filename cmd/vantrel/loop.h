@@ -8,7 +8,8 @@
 
 namespace vantrel::cmd {
 
-// The one-shot exit signal behind the application's EXIT button. It notifies
+// The one-shot exit signal behind the application's EXIT button (and the
+// signals that end the program, which raise sig directly). It notifies
 // the client's waker, so the loop's single wait sees it beside the input queue
 // and the end of the connection.
 struct exitSignal {

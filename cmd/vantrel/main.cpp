@@ -3,7 +3,9 @@
 // hands taps to the application until the server ends the connection or the
 // user presses EXIT.
 #include <getopt.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -11,18 +13,61 @@
 #include "cmd/vantrel/fb_display.h"
 #include "cmd/vantrel/loop.h"
 #include "cmd/vantrel/panel.h"
+#include "cmd/vantrel/stop.h"
 #include "draw/draw.h"
 #include "qtfb/client.h"
 #include "ui/app.h"
 
 namespace {
 
+using namespace vantrel;
+
+// No server listening, or one that refused this program's init: both mean
+// the program was started outside the launcher or before the server.
+bool noServer(const qtfb::Error& e) {
+  return e.step.starts_with("connect ") || e.step.starts_with("send init") ||
+         e.step.starts_with("recv init");
+}
+
+// The option list keeps the form a bad command line has always printed.
 void usage() {
   std::fputs(
       "Usage of vantrel:\n"
       "  -screen string\n"
       "    \tpanel size WxH, overriding detection (e.g. 954x1696)\n",
       stderr);
+}
+
+void help() {
+  usage();
+  const std::string state = model::statePath();
+  std::fprintf(stderr,
+               "  -h, -help\n"
+               "    \tprint this help and exit\n"
+               "  -version\n"
+               "    \tprint \"vantrel %s\" and exit\n"
+               "Options may also be written with two hyphens (--help, --version).\n"
+               "\n"
+               "Vantrel draws through the tablet's framebuffer server, which listens on %s.\n"
+               "Start it from the app launcher, or by hand with the server running.\n"
+               "\n"
+               "Environment:\n"
+               "  QTFB_KEY\n"
+               "    \tthe key pairing Vantrel with its window on the server; the launcher\n"
+               "    \tsets it. When it is unset, empty or not a plain decimal number of at\n"
+               "    \tmost 32 bits, the default key %u is used.\n"
+               "  XDG_CONFIG_HOME, HOME\n"
+               "    \tlocate the state file.\n"
+               "\n"
+               "State file: $XDG_CONFIG_HOME/vantrel/state.json, or\n"
+               "$HOME/.config/vantrel/state.json when XDG_CONFIG_HOME is unset or empty\n"
+               "(here: %s).\n"
+               "Every tap that changes something is saved to it at once.\n"
+               "\n"
+               "vantrel %s\n",
+               VANTREL_VERSION, qtfb::socketPath, static_cast<unsigned>(qtfb::defaultKey()),
+               state.empty() ? "none, as neither variable gives a directory" : state.c_str(),
+               VANTREL_VERSION);
 }
 
 }  // namespace
@@ -35,6 +80,7 @@ int main(int argc, char** argv) {
       {"screen", required_argument, nullptr, 's'},
       {"h", no_argument, nullptr, 'h'},
       {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'v'},
       {nullptr, 0, nullptr, 0},
   };
   for (;;) {
@@ -45,7 +91,10 @@ int main(int argc, char** argv) {
         screen = optarg;
         break;
       case 'h':
-        usage();
+        help();
+        return 0;
+      case 'v':
+        std::printf("vantrel %s\n", VANTREL_VERSION);
         return 0;
       default:  // getopt has named the bad option already
         usage();
@@ -53,12 +102,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The launcher forwards standard error to its log, and may stop reading it
+  // once it has sent SIGTERM: a log line must not then kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Before any thread starts, so that no signal ever finds its default action.
+  cmd::stopSignals stops([](const char* sig) {
+    base::logf("ending on %s", sig);
+    ::_exit(0);
+  });
+
   const cmd::dims panel = cmd::panelSize(screen);
   draw::SetPanel(panel.width, panel.height);
 
   auto conn = qtfb::Connect(qtfb::KeyFromEnv(), qtfb::FormatFor(panel.width, panel.height));
   if (!conn) {
     base::logf("qtfb: %s", conn.error().text().c_str());
+    if (noServer(conn.error()))
+      base::logf("start Vantrel from the app launcher, or start the framebuffer server first");
     return 1;
   }
   // The client closes when main returns.
@@ -80,6 +140,11 @@ int main(int argc, char** argv) {
   ui::App application(&display, [&exitSig] { exitSig(); });
   application.Show();
 
+  // A signal raises the exit signal, which the loop only looks at between
+  // touches: the touch in hand finishes, its save included.
+  stops.Route(exitSig.sig);
   cmd::eventLoop(fb, exitSig, [&application](int x, int y) { application.Touch(x, y); });
+  stops.Finish();  // before the exit signal it raises goes away
+  if (const char* sig = stops.Taken()) base::logf("ending on %s", sig);
   return 0;
 }

@@ -5,14 +5,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +25,7 @@
 
 #include "cmd/vantrel/fb_display.h"
 #include "draw/draw.h"
+#include "model/state.h"
 #include "tools/qtfb-sim/private_mounts.h"
 #include "tools/qtfb-sim/server.h"
 #include "ui/app.h"
@@ -332,6 +338,10 @@ TEST_F(vantrelRun, NoServer) {
   EXPECT_NE(proc->err.find("qtfb: connect /tmp/qtfb.sock: No such file or directory\n"),
             std::string::npos)
       << proc->err;
+  EXPECT_NE(proc->err.find(" start Vantrel from the app launcher, or start the framebuffer "
+                           "server first\n"),
+            std::string::npos)
+      << proc->err;
 }
 
 // ---- Command line ---------------------------------------------------------------
@@ -358,6 +368,188 @@ TEST_F(vantrelRun, BadCommandLineGivesUsageAndStatus2) {
     EXPECT_EQ(p.exited(), 0) << help;
     EXPECT_NE(p.err.find("panel size WxH, overriding detection (e.g. 954x1696)"), std::string::npos)
         << p.err;
+  }
+}
+
+// ---- Signals ---------------------------------------------------------------------
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(vantrelRun, SigtermDuringABurstOfTapsKeepsTheStateOfTheLastCompletedTouch) {
+  // Range +25 on the SHOT screen: every tap changes the state.
+  const int x = 1330, y = 940;
+  constexpr int taps = 20;
+  std::vector<std::string> after;  // the state file's text after 0, 1, ... taps
+  {
+    const std::string own = freshDir();
+    ::setenv("HOME", own.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (own + "/.config").c_str(), 1);
+    ui::App a(nullptr, {});
+    a.Show();
+    after.push_back(*model::encodeState(a.state()));
+    for (int i = 0; i < taps; ++i) {
+      a.Touch(x, y);
+      after.push_back(*model::encodeState(a.state()));
+      ASSERT_NE(after[after.size() - 1], after[after.size() - 2])
+          << "tap " << i << " changed nothing";
+    }
+  }
+
+  auto saved = [&] {
+    std::ifstream in(stateFile());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto completed = [&](const std::string& text) {
+    for (std::size_t k = 1; k < after.size(); ++k)
+      if (text == after[k]) return k;
+    return after.size();
+  };
+
+  startShowing();
+  for (int i = 0; i < taps / 2; ++i) ASSERT_TRUE(server->Tap(x, y));
+  // Once a few touches are saved, the rest of the taps and the signal at once.
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (completed(saved()) < 3 || completed(saved()) == after.size()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << proc->err;
+    std::this_thread::sleep_for(2ms);
+  }
+  for (int i = taps / 2; i < taps; ++i) server->Tap(x, y);
+  ASSERT_EQ(::kill(proc->pid, SIGTERM), 0);
+
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+  EXPECT_EQ(occurrences(proc->err, " ending on SIGTERM\n"), 1u) << proc->err;
+  EXPECT_TRUE(server->WaitDisconnected(patience));
+
+  const std::string last = saved();
+  ASSERT_TRUE(model::decodeState(last)) << last;
+  const std::size_t done = completed(last);
+  EXPECT_LT(done, after.size()) << "the saved state is the state after no whole number of taps";
+  EXPECT_GE(done, 3u);
+  EXPECT_LT(done, std::size_t(taps)) << "queued taps are left once the signal is seen";
+  RecordProperty("touchesBeforeTheSignal", static_cast<int>(done));
+  EXPECT_FALSE(fs::exists(stateFile() + ".tmp")) << "a save was cut short";
+}
+
+TEST_F(vantrelRun, EachStopSignalEndsWithStatus0AndOneLineNamingIt) {
+  for (auto [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    startShowing();
+    ASSERT_EQ(::kill(proc->pid, sig), 0);
+    EXPECT_EQ(proc->exited(), 0) << proc->err;
+    EXPECT_EQ(occurrences(proc->err, std::string(" ending on ") + name + "\n"), 1u) << proc->err;
+    EXPECT_TRUE(server->WaitDisconnected(patience)) << "the client closed its end";
+    EXPECT_FALSE(fs::exists(stateFile())) << "nothing to save without a tap";
+    proc.reset();
+    server.reset();
+  }
+}
+
+TEST_F(vantrelRun, StopSignalWithNobodyReadingTheLogStillEndsWithStatus0) {
+  startServer();
+  // As process does, but standard error is a pipe whose reader is gone.
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  std::vector<std::string> args = program,
+                           env{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+  args.insert(args.end(), {"-screen", "1620x2160"});
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[0]);
+  ::close(fds[1]);
+
+  ASSERT_TRUE(server->WaitConnected(patience));
+  ASSERT_TRUE(server->WaitFor(0, patience, [](const ClientMessage& m) { return m.isUpdate(); }));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int ws = 0;
+  ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0)
+      << (WIFSIGNALED(ws) ? "killed by signal " + std::to_string(WTERMSIG(ws))
+                          : "exit status " + std::to_string(WEXITSTATUS(ws)));
+}
+
+// A server that takes the connection but never answers the init.
+struct silentServer {
+  int listener = -1, conn = -1;
+  silentServer() {
+    listener = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, "/tmp/qtfb.sock");
+    ::unlink(a.sun_path);
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(listener, 1), 0);
+  }
+  // Takes the connection and reads the init message; false if none came.
+  bool acceptInit() {
+    conn = ::accept(listener, nullptr, nullptr);
+    char buf[64];
+    return conn >= 0 && ::recv(conn, buf, sizeof buf, 0) == 24;
+  }
+  ~silentServer() {
+    if (conn >= 0) ::close(conn);
+    ::close(listener);
+    ::unlink("/tmp/qtfb.sock");
+  }
+};
+
+TEST_F(vantrelRun, SignalWhileTheServerHasNotAnsweredEndsAtOnce) {
+  silentServer s;
+  run({"-screen", "1620x2160"});
+  ASSERT_TRUE(s.acceptInit()) << proc->err;
+  ASSERT_EQ(::kill(proc->pid, SIGTERM), 0);
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+  EXPECT_EQ(occurrences(proc->err, " ending on SIGTERM\n"), 1u) << proc->err;
+}
+
+TEST_F(vantrelRun, ServerRefusingTheInitGetsTheHintToo) {
+  silentServer s;
+  run({"-screen", "1620x2160"});
+  ASSERT_TRUE(s.acceptInit()) << proc->err;
+  ::close(s.conn);  // how the server refuses an init
+  s.conn = -1;
+  EXPECT_EQ(proc->exited(), 1);
+  EXPECT_NE(proc->err.find("qtfb: recv init response (n=0)"), std::string::npos) << proc->err;
+  EXPECT_NE(proc->err.find(" start Vantrel from the app launcher, or start the framebuffer "
+                           "server first\n"),
+            std::string::npos)
+      << proc->err;
+}
+
+// ---- Help and version -----------------------------------------------------------
+
+TEST_F(vantrelRun, HelpAndVersionExit0) {
+  for (const char* help : {"-h", "-help", "--help"}) {
+    process p({help}, home);
+    EXPECT_EQ(p.exited(), 0) << help;
+    for (const char* what : {"-screen", "-version", "QTFB_KEY", "245209899", "state.json",
+                             home.c_str(), "/tmp/qtfb.sock", "vantrel " VANTREL_VERSION "\n"})
+      EXPECT_NE(p.err.find(what), std::string::npos) << help << " lacks " << what << ":\n" << p.err;
+  }
+  // The version goes to standard output, alone.
+  for (const char* version : {"-version", "--version"}) {
+    std::string cmd;
+    for (const auto& a : program) cmd += a + " ";
+    cmd += version;
+    std::FILE* f = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    EXPECT_EQ(::pclose(f), 0) << version;
+    EXPECT_EQ(out, "vantrel " VANTREL_VERSION "\n") << version;
   }
 }
 
