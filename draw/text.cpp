@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
+#include "base/utf8.h"
 #include "draw/draw.h"
 #include "fonts/fonts.h"
 
@@ -73,7 +74,7 @@ Fonts& state() {
 }
 
 [[noreturn]] void fatal(const char* what, int kind, FT_Error err) {
-  std::fprintf(stderr, "fonts: %s of font %d failed (FreeType error %d)\n", what, kind, err);
+  base::logf("fonts: %s of font %d failed (FreeType error %d)", what, kind, err);
   std::abort();
 }
 
@@ -154,32 +155,13 @@ long kern(Face& f, unsigned left, unsigned right) {
 // The next character of a UTF-8 text; a malformed sequence gives U+FFFD and
 // skips one byte.
 char32_t nextChar(std::string_view s, std::size_t& i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    i++;
-    return c;
-  }
-  int len = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) {
+  const base::utf8Char u = base::decodeUTF8(s.substr(i));
+  if (u.len == 0) {
     i++;
     return 0xfffd;
   }
-  char32_t cp = c & (0x7f >> len);
-  for (int k = 1; k < len; k++) {
-    if ((b(i + k) & 0xc0) != 0x80) {
-      i++;
-      return 0xfffd;
-    }
-    cp = (cp << 6) | (b(i + k) & 0x3f);
-  }
-  bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000)) {
-    i++;
-    return 0xfffd;
-  }
-  i += len;
-  return cp;
+  i += u.len;
+  return u.cp;
 }
 
 // Lays the text out from pen 0, calling each (glyph, pen) with the pen in

@@ -233,6 +233,13 @@ TEST_F(BigText, MalformedUtf8IsDrawnNotTrusted) {
   EXPECT_GT(ink(cv).x1, 100);
 }
 
+TEST_F(BigText, ByteOutsideUtf8IsNoLeadByte) {
+  // F8 is never a lead byte: one replacement character per byte, not U+8000.
+  const std::string replacement = "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd";
+  EXPECT_EQ(width(fontRegular, 60, "\xf8\x80\x80"), width(fontRegular, 60, replacement));
+  EXPECT_EQ(width(fontRegular, 60, "\xf5\x80\x80"), width(fontRegular, 60, replacement));
+}
+
 TEST_F(BigText, TextIsClippedAtTheEdges) {
   canvas cv = newCanvas();
   cv.text(fontBold, 150, black, -40, 60, "WWW");

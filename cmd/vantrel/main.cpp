@@ -63,13 +63,11 @@ int main(int argc, char** argv) {
   }
   // The client closes when main returns.
   qtfb::Client& fb = **conn;
-  fb.Width = panel.width;
-  fb.Height = panel.height;
 
   const long long need = 2LL * panel.width * panel.height;
-  if (static_cast<long long>(fb.Shm.size()) < need) {
+  if (static_cast<long long>(fb.Shm().size()) < need) {
     base::logf("qtfb: shm is %zu bytes but %dx%d needs %lld; pass -screen WxH for this panel",
-               fb.Shm.size(), panel.width, panel.height, need);
+               fb.Shm().size(), panel.width, panel.height, need);
     return 1;
   }
   (void)fb.SetRefreshMode(3);
