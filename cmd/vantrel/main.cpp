@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
   }
 
   const cmd::dims panel = cmd::panelSize(screen);
-  draw::SetPanel(panel.width, panel.height);
 
   auto conn = qtfb::Connect(qtfb::KeyFromEnv(), qtfb::FormatFor(panel.width, panel.height));
   if (!conn) {
@@ -75,7 +74,8 @@ int main(int argc, char** argv) {
   cmd::exitSignal exitSig(fb.Wake);
   cmd::clientSink sink(fb);
   cmd::fbDisplay display(sink);
-  ui::App application(&display, [&exitSig] { exitSig(); });
+  ui::App application(
+      &display, [&exitSig] { exitSig(); }, draw::Context(panel.width, panel.height));
   application.Show();
 
   cmd::eventLoop(fb, exitSig, [&application](int x, int y) { application.Touch(x, y); });
