@@ -351,6 +351,13 @@ void drawFrame(canvas& cv) {
   cv.text(fontMonoBold, 48, red, 40, 1000, "WARNING: SUBSONIC");
 }
 
+TEST(FacesDeathTest, ARasteriserFailureIsLoggedWithTheDate) {
+  // FreeType refuses a face this large; the log line carries the log's prefix.
+  EXPECT_DEATH(
+      Context().face(fontBold, 100000),
+      "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} fonts: sizing of font 0 failed");
+}
+
 TEST(Caches, RedrawingBuildsNothingNew) {
   Context cx;
   for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {

@@ -108,6 +108,23 @@ TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
   EXPECT_TRUE(anyOf(c, {0, 560, 365, 600}, blue));
 }
 
+TEST(Stepper, ButtonsFindTheirFieldWhenTapped) {
+  AppFixture f;
+  constexpr double steps[] = {1, 10};
+  canvas c = f.cx().newCanvas();
+  f.app->stepper(c, 500, "BULLET WEIGHT", "", "175 gr", steps, &Profile::WeightGr, 15, 800);
+  // The profile list grows, and moves, after the buttons were made.
+  const Profile chosen = f.state().prof();
+  f.edit([](State& st) {
+    for (int i = 0; i < 64; ++i) st.Profiles.push_back(st.prof());
+    st.Sel = 70;
+  });
+  ASSERT_EQ(c.hits.size(), 4u);
+  c.hits[0].fn();  // +1
+  EXPECT_EQ(f.state().Profiles[70].WeightGr, chosen.WeightGr + 1);
+  EXPECT_EQ(f.state().Profiles[69].WeightGr, chosen.WeightGr);
+}
+
 TEST(Stepper, TwoStepsAndTheSmallPanel) {
   AppFixture f(defaultState(), 954, 1696);
   canvas c = f.cx().newCanvas();
