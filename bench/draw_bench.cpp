@@ -6,7 +6,7 @@
 
 #include "draw/draw.h"
 
-namespace vantrel::app {
+namespace vantrel::draw {
 namespace {
 
 constexpr std::string_view header =
@@ -100,4 +100,4 @@ void FillHalfBlack(benchmark::State& state) {
 BENCHMARK(FillHalfBlack);
 
 }  // namespace
-}  // namespace vantrel::app
+}  // namespace vantrel::draw

@@ -13,7 +13,7 @@
 #include "model/state.h"
 #include "ui/app.h"
 
-namespace vantrel::app {
+namespace vantrel::ui {
 namespace {
 
 // Keeps the frame the way a display host must before converting it.
@@ -85,4 +85,4 @@ void BM_Touch(benchmark::State& bs) {
 BENCHMARK(BM_Touch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace vantrel::app
+}  // namespace vantrel::ui
