@@ -12,10 +12,13 @@ namespace {
 constexpr std::string_view header =
     "SHOT  ·  .308 Win 175 gr SMK  ·  2650 fps  ·  59°F  ·  29.92 inHg";
 
-canvas warmCanvas() {
-  SetPanel(1620, 2160);
-  return newCanvas();
+// One context for the program, so that the caches stay warm across runs.
+const Context& panel() {
+  static const Context cx(1620, 2160);
+  return cx;
 }
+
+canvas warmCanvas() { return panel().newCanvas(); }
 
 // A header-like line at size 34, every glyph already rendered.
 void TextHeaderLine(benchmark::State& state) {
@@ -41,9 +44,8 @@ BENCHMARK(TextValue150);
 
 // Measuring alone, as fit and the aligned texts do.
 void WidthHeaderLine(benchmark::State& state) {
-  warmCanvas();
-  width(fontBold, 34, header);
-  for (auto _ : state) benchmark::DoNotOptimize(width(fontBold, 34, header));
+  panel().width(fontBold, 34, header);
+  for (auto _ : state) benchmark::DoNotOptimize(panel().width(fontBold, 34, header));
 }
 BENCHMARK(WidthHeaderLine);
 
@@ -62,7 +64,7 @@ BENCHMARK(LabelShrunk);
 void NewCanvasReused(benchmark::State& state) {
   canvas cv = warmCanvas();
   for (auto _ : state) {
-    cv = newCanvas(std::move(cv.img));
+    cv = panel().newCanvas(std::move(cv.img));
     benchmark::DoNotOptimize(cv.img.data());
   }
 }
@@ -70,9 +72,8 @@ BENCHMARK(NewCanvasReused);
 
 // For comparison: a fresh 14 MB raster every frame.
 void NewCanvasFresh(benchmark::State& state) {
-  warmCanvas();
   for (auto _ : state) {
-    canvas cv = newCanvas();
+    canvas cv = panel().newCanvas();
     benchmark::DoNotOptimize(cv.img.data());
   }
 }

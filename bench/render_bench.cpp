@@ -27,18 +27,12 @@ class KeepingDisplay : public Display {
   std::vector<std::uint8_t> kept;
 };
 
-const char* usePanel(std::int64_t which) {
-  if (which == 0) {
-    SetPanel(1620, 2160);
-    return "1620x2160";
-  }
-  SetPanel(954, 1696);
-  return "954x1696";
-}
+const char* panelName(std::int64_t which) { return which == 0 ? "1620x2160" : "954x1696"; }
+Context panel(std::int64_t which) { return which == 0 ? Context(1620, 2160) : Context(954, 1696); }
 
 // Fails the run if the timed frames built a font face or glyph again.
-void checkWarm(benchmark::State& bs, const FontStats& warm) {
-  const FontStats now = fontStats();
+void checkWarm(benchmark::State& bs, const App& a, const FontStats& warm) {
+  const FontStats now = a.context().fontStats();
   if (now.faces != warm.faces || now.glyphs != warm.glyphs) {
     bs.SkipWithError("a repeated frame built a font face or glyph");
   }
@@ -46,18 +40,18 @@ void checkWarm(benchmark::State& bs, const FontStats& warm) {
 
 void BM_RenderFrame(benchmark::State& bs) {
   const std::int64_t tab = bs.range(0);
-  const char* panel = usePanel(bs.range(1));
+  const char* name = panelName(bs.range(1));
   State s = defaultState();
   s.Tab = tab;
-  App a(nullptr, {}, "", s);
+  App a(nullptr, {}, "", s, panel(bs.range(1)));
   a.RenderFrame();  // faces, glyphs and the raster are built once
-  const FontStats warm = fontStats();
+  const FontStats warm = a.context().fontStats();
   for (auto _ : bs) {
     const auto px = a.RenderFrame();
     benchmark::DoNotOptimize(px.data());
   }
-  checkWarm(bs, warm);
-  bs.SetLabel(std::string(tabNames[static_cast<std::size_t>(tab)]) + " " + panel);
+  checkWarm(bs, a, warm);
+  bs.SetLabel(std::string(tabNames[static_cast<std::size_t>(tab)]) + " " + name);
 }
 BENCHMARK(BM_RenderFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
@@ -66,7 +60,6 @@ BENCHMARK(BM_RenderFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::
 // saves to a real state file in a temporary directory; arg 0 has no path.
 void BM_Touch(benchmark::State& bs) {
   const bool save = bs.range(0) != 0;
-  usePanel(0);
   std::string dir;
   if (save) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-bench-XXXXXX").string();
@@ -77,15 +70,15 @@ void BM_Touch(benchmark::State& bs) {
     dir = tmpl;
   }
   KeepingDisplay d;
-  App a(&d, {}, save ? dir + "/vantrel/state.json" : "", defaultState());
+  App a(&d, {}, save ? dir + "/vantrel/state.json" : "", defaultState(), panel(0));
   a.Show();
-  const int x = sc(200), y = sc(2100);
+  const int x = a.context().sc(200), y = a.context().sc(2100);
   a.Touch(x, y);
-  const FontStats warm = fontStats();
+  const FontStats warm = a.context().fontStats();
   for (auto _ : bs) {
     a.Touch(x, y);
   }
-  checkWarm(bs, warm);
+  checkWarm(bs, a, warm);
   bs.SetLabel(save ? "SHOT, saving" : "SHOT, no state file");
   if (save) std::filesystem::remove_all(dir);
 }

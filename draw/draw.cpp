@@ -1,5 +1,5 @@
 // Layout metrics, the canvas and its rectangle, disc and line primitives.
-// Text lives in text.cpp.
+// Fonts and text live in text.cpp.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,23 +7,22 @@
 #include <utility>
 
 #include "draw/draw.h"
+#include "draw/draw_internal.h"
 
 namespace vantrel::draw {
 
-int panelW = 1620;
-double scale = 1.0;
-int panelH = 2160;
-int logicalH = 2160;
+Metrics metricsFor(int width, int height) {
+  Metrics m;
+  m.panelW = width;
+  m.panelH = height;
+  m.scale = double(width) / 1620.0;
+  m.logicalH = nearest(double(height) / m.scale);
+  return m;
+}
 
-// Faces depend on scale; text.cpp owns the cache.
-void dropFaces();
-
-void SetPanel(int width, int height) {
-  panelW = width;
-  panelH = height;
-  scale = double(width) / 1620.0;
-  logicalH = nearest(double(height) / scale);
-  dropFaces();
+void Context::SetPanel(int width, int height) {
+  m = metricsFor(width, height);
+  if (fonts) dropFaces(*fonts);
 }
 
 int nearest(double v) {
@@ -36,21 +35,14 @@ int nearest(double v) {
   return int(r);
 }
 
-int sc(int v) { return nearest(v * scale); }
-
 // ---- Canvas ----------------------------------------------------------------
 
-// Rows the raster really holds: a canvas made before a later SetPanel (only
-// tests do that) must not be written past its end. Shared with text.cpp.
-int rowsOf(const canvas& cv) {
-  if (panelW <= 0) return 0;
-  std::size_t rows = cv.img.size() / (std::size_t(panelW) * 4);
-  return int(std::min<std::size_t>(rows, std::size_t(std::max(panelH, 0))));
-}
-
-canvas newCanvas(std::vector<std::uint8_t> reuse) {
+canvas Context::newCanvas(std::vector<std::uint8_t> reuse) const {
   canvas cv;
-  std::size_t bytes = std::size_t(std::max(panelW, 0)) * std::size_t(std::max(panelH, 0)) * 4;
+  cv.cx = this;
+  cv.cols = std::max(m.panelW, 0);
+  cv.rows = std::max(m.panelH, 0);
+  std::size_t bytes = std::size_t(cv.cols) * std::size_t(cv.rows) * 4;
   if (reuse.size() == bytes) {
     // White is all ones, so one memset refills the whole raster in place.
     std::memset(reuse.data(), 0xff, bytes);
@@ -66,17 +58,17 @@ void canvas::raw(int x0, int y0, int x1, int y1, Color c) {
   if (y0 > y1) std::swap(y0, y1);
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
-  x1 = std::min(x1, panelW);
-  y1 = std::min(y1, rowsOf(*this));
+  x1 = std::min(x1, cols);
+  y1 = std::min(y1, rows);
   if (x0 >= x1 || y0 >= y1) return;
 
-  std::size_t stride = std::size_t(panelW) * 4;
+  std::size_t stride = std::size_t(cols) * 4;
   std::size_t span = std::size_t(x1 - x0) * 4;
   std::uint8_t* first = img.data() + std::size_t(y0) * stride + std::size_t(x0) * 4;
   if (c.r == c.g && c.g == c.b && c.b == c.a) {
     // Black and white: every byte the same, so whole rows (or, across the
     // full width, the whole block) are one memset.
-    if (x0 == 0 && x1 == panelW) {
+    if (x0 == 0 && x1 == cols) {
       std::memset(first, c.r, span * std::size_t(y1 - y0));
     } else {
       for (int y = y0; y < y1; y++) std::memset(first + std::size_t(y - y0) * stride, c.r, span);
@@ -89,13 +81,14 @@ void canvas::raw(int x0, int y0, int x1, int y1, Color c) {
 }
 
 Color canvas::at(int x, int y) const {
-  if (x < 0 || x >= panelW || y < 0 || y >= rowsOf(*this)) return Color{0, 0, 0, 0};
-  const std::uint8_t* p = img.data() + (std::size_t(y) * std::size_t(panelW) + std::size_t(x)) * 4;
+  if (x < 0 || x >= cols || y < 0 || y >= rows) return Color{0, 0, 0, 0};
+  const std::uint8_t* p = img.data() + (std::size_t(y) * std::size_t(cols) + std::size_t(x)) * 4;
   return Color{p[0], p[1], p[2], p[3]};
 }
 
 void canvas::fill(int x, int y, int w, int h, Color c) {
   // Sums in double: exact for every int, and free of overflow.
+  const double scale = cx->scale();
   int px0 = nearest(x * scale);
   int px1 = nearest((double(x) + w) * scale);
   if (w > 0 && px1 == px0) px1 = px0 + 1;

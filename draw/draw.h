@@ -1,28 +1,36 @@
-// Layout metrics, fonts, the per-frame canvas with its touch regions, and the
-// drawing primitives. Screens are laid out in logical units on a canvas 1620
-// wide and logicalH tall; the primitives scale to panel pixels.
+// Layout metrics, fonts, the drawing context that holds both, the per-frame
+// canvas with its touch regions, and the drawing primitives. Screens are laid
+// out in logical units on a canvas 1620 wide and logicalH tall; the primitives
+// scale to panel pixels.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace vantrel::draw {
 
-// ---- Layout metrics (set once by SetPanel, read-only afterwards) ---------
-
-extern int panelW;    // panel pixels; 1620 before SetPanel
-extern int panelH;    // panel pixels; 2160 before SetPanel
-extern double scale;  // panelW / 1620
-extern int logicalH;  // canvas height in logical units
-
-void SetPanel(int width, int height);
-
 // Nearest integer, halves away from zero.
 int nearest(double v);
-// A logical value in panel pixels.
-int sc(int v);
+
+// ---- Layout metrics ----------------------------------------------------------
+
+// What SetPanel fixes for a panel.
+struct Metrics {
+  int panelW = 1620;    // panel pixels
+  int panelH = 2160;    // panel pixels
+  double scale = 1.0;   // panelW / 1620
+  int logicalH = 2160;  // canvas height in logical units
+
+  // A logical value in panel pixels.
+  int sc(int v) const { return nearest(v * scale); }
+  bool operator==(const Metrics&) const = default;
+};
+
+// The metrics of a width x height panel.
+Metrics metricsFor(int width, int height);
 
 // ---- Colours ---------------------------------------------------------------
 
@@ -40,10 +48,7 @@ inline constexpr Color red{216, 0, 0, 255};
 
 enum fontKind : int { fontBold = 0, fontRegular = 1, fontMono = 2, fontMonoBold = 3 };
 
-struct Face;  // a font face at one size, cached for the run
-
-// The face for a kind and a logical size, built on first use.
-Face& face(fontKind kind, int size);
+struct Face;  // a font face at one size, cached by its context
 
 // What a face is cached under: its kind and its pixel size in tenths of a
 // pixel (logical size x scale x 10, to the nearest integer).
@@ -53,18 +58,59 @@ struct faceKey {
   bool operator==(const faceKey&) const = default;
 };
 faceKey keyOf(const Face& f);
-// Width of a text in whole logical units, never less than its real extent.
-int width(fontKind kind, int size, std::string_view text);
-// The size, from size down in steps of 2 but not below 18, at which text fits maxW.
-int fit(fontKind kind, int size, int maxW, std::string_view text);
 
-// How many faces and glyph renderings have been built so far (for checking
-// that frames reuse the caches).
+// How many faces and glyph renderings a context has built so far (for
+// checking that frames reuse the caches).
 struct FontStats {
   long faces;
   long glyphs;
 };
-FontStats fontStats();
+
+struct canvas;
+class Fonts;  // the parsed fonts, faces and glyphs of a context
+
+// ---- Context -----------------------------------------------------------------
+
+// The one explicit state of all drawing: the panel's metrics and the fonts,
+// faces and glyphs made for them. Fonts are parsed once per context and a face
+// or glyph is built once per context and scale; the caches are filled by
+// measuring and drawing, hence mutable. The application owns one and every
+// canvas it makes draws with it.
+class Context {
+ public:
+  Context();  // a 1620 x 2160 panel
+  Context(int width, int height);
+  Context(Context&&) noexcept;
+  Context& operator=(Context&&) noexcept;
+  ~Context();
+
+  // Fixes the metrics for a panel and empties the faces (they depend on scale).
+  void SetPanel(int width, int height);
+
+  const Metrics& metrics() const { return m; }
+  int panelW() const { return m.panelW; }
+  int panelH() const { return m.panelH; }
+  double scale() const { return m.scale; }
+  int logicalH() const { return m.logicalH; }
+  int sc(int v) const { return m.sc(v); }
+
+  // The face for a kind and a logical size, built on first use.
+  Face& face(fontKind kind, int size) const;
+  // Width of a text in whole logical units, never less than its real extent.
+  int width(fontKind kind, int size, std::string_view text) const;
+  // The size, from size down in steps of 2 but not below 18, at which text fits maxW.
+  int fit(fontKind kind, int size, int maxW, std::string_view text) const;
+  FontStats fontStats() const;
+
+  // A white canvas of panelW x panelH. A raster of the right size passed in is
+  // reused (its pages stay mapped), so a frame does not fault in 14 MB anew.
+  canvas newCanvas(std::vector<std::uint8_t> reuse = {}) const;
+
+ private:
+  friend struct canvas;  // draws with the glyphs
+  Metrics m;
+  mutable std::unique_ptr<Fonts> fonts;  // made on first use
+};
 
 // ---- Canvas ----------------------------------------------------------------
 
@@ -79,8 +125,10 @@ struct hit {
 enum class Look { outlined, primary };
 
 struct canvas {
-  std::vector<std::uint8_t> img;  // panelW x panelH RGBA, rows top to bottom
+  std::vector<std::uint8_t> img;  // cols x rows RGBA, rows top to bottom
   std::vector<hit> hits;          // in the order they were added
+  const Context* cx = nullptr;    // the metrics and fonts it draws with
+  int cols = 0, rows = 0;         // raster size in panel pixels
 
   // Panel-pixel rectangle, corners in any order, clipped; replaces pixels.
   void raw(int x0, int y0, int x1, int y1, Color c);
@@ -100,10 +148,15 @@ struct canvas {
 
   // The pixel at panel coordinates (for tests and tools).
   Color at(int x, int y) const;
-};
 
-// A white canvas of panelW x panelH. A raster of the right size passed in is
-// reused (its pages stay mapped), so a frame does not fault in 14 MB anew.
-canvas newCanvas(std::vector<std::uint8_t> reuse = {});
+  // Its context's measures, for the code that lays a screen out.
+  int sc(int v) const { return cx->sc(v); }
+  int width(fontKind kind, int size, std::string_view text) const {
+    return cx->width(kind, size, text);
+  }
+  int fit(fontKind kind, int size, int maxW, std::string_view text) const {
+    return cx->fit(kind, size, maxW, text);
+  }
+};
 
 }  // namespace vantrel::draw

@@ -16,10 +16,6 @@
 namespace vantrel::draw {
 namespace {
 
-// Read before any test calls SetPanel (constant-initialised globals).
-const int startW = panelW, startH = panelH, startLogicalH = logicalH;
-const double startScale = scale;
-
 using testkit::ink;
 using testkit::Rect;
 
@@ -35,38 +31,41 @@ int area(Rect r) { return (r.x1 - r.x0) * (r.y1 - r.y0); }
 
 class Big : public ::testing::Test {
  protected:
-  void SetUp() override { SetPanel(1620, 2160); }
+  Context cx{1620, 2160};
 };
 
 class Small : public ::testing::Test {
  protected:
-  void SetUp() override { SetPanel(954, 1696); }
+  Context cx{954, 1696};
 };
 
 // ---- Metrics ---------------------------------------------------------------
 
 TEST(Metrics, DefaultsBeforeSetPanel) {
-  EXPECT_EQ(startW, 1620);
-  EXPECT_EQ(startH, 2160);
-  EXPECT_EQ(startScale, 1.0);
-  EXPECT_EQ(startLogicalH, 2160);
+  const Context cx;
+  EXPECT_EQ(cx.panelW(), 1620);
+  EXPECT_EQ(cx.panelH(), 2160);
+  EXPECT_EQ(cx.scale(), 1.0);
+  EXPECT_EQ(cx.logicalH(), 2160);
 }
 
 TEST(Metrics, KnownPanels) {
+  Context cx;
   struct Case {
     int w, h;
     int logicalH;
   };
   for (Case c : {Case{1620, 2160, 2160}, Case{1404, 1872, 2160}, Case{954, 1696, 2880}}) {
-    SetPanel(c.w, c.h);
-    EXPECT_EQ(panelW, c.w);
-    EXPECT_EQ(panelH, c.h);
-    EXPECT_EQ(scale, c.w / 1620.0);
-    EXPECT_EQ(logicalH, c.logicalH) << c.w << "x" << c.h;
+    cx.SetPanel(c.w, c.h);
+    EXPECT_EQ(cx.panelW(), c.w);
+    EXPECT_EQ(cx.panelH(), c.h);
+    EXPECT_EQ(cx.scale(), c.w / 1620.0);
+    EXPECT_EQ(cx.logicalH(), c.logicalH) << c.w << "x" << c.h;
   }
 }
 
 TEST(Metrics, NearestTakesHalvesAwayFromZero) {
+  Context cx;
   EXPECT_EQ(nearest(2.5), 3);
   EXPECT_EQ(nearest(-2.5), -3);
   EXPECT_EQ(nearest(0.49999999999999994), 0);
@@ -76,41 +75,41 @@ TEST(Metrics, NearestTakesHalvesAwayFromZero) {
 }
 
 TEST_F(Small, ScaledValues) {
-  EXPECT_EQ(sc(1620), 954);
-  EXPECT_EQ(sc(50), 29);
-  EXPECT_EQ(sc(1370), 807);
-  EXPECT_EQ(sc(-50), -29);
-  EXPECT_EQ(sc(0), 0);
+  EXPECT_EQ(cx.sc(1620), 954);
+  EXPECT_EQ(cx.sc(50), 29);
+  EXPECT_EQ(cx.sc(1370), 807);
+  EXPECT_EQ(cx.sc(-50), -29);
+  EXPECT_EQ(cx.sc(0), 0);
 }
 
 TEST_F(Big, ScaleOneIsIdentity) {
-  for (int v : {-7, 0, 1, 809, 1620, 2160}) EXPECT_EQ(sc(v), v);
+  for (int v : {-7, 0, 1, 809, 1620, 2160}) EXPECT_EQ(cx.sc(v), v);
 }
 
 // ---- Canvas ----------------------------------------------------------------
 
 TEST_F(Small, NewCanvasIsWhiteAndEmpty) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   EXPECT_EQ(cv.img.size(), std::size_t(954) * 1696 * 4);
   EXPECT_EQ(ink(cv), (Rect{0, 0, 0, 0}));
   EXPECT_TRUE(cv.hits.empty());
 }
 
 TEST_F(Small, NewCanvasReusesARasterOfTheRightSize) {
-  canvas first = newCanvas();
+  canvas first = cx.newCanvas();
   first.fill(0, 0, 1620, 100, red);
   const std::uint8_t* buffer = first.img.data();
-  canvas again = newCanvas(std::move(first.img));
+  canvas again = cx.newCanvas(std::move(first.img));
   EXPECT_EQ(again.img.data(), buffer);
   EXPECT_EQ(ink(again), (Rect{0, 0, 0, 0}));
 
-  canvas resized = newCanvas(std::vector<std::uint8_t>(100, 0));
+  canvas resized = cx.newCanvas(std::vector<std::uint8_t>(100, 0));
   EXPECT_EQ(resized.img.size(), std::size_t(954) * 1696 * 4);
   EXPECT_EQ(resized.at(953, 1695), white);
 }
 
 TEST_F(Big, AtOutsideTheRasterIsTransparent) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   EXPECT_EQ(cv.at(-1, 0), (Color{0, 0, 0, 0}));
   EXPECT_EQ(cv.at(0, 2160), (Color{0, 0, 0, 0}));
   EXPECT_EQ(cv.at(1619, 2159), white);
@@ -132,15 +131,15 @@ TEST_F(Big, RawOrdersCornersClipsAndReplaces) {
       {1620, 0, 1700, 10, {0, 0, 0, 0}},
       {-20, -20, 0, 0, {0, 0, 0, 0}},
   };
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   for (const Case& c : cases) {
-    cv = newCanvas(std::move(cv.img));
+    cv = cx.newCanvas(std::move(cv.img));
     cv.raw(c.x0, c.y0, c.x1, c.y1, red);
     EXPECT_EQ(ink(cv), c.want) << c.x0 << "," << c.y0 << "," << c.x1 << "," << c.y1;
     EXPECT_EQ(count(cv, c.want, red), area(c.want));
   }
 
-  cv = newCanvas(std::move(cv.img));
+  cv = cx.newCanvas(std::move(cv.img));
   cv.raw(0, 0, 10, 10, blue);
   cv.raw(5, 5, 15, 15, red);
   cv.raw(12, 12, 14, 14, white);
@@ -151,13 +150,13 @@ TEST_F(Big, RawOrdersCornersClipsAndReplaces) {
 }
 
 TEST_F(Big, FillIsTheLogicalRectangle) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.fill(100, 200, 50, 20, blue);
   EXPECT_EQ(ink(cv), (Rect{100, 200, 150, 220}));
   EXPECT_EQ(count(cv, {100, 200, 150, 220}, blue), 50 * 20);
 
   // A negative size lies on the other side; a zero one draws nothing.
-  canvas neg = newCanvas();
+  canvas neg = cx.newCanvas();
   neg.fill(100, 200, -50, -20, black);
   neg.fill(300, 300, 0, 40, black);
   neg.fill(300, 300, 40, 0, black);
@@ -165,7 +164,7 @@ TEST_F(Big, FillIsTheLogicalRectangle) {
 }
 
 TEST_F(Small, FillOfARuleCoversTwoRows) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.fill(50, 212, 1520, 4, black);
   EXPECT_EQ(ink(cv), (Rect{29, 125, 925, 127}));
   EXPECT_EQ(count(cv, {29, 125, 925, 127}, black), (925 - 29) * 2);
@@ -174,14 +173,14 @@ TEST_F(Small, FillOfARuleCoversTwoRows) {
 TEST_F(Small, ThinFillsNeverVanish) {
   // 1 and 2 map to the same pixel column (0.59 and 1.18 both round to 1),
   // yet a width of 1 still covers one column; likewise a height of 1.
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   for (int x = 0; x < 40; x++) {
-    cv = newCanvas(std::move(cv.img));
+    cv = cx.newCanvas(std::move(cv.img));
     cv.fill(x, 10, 1, 30, black);
     Rect r = ink(cv);
     EXPECT_EQ(r.x1 - r.x0, 1) << "x " << x;
-    EXPECT_EQ(r.x0, sc(x)) << "x " << x;
-    cv = newCanvas(std::move(cv.img));
+    EXPECT_EQ(r.x0, cx.sc(x)) << "x " << x;
+    cv = cx.newCanvas(std::move(cv.img));
     cv.fill(10, x, 30, 1, black);
     r = ink(cv);
     EXPECT_EQ(r.y1 - r.y0, 1) << "y " << x;
@@ -189,7 +188,7 @@ TEST_F(Small, ThinFillsNeverVanish) {
 }
 
 TEST_F(Big, BoxIsFourBandsInside) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.box(100, 100, 200, 100, 4, black);
   EXPECT_EQ(ink(cv), (Rect{100, 100, 300, 200}));
   EXPECT_EQ(count(cv, {100, 100, 300, 104}, black), 200 * 4);  // top
@@ -206,7 +205,7 @@ std::vector<Rect> rows(const canvas& cv) {
   std::vector<Rect> out;
   Rect box = ink(cv);
   for (int y = box.y0; y < box.y1; y++) {
-    Rect row{panelW, y, 0, y + 1};
+    Rect row{cv.cols, y, 0, y + 1};
     for (int x = box.x0; x < box.x1; x++) {
       if (cv.at(x, y) == white) continue;
       row.x0 = std::min(row.x0, x);
@@ -218,11 +217,12 @@ std::vector<Rect> rows(const canvas& cv) {
 }
 
 TEST(Disc, RadiusZeroIsOnePixelRound) {
+  Context cx;
   for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
-    SetPanel(w, h);
-    canvas cv = newCanvas();
+    cx.SetPanel(w, h);
+    canvas cv = cx.newCanvas();
     cv.disc(500, 500, 0, black);
-    int c = sc(500);
+    int c = cx.sc(500);
     std::vector<Rect> want{
         {c, c - 1, c + 1, c}, {c - 1, c, c + 2, c + 1}, {c, c + 1, c + 1, c + 2}};
     EXPECT_EQ(rows(cv), want) << w;
@@ -231,7 +231,7 @@ TEST(Disc, RadiusZeroIsOnePixelRound) {
 }
 
 TEST_F(Big, DiscRowsFollowTheCircle) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.disc(200, 300, 5, red);
   // dx = trunc(sqrt(25 - dy*dy)) for dy = -5..5.
   const int dx[] = {0, 3, 4, 4, 4, 5, 4, 4, 4, 3, 0};
@@ -241,26 +241,26 @@ TEST_F(Big, DiscRowsFollowTheCircle) {
 }
 
 TEST_F(Small, DiscIsCentredOnTheScaledPoint) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.disc(1000, 1000, 20, black);  // R = sc(20) = 12, centre sc(1000) = 589
   EXPECT_EQ(ink(cv), (Rect{577, 577, 602, 602}));
 }
 
 TEST_F(Big, LineBetweenEqualPointsIsOneDisc) {
-  canvas a = newCanvas();
+  canvas a = cx.newCanvas();
   a.line(300.4, 300.4, 300.4, 300.4, 6, black);
-  canvas b = newCanvas();
+  canvas b = cx.newCanvas();
   b.disc(300, 300, 6, black);
   EXPECT_EQ(a.img, b.img);
 }
 
 TEST_F(Big, LineRunsFromEndToEnd) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.line(100, 100, 200, 100, 2, black);
   EXPECT_EQ(ink(cv), (Rect{98, 98, 203, 103}));
   EXPECT_EQ(count(cv, {100, 99, 201, 102}, black), 101 * 3);
 
-  canvas diag = newCanvas();
+  canvas diag = cx.newCanvas();
   diag.line(10.6, 20.4, 110.6, 120.4, 1, blue);
   EXPECT_EQ(diag.at(11, 20), blue);  // first disc at the nearest points
   EXPECT_EQ(diag.at(111, 120), blue);
@@ -268,14 +268,14 @@ TEST_F(Big, LineRunsFromEndToEnd) {
   EXPECT_EQ(ink(diag), (Rect{10, 19, 113, 122}));
 
   // Non-finite ends draw nothing rather than looping or overflowing.
-  canvas bad = newCanvas();
+  canvas bad = cx.newCanvas();
   bad.line(0, 0, std::numeric_limits<double>::infinity(), 5, 2, black);
   bad.line(0, 0, std::numeric_limits<double>::quiet_NaN(), 5, 2, black);
   EXPECT_EQ(ink(bad), (Rect{0, 0, 0, 0}));
 }
 
 TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.arrow(100, 500, 400, 500, 4, red);
   // Head length 20 from the tip: the base at x 380 is 12 either side.
   Rect r = ink(cv);
@@ -291,12 +291,12 @@ TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
   EXPECT_GT(count(cv, {380, 488, 401, 513}, white), 0);  // a triangle, not a block
 
   // Pointing the other way mirrors it.
-  canvas back = newCanvas();
+  canvas back = cx.newCanvas();
   back.arrow(400, 500, 100, 500, 4, red);
   EXPECT_EQ(ink(back), (Rect{99, 500 - 13, 405, 500 + 14}));
 
   // A zero-length arrow has no direction: only a dot is drawn.
-  canvas dot = newCanvas();
+  canvas dot = cx.newCanvas();
   dot.arrow(300, 300, 300, 300, 3, black);
   EXPECT_EQ(ink(dot), (Rect{297, 297, 304, 304}));
 }
@@ -305,7 +305,7 @@ TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
 
 TEST_F(Small, ButtonRegionIsTheScaledRectangle) {
   int taps = 0;
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.button(50, 212, 300, 100, "OK", Look::outlined, [&] { taps++; });
   ASSERT_EQ(cv.hits.size(), 1u);
   const hit& h = cv.hits[0];
@@ -320,7 +320,7 @@ TEST_F(Small, ButtonRegionIsTheScaledRectangle) {
 }
 
 TEST_F(Big, PrimaryButtonIsBlueWithWhiteText) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.button(100, 100, 400, 120, "GO", Look::primary, [] {});
   ASSERT_EQ(cv.hits.size(), 1u);
   EXPECT_EQ((Rect{cv.hits[0].x0, cv.hits[0].y0, cv.hits[0].x1, cv.hits[0].y1}),
@@ -332,7 +332,7 @@ TEST_F(Big, PrimaryButtonIsBlueWithWhiteText) {
 }
 
 TEST_F(Big, ButtonWithoutActionDrawsButAddsNoRegion) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.button(100, 100, 400, 120, "INFO", Look::outlined);
   cv.button(100, 300, 400, 120, "INFO", Look::primary, Action{});
   EXPECT_TRUE(cv.hits.empty());
@@ -342,7 +342,7 @@ TEST_F(Big, ButtonWithoutActionDrawsButAddsNoRegion) {
 
 TEST_F(Small, HitsKeepTheirOrderAndScale) {
   std::vector<int> ran;
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.addHit(0, 0, 1620, 2880, [&] { ran.push_back(1); });
   cv.addHit(50, 212, 1370, 300, [&] { ran.push_back(2); });
   cv.button(0, 0, 100, 100, "X", Look::outlined, [&] { ran.push_back(3); });

@@ -1,7 +1,7 @@
 // Fonts, faces and text: the embedded TrueType files are parsed by FreeType
-// once per kind, faces are FreeType sizes of those fonts (one per kind and
-// tenth of a pixel), and every glyph a face renders is kept, so that drawing
-// a text again is a walk over cached coverage masks.
+// once per kind and context, faces are FreeType sizes of those fonts (one per
+// kind and tenth of a pixel), and every glyph a face renders is kept, so that
+// drawing a text again is a walk over cached coverage masks.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,13 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
+#include "base/utf8.h"
 #include "draw/draw.h"
+#include "draw/draw_internal.h"
 #include "fonts/fonts.h"
 
 namespace vantrel::draw {
-
-// Shared with draw.cpp.
-int rowsOf(const canvas& cv);
 
 namespace {
 
@@ -57,28 +56,28 @@ struct Face {
   }
 };
 
-namespace {
+class Fonts {
+ public:
+  ~Fonts() {
+    // Faces hold sizes of the parsed fonts, which belong to the library.
+    faces.clear();
+    if (lib) FT_Done_FreeType(lib);
+  }
 
-struct Fonts {
   FT_Library lib = nullptr;
   std::array<FT_Face, fonts::count> parsed{};                  // by kind, parsed on first use
   std::map<std::pair<int, int>, std::unique_ptr<Face>> faces;  // by (kind, tenths)
   FontStats stats{0, 0};
 };
 
-// Lives for the run: faces hold FreeType objects of the library.
-Fonts& state() {
-  static Fonts* f = new Fonts;
-  return *f;
-}
+namespace {
 
 [[noreturn]] void fatal(const char* what, int kind, FT_Error err) {
-  std::fprintf(stderr, "fonts: %s of font %d failed (FreeType error %d)\n", what, kind, err);
+  base::logf("fonts: %s of font %d failed (FreeType error %d)", what, kind, err);
   std::abort();
 }
 
-FT_Face parsedFont(int kind) {
-  Fonts& st = state();
+FT_Face parsedFont(Fonts& st, int kind) {
   if (st.parsed[kind]) return st.parsed[kind];
   if (!st.lib) {
     if (FT_Error err = FT_Init_FreeType(&st.lib)) fatal("initialising the rasteriser", kind, err);
@@ -98,14 +97,14 @@ void activate(Face& f) {
 
 long snap(long v) { return (v + 32) & ~63L; }
 
-const Glyph& glyphAt(Face& f, unsigned index) {
+const Glyph& glyphAt(Fonts& st, Face& f, unsigned index) {
   auto it = f.glyphs.find(index);
   if (it != f.glyphs.end()) return it->second;
 
   activate(f);
   Glyph g;
   g.index = index;
-  state().stats.glyphs++;
+  st.stats.glyphs++;
   if (!FT_Load_Glyph(f.font, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL)) {
     FT_GlyphSlot slot = f.font->glyph;
     g.advance = snap(slot->advance.x);
@@ -127,12 +126,12 @@ const Glyph& glyphAt(Face& f, unsigned index) {
   return f.glyphs.emplace(index, std::move(g)).first->second;
 }
 
-const Glyph& glyphFor(Face& f, char32_t ch) {
+const Glyph& glyphFor(Fonts& st, Face& f, char32_t ch) {
   if (ch < 128 && f.ascii[ch]) return *f.ascii[ch];
   if (ch >= 128) {
     if (auto it = f.chars.find(ch); it != f.chars.end()) return *it->second;
   }
-  const Glyph& g = glyphAt(f, FT_Get_Char_Index(f.font, ch));
+  const Glyph& g = glyphAt(st, f, FT_Get_Char_Index(f.font, ch));
   if (ch < 128) {
     f.ascii[ch] = &g;
   } else {
@@ -154,42 +153,23 @@ long kern(Face& f, unsigned left, unsigned right) {
 // The next character of a UTF-8 text; a malformed sequence gives U+FFFD and
 // skips one byte.
 char32_t nextChar(std::string_view s, std::size_t& i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    i++;
-    return c;
-  }
-  int len = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) {
+  const base::utf8Char u = base::decodeUTF8(s.substr(i));
+  if (u.len == 0) {
     i++;
     return 0xfffd;
   }
-  char32_t cp = c & (0x7f >> len);
-  for (int k = 1; k < len; k++) {
-    if ((b(i + k) & 0xc0) != 0x80) {
-      i++;
-      return 0xfffd;
-    }
-    cp = (cp << 6) | (b(i + k) & 0x3f);
-  }
-  bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000)) {
-    i++;
-    return 0xfffd;
-  }
-  i += len;
-  return cp;
+  i += u.len;
+  return u.cp;
 }
 
 // Lays the text out from pen 0, calling each (glyph, pen) with the pen in
 // 1/64 pixel; returns the final pen.
 template <class Each>
-long layout(Face& f, std::string_view s, Each&& each) {
+long layout(Fonts& st, Face& f, std::string_view s, Each&& each) {
   long pen = 0;
   const Glyph* prev = nullptr;
   for (std::size_t i = 0; i < s.size();) {
-    const Glyph& g = glyphFor(f, nextChar(s, i));
+    const Glyph& g = glyphFor(st, f, nextChar(s, i));
     if (prev && f.kerning) pen += kern(f, prev->index, g.index);
     each(g, pen);
     pen += g.advance;
@@ -205,13 +185,13 @@ inline unsigned div255(unsigned v) {
 }
 
 void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
-  int x0 = std::max(x, 0), x1 = std::min(x + g.w, panelW);
-  int y0 = std::max(y, 0), y1 = std::min(y + g.h, rowsOf(cv));
+  int x0 = std::max(x, 0), x1 = std::min(x + g.w, cv.cols);
+  int y0 = std::max(y, 0), y1 = std::min(y + g.h, cv.rows);
   if (x0 >= x1 || y0 >= y1) return;
   const unsigned cr = c.r, cg = c.g, cb = c.b, ca = c.a;
   for (int py = y0; py < y1; py++) {
     const std::uint8_t* m = g.mask.data() + std::size_t(py - y) * g.w + (x0 - x);
-    std::uint8_t* p = cv.img.data() + (std::size_t(py) * panelW + x0) * 4;
+    std::uint8_t* p = cv.img.data() + (std::size_t(py) * cv.cols + x0) * 4;
     for (int px = x0; px < x1; px++, m++, p += 4) {
       unsigned cov = *m;
       if (cov == 0) continue;
@@ -230,24 +210,31 @@ void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
 
 }  // namespace
 
-void dropFaces() { state().faces.clear(); }
+void dropFaces(Fonts& f) { f.faces.clear(); }
 
-FontStats fontStats() { return state().stats; }
+Context::Context() = default;
+Context::Context(int width, int height) { SetPanel(width, height); }
+Context::Context(Context&&) noexcept = default;
+Context& Context::operator=(Context&&) noexcept = default;
+Context::~Context() = default;
+
+FontStats Context::fontStats() const { return fonts ? fonts->stats : FontStats{0, 0}; }
 
 faceKey keyOf(const Face& f) { return f.key; }
 
-Face& face(fontKind kind, int size) {
-  Fonts& st = state();
+Face& Context::face(fontKind kind, int size) const {
+  if (!fonts) fonts = std::make_unique<Fonts>();
+  Fonts& st = *fonts;
   // An out-of-range kind falls back to the regular face rather than indexing
   // past the font table.
   if (kind < 0 || kind >= fonts::count) kind = fontRegular;
-  faceKey key{kind, nearest(size * scale * 10)};
+  faceKey key{kind, nearest(size * m.scale * 10)};
   auto& slot = st.faces[{key.kind, key.size}];
   if (slot) return *slot;
 
   auto f = std::make_unique<Face>();
   f->key = key;
-  f->font = parsedFont(kind);
+  f->font = parsedFont(st, kind);
   f->kerning = FT_HAS_KERNING(f->font);
   if (FT_Error err = FT_New_Size(f->font, &f->size)) fatal("making a face", kind, err);
   FT_Activate_Size(f->size);
@@ -260,16 +247,17 @@ Face& face(fontKind kind, int size) {
   return *slot;
 }
 
-int width(fontKind kind, int size, std::string_view text) {
+int Context::width(fontKind kind, int size, std::string_view text) const {
   if (text.empty()) return 0;
   // The advances and kerning, as the layout of every screen was measured.
   // Hinting can leave the last glyph's ink a pixel or two past its advance.
-  long pen = layout(face(kind, size), text, [](const Glyph&, long) {});
+  Face& f = face(kind, size);
+  long pen = layout(*fonts, f, text, [](const Glyph&, long) {});
   long px = (pen + 63) >> 6;  // ceiling in whole pixels
-  return nearest(std::ceil(double(px) / scale));
+  return nearest(std::ceil(double(px) / m.scale));
 }
 
-int fit(fontKind kind, int size, int maxW, std::string_view text) {
+int Context::fit(fontKind kind, int size, int maxW, std::string_view text) const {
   while (size > 18 && width(kind, size, text) > maxW) size -= 2;
   return size;
 }
@@ -277,7 +265,8 @@ int fit(fontKind kind, int size, int maxW, std::string_view text) {
 void canvas::text(fontKind kind, int size, Color c, int x, int y, std::string_view s) {
   if (s.empty()) return;
   int px = sc(x), py = sc(y);
-  layout(face(kind, size), s, [&](const Glyph& g, long pen) {
+  Face& f = cx->face(kind, size);
+  layout(*cx->fonts, f, s, [&](const Glyph& g, long pen) {
     if (g.w > 0) blend(*this, g, px + int(pen >> 6) + g.left, py - g.top, c);
   });
 }

@@ -28,12 +28,12 @@ bool sameStats(FontStats a, FontStats b) { return a.faces == b.faces && a.glyphs
 
 class BigText : public ::testing::Test {
  protected:
-  void SetUp() override { SetPanel(1620, 2160); }
+  Context cx{1620, 2160};
 };
 
 class SmallText : public ::testing::Test {
  protected:
-  void SetUp() override { SetPanel(954, 1696); }
+  Context cx{954, 1696};
 };
 
 const fontKind kinds[] = {fontBold, fontRegular, fontMono, fontMonoBold};
@@ -41,44 +41,46 @@ const fontKind kinds[] = {fontBold, fontRegular, fontMono, fontMonoBold};
 // ---- Faces -----------------------------------------------------------------
 
 TEST_F(SmallText, FaceKeyIsTenthsOfAScaledPixel) {
-  EXPECT_EQ(keyOf(face(fontBold, 60)), (faceKey{fontBold, 353}));
-  EXPECT_EQ(keyOf(face(fontBold, 38)), (faceKey{fontBold, 224}));
-  EXPECT_EQ(keyOf(face(fontMono, 34)), (faceKey{fontMono, 200}));  // 200.2
-  EXPECT_EQ(&face(fontBold, 60), &face(fontBold, 60));
-  EXPECT_NE(&face(fontBold, 60), &face(fontRegular, 60));
+  EXPECT_EQ(keyOf(cx.face(fontBold, 60)), (faceKey{fontBold, 353}));
+  EXPECT_EQ(keyOf(cx.face(fontBold, 38)), (faceKey{fontBold, 224}));
+  EXPECT_EQ(keyOf(cx.face(fontMono, 34)), (faceKey{fontMono, 200}));  // 200.2
+  EXPECT_EQ(&cx.face(fontBold, 60), &cx.face(fontBold, 60));
+  EXPECT_NE(&cx.face(fontBold, 60), &cx.face(fontRegular, 60));
 }
 
 TEST_F(BigText, FaceKeyAtScaleOne) {
-  EXPECT_EQ(keyOf(face(fontMonoBold, 150)), (faceKey{fontMonoBold, 1500}));
-  EXPECT_EQ(keyOf(face(fontRegular, 34)), (faceKey{fontRegular, 340}));
+  EXPECT_EQ(keyOf(cx.face(fontMonoBold, 150)), (faceKey{fontMonoBold, 1500}));
+  EXPECT_EQ(keyOf(cx.face(fontRegular, 34)), (faceKey{fontRegular, 340}));
 }
 
 TEST(Faces, SizesOnTheSameTenthShareAFace) {
-  SetPanel(81, 108);  // scale 0.05: sizes 5 and 6 both give 3 tenths
-  FontStats before = fontStats();
-  Face& five = face(fontBold, 5);
-  EXPECT_EQ(&face(fontBold, 6), &five);
-  EXPECT_NE(&face(fontBold, 7), &five);  // 3.5 tenths round to 4
-  EXPECT_EQ(fontStats().faces, before.faces + 2);
+  Context cx;
+  cx.SetPanel(81, 108);  // scale 0.05: sizes 5 and 6 both give 3 tenths
+  FontStats before = cx.fontStats();
+  Face& five = cx.face(fontBold, 5);
+  EXPECT_EQ(&cx.face(fontBold, 6), &five);
+  EXPECT_NE(&cx.face(fontBold, 7), &five);  // 3.5 tenths round to 4
+  EXPECT_EQ(cx.fontStats().faces, before.faces + 2);
 }
 
 TEST(Faces, SetPanelEmptiesTheFaces) {
-  SetPanel(1620, 2160);
-  face(fontBold, 60);
-  FontStats built = fontStats();
-  face(fontBold, 60);
-  EXPECT_TRUE(sameStats(fontStats(), built));
-  SetPanel(1620, 2160);
-  face(fontBold, 60);
-  EXPECT_EQ(fontStats().faces, built.faces + 1);
-  SetPanel(954, 1696);
-  EXPECT_EQ(keyOf(face(fontBold, 60)), (faceKey{fontBold, 353}));
+  Context cx;
+  cx.SetPanel(1620, 2160);
+  cx.face(fontBold, 60);
+  FontStats built = cx.fontStats();
+  cx.face(fontBold, 60);
+  EXPECT_TRUE(sameStats(cx.fontStats(), built));
+  cx.SetPanel(1620, 2160);
+  cx.face(fontBold, 60);
+  EXPECT_EQ(cx.fontStats().faces, built.faces + 1);
+  cx.SetPanel(954, 1696);
+  EXPECT_EQ(keyOf(cx.face(fontBold, 60)), (faceKey{fontBold, 353}));
 }
 
 TEST_F(BigText, DegenerateSizesStillMakeFaces) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   for (int size : {0, -10, 1}) {
-    EXPECT_LE(width(fontBold, size, "ABC"), width(fontBold, 10, "ABC")) << size;
+    EXPECT_LE(cx.width(fontBold, size, "ABC"), cx.width(fontBold, 10, "ABC")) << size;
     cv.text(fontBold, size, black, 100, 100, "ABC");
   }
 }
@@ -86,7 +88,7 @@ TEST_F(BigText, DegenerateSizesStillMakeFaces) {
 // ---- Drawing text ------------------------------------------------------------
 
 TEST_F(BigText, TextSitsOnItsBaseline) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.text(fontBold, 60, black, 100, 300, "HEXAGON");
   Rect r = ink(cv);
   EXPECT_GE(r.x0, 100);
@@ -95,17 +97,17 @@ TEST_F(BigText, TextSitsOnItsBaseline) {
   EXPECT_LE(r.y0, 300 - 38);
   EXPECT_GE(r.y1, 299);
   EXPECT_LE(r.y1, 301);
-  EXPECT_LE(r.x1, 100 + width(fontBold, 60, "HEXAGON"));
+  EXPECT_LE(r.x1, 100 + cx.width(fontBold, 60, "HEXAGON"));
   EXPECT_GT(dark(cv, {100, 295, r.x1, 300}), 20);  // strokes reach the baseline
 
   // Descenders go below it.
-  canvas low = newCanvas();
+  canvas low = cx.newCanvas();
   low.text(fontRegular, 60, black, 100, 300, "gjpqy");
   EXPECT_GT(ink(low).y1, 300 + 8);
 }
 
 TEST_F(SmallText, TextStartsAtTheScaledPoint) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.text(fontBold, 60, black, 100, 300, "HEXAGON");  // pen at (59, 177)
   Rect r = ink(cv);
   EXPECT_GE(r.x0, 59);
@@ -119,6 +121,7 @@ TEST_F(SmallText, TextStartsAtTheScaledPoint) {
 // The width is the sum of the advances; hinting may put the last glyph's ink
 // at most a couple of pixels past it.
 TEST(Text, WidthCoversTheDrawnExtent) {
+  Context cx;
   const char* texts[] = {"ELEV 2.35 MIL",
                          "WIND 10 mph  ·  3 o'clock",
                          "−12.3",
@@ -131,18 +134,18 @@ TEST(Text, WidthCoversTheDrawnExtent) {
                          "j",
                          ".308 Win 175 gr SMK"};
   for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}, std::pair{1404, 1872}}) {
-    SetPanel(w, h);
-    canvas cv = newCanvas();
+    cx.SetPanel(w, h);
+    canvas cv = cx.newCanvas();
     for (fontKind kind : kinds) {
       for (int size : {18, 34, 60, 150}) {
         for (const char* t : texts) {
-          cv.raw(0, sc(200), panelW, sc(500), white);
+          cv.raw(0, cx.sc(200), cx.panelW(), cx.sc(500), white);
           cv.text(kind, size, black, 200, 400, t);
-          int drawn = ink(cv, sc(200), sc(500)).x1 - sc(200);
-          double wide = width(kind, size, t) * scale;
+          int drawn = ink(cv, cx.sc(200), cx.sc(500)).x1 - cx.sc(200);
+          double wide = cx.width(kind, size, t) * cx.scale();
           EXPECT_LE(drawn, wide + 2) << w << " kind " << kind << " size " << size << " " << t;
-          if (sc(200) + wide < panelW) {
-            EXPECT_GT(drawn, wide - size * scale / 2) << w << " kind " << kind << " " << t;
+          if (cx.sc(200) + wide < cx.panelW()) {
+            EXPECT_GT(drawn, wide - size * cx.scale() / 2) << w << " kind " << kind << " " << t;
           }
         }
       }
@@ -152,27 +155,27 @@ TEST(Text, WidthCoversTheDrawnExtent) {
 
 TEST_F(BigText, RightAndCentredText) {
   const char* t = "RIGHT 123";
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.textRight(fontBold, 60, black, 800, 300, t);
   Rect r = ink(cv);
   EXPECT_LE(r.x1, 800);
   EXPECT_GE(r.x1, 800 - 8);
-  canvas same = newCanvas();
-  same.text(fontBold, 60, black, 800 - width(fontBold, 60, t), 300, t);
+  canvas same = cx.newCanvas();
+  same.text(fontBold, 60, black, 800 - cx.width(fontBold, 60, t), 300, t);
   EXPECT_EQ(cv.img, same.img);
 
-  cv = newCanvas(std::move(cv.img));
+  cv = cx.newCanvas(std::move(cv.img));
   cv.textCenter(fontRegular, 51, black, 810, 300, "CENTRED");
   r = ink(cv);
   EXPECT_NEAR((r.x0 + r.x1) / 2.0, 810, 4);
-  same = newCanvas(std::move(same.img));
-  same.text(fontRegular, 51, black, 810 - width(fontRegular, 51, "CENTRED") / 2, 300, "CENTRED");
+  same = cx.newCanvas(std::move(same.img));
+  same.text(fontRegular, 51, black, 810 - cx.width(fontRegular, 51, "CENTRED") / 2, 300, "CENTRED");
   EXPECT_EQ(cv.img, same.img);
 }
 
 TEST_F(BigText, EmptyTextDrawsNothing) {
-  canvas cv = newCanvas();
-  EXPECT_EQ(width(fontBold, 60, ""), 0);
+  canvas cv = cx.newCanvas();
+  EXPECT_EQ(cx.width(fontBold, 60, ""), 0);
   cv.text(fontBold, 60, black, 100, 100, "");
   cv.textRight(fontBold, 60, black, 100, 100, "");
   cv.textCenter(fontBold, 60, black, 100, 100, "");
@@ -182,14 +185,14 @@ TEST_F(BigText, EmptyTextDrawsNothing) {
 TEST_F(BigText, KindsAreTheirFonts) {
   // Monospaced kinds advance equally for every character; the proportional
   // ones do not, and bold strokes are heavier than regular ones.
-  EXPECT_EQ(width(fontMono, 100, "iiii"), width(fontMono, 100, "MMMM"));
-  EXPECT_EQ(width(fontMonoBold, 100, "iiii"), width(fontMonoBold, 100, "MMMM"));
-  EXPECT_LT(width(fontRegular, 100, "iiii"), width(fontRegular, 100, "MMMM"));
-  EXPECT_LT(width(fontBold, 100, "iiii"), width(fontBold, 100, "MMMM"));
-  EXPECT_LT(width(fontRegular, 100, "MMMM"), width(fontBold, 100, "MMMM"));
+  EXPECT_EQ(cx.width(fontMono, 100, "iiii"), cx.width(fontMono, 100, "MMMM"));
+  EXPECT_EQ(cx.width(fontMonoBold, 100, "iiii"), cx.width(fontMonoBold, 100, "MMMM"));
+  EXPECT_LT(cx.width(fontRegular, 100, "iiii"), cx.width(fontRegular, 100, "MMMM"));
+  EXPECT_LT(cx.width(fontBold, 100, "iiii"), cx.width(fontBold, 100, "MMMM"));
+  EXPECT_LT(cx.width(fontRegular, 100, "MMMM"), cx.width(fontBold, 100, "MMMM"));
 
-  auto weight = [](fontKind kind) {
-    canvas cv = newCanvas();
+  auto weight = [this](fontKind kind) {
+    canvas cv = cx.newCanvas();
     cv.text(kind, 100, black, 100, 300, "Hamburg");
     return dark(cv, {0, 150, 1620, 350});
   };
@@ -198,43 +201,51 @@ TEST_F(BigText, KindsAreTheirFonts) {
 }
 
 TEST_F(BigText, KerningPullsPairsTogether) {
-  EXPECT_LT(width(fontBold, 100, "AV"), width(fontBold, 100, "A") + width(fontBold, 100, "V"));
-  EXPECT_LT(width(fontRegular, 100, "To"),
-            width(fontRegular, 100, "T") + width(fontRegular, 100, "o"));
+  EXPECT_LT(cx.width(fontBold, 100, "AV"),
+            cx.width(fontBold, 100, "A") + cx.width(fontBold, 100, "V"));
+  EXPECT_LT(cx.width(fontRegular, 100, "To"),
+            cx.width(fontRegular, 100, "T") + cx.width(fontRegular, 100, "o"));
 }
 
 TEST_F(BigText, Utf8CharactersAreDecoded) {
   // The degree sign sits high, the middle dot in the middle: neither would
   // if their two bytes were drawn as two replacement glyphs.
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.text(fontBold, 100, black, 100, 400, "°");
   Rect deg = ink(cv);
   EXPECT_LT(deg.y1, 400 - 40);
   EXPECT_GT(deg.y0, 400 - 80);
 
-  cv = newCanvas(std::move(cv.img));
+  cv = cx.newCanvas(std::move(cv.img));
   cv.text(fontRegular, 100, black, 100, 400, "·");
   Rect dot = ink(cv);
   EXPECT_GT(dot.y0, 400 - 50);
   EXPECT_LT(dot.y1, 400 - 20);
   EXPECT_LT(dot.x1 - dot.x0, 20);
 
-  EXPECT_EQ(width(fontMono, 100, "a°·b"), 4 * width(fontMono, 100, "a"));
+  EXPECT_EQ(cx.width(fontMono, 100, "a°·b"), 4 * cx.width(fontMono, 100, "a"));
 }
 
 TEST_F(BigText, MalformedUtf8IsDrawnNotTrusted) {
   const std::string bad[] = {"\xff",     "A\xc2",        "\xe2\x82",
                              "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"};
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   for (const std::string& s : bad) {
-    EXPECT_GT(width(fontBold, 60, s), 0);
+    EXPECT_GT(cx.width(fontBold, 60, s), 0);
     cv.text(fontBold, 60, black, 100, 300, s);
   }
   EXPECT_GT(ink(cv).x1, 100);
 }
 
+TEST_F(BigText, ByteOutsideUtf8IsNoLeadByte) {
+  // F8 is never a lead byte: one replacement character per byte, not U+8000.
+  const std::string replacement = "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd";
+  EXPECT_EQ(cx.width(fontRegular, 60, "\xf8\x80\x80"), cx.width(fontRegular, 60, replacement));
+  EXPECT_EQ(cx.width(fontRegular, 60, "\xf5\x80\x80"), cx.width(fontRegular, 60, replacement));
+}
+
 TEST_F(BigText, TextIsClippedAtTheEdges) {
-  canvas cv = newCanvas();
+  canvas cv = cx.newCanvas();
   cv.text(fontBold, 150, black, -40, 60, "WWW");
   cv.text(fontBold, 150, black, 1560, 2200, "WWW");
   cv.text(fontBold, 150, black, 5000, 5000, "WWW");
@@ -250,12 +261,12 @@ TEST_F(BigText, TextIsClippedAtTheEdges) {
 
 TEST_F(BigText, CoverageIsBlendedOverThePixels) {
   const char* s = "Wg8°a";
-  canvas onWhite = newCanvas();
+  canvas onWhite = cx.newCanvas();
   onWhite.text(fontRegular, 40, black, 100, 100, s);
-  canvas onBlack = newCanvas();
+  canvas onBlack = cx.newCanvas();
   onBlack.fill(0, 0, 1620, 200, black);
   onBlack.text(fontRegular, 40, white, 100, 100, s);
-  canvas blueText = newCanvas();
+  canvas blueText = cx.newCanvas();
   blueText.text(fontRegular, 40, blue, 100, 100, s);
 
   int partial = 0;
@@ -280,39 +291,40 @@ TEST_F(BigText, CoverageIsBlendedOverThePixels) {
 const std::string longText(200, 'W');
 
 TEST_F(SmallText, FitStepsDownToEighteen) {
-  EXPECT_EQ(fit(fontBold, 60, 1290, "SHORT"), 60);
-  EXPECT_EQ(fit(fontBold, 60, 1290, longText), 18);
-  EXPECT_EQ(fit(fontBold, 60, -5, "A"), 18);
+  EXPECT_EQ(cx.fit(fontBold, 60, 1290, "SHORT"), 60);
+  EXPECT_EQ(cx.fit(fontBold, 60, 1290, longText), 18);
+  EXPECT_EQ(cx.fit(fontBold, 60, -5, "A"), 18);
 }
 
 TEST(Fit, BelowEighteenNothingIsMeasured) {
-  SetPanel(954, 1696);  // empties the faces
-  FontStats before = fontStats();
-  EXPECT_EQ(fit(fontBold, 17, 10, longText), 17);
-  EXPECT_EQ(fit(fontBold, 18, 10, longText), 18);
-  EXPECT_TRUE(sameStats(fontStats(), before));
+  Context cx;
+  cx.SetPanel(954, 1696);  // empties the faces
+  FontStats before = cx.fontStats();
+  EXPECT_EQ(cx.fit(fontBold, 17, 10, longText), 17);
+  EXPECT_EQ(cx.fit(fontBold, 18, 10, longText), 18);
+  EXPECT_TRUE(sameStats(cx.fontStats(), before));
 }
 
 TEST_F(BigText, FitTakesTheFirstSizeThatFits) {
   const char* t = "ELEVATION  ·  12.5 MIL";
   for (int want : {50, 49, 40, 20}) {
-    int maxW = width(fontBold, want, t);
-    ASSERT_LT(maxW, width(fontBold, want + 2, t));
+    int maxW = cx.width(fontBold, want, t);
+    ASSERT_LT(maxW, cx.width(fontBold, want + 2, t));
     int start = want % 2 ? 59 : 60;
-    EXPECT_EQ(fit(fontBold, start, maxW, t), want);
+    EXPECT_EQ(cx.fit(fontBold, start, maxW, t), want);
   }
 }
 
 TEST_F(BigText, LabelCentresAndShrinks) {
-  canvas a = newCanvas();
+  canvas a = cx.newCanvas();
   a.label(fontBold, 38, black, 101, 51, 301, 101, "OK");
-  canvas b = newCanvas();
+  canvas b = cx.newCanvas();
   b.textCenter(fontBold, 38, black, 101 + 150, 51 + 50 + 13, "OK");
   EXPECT_EQ(a.img, b.img);
 
-  a = newCanvas(std::move(a.img));
+  a = cx.newCanvas(std::move(a.img));
   a.label(fontBold, 38, black, 300, 500, 200, 80, longText);
-  b = newCanvas(std::move(b.img));
+  b = cx.newCanvas(std::move(b.img));
   b.textCenter(fontBold, 18, black, 400, 540 + 6, longText);
   EXPECT_EQ(a.img, b.img);
   Rect r = ink(a);
@@ -321,9 +333,9 @@ TEST_F(BigText, LabelCentresAndShrinks) {
 }
 
 TEST_F(SmallText, LabelOfAnOverlongTextIsDrawnAtEighteen) {
-  canvas a = newCanvas();
+  canvas a = cx.newCanvas();
   a.label(fontRegular, 38, black, 300, 500, 200, 80, longText);
-  canvas b = newCanvas();
+  canvas b = cx.newCanvas();
   b.textCenter(fontRegular, 18, black, 400, 546, longText);
   EXPECT_EQ(a.img, b.img);
 }
@@ -339,21 +351,29 @@ void drawFrame(canvas& cv) {
   cv.text(fontMonoBold, 48, red, 40, 1000, "WARNING: SUBSONIC");
 }
 
+TEST(FacesDeathTest, ARasteriserFailureIsLoggedWithTheDate) {
+  // FreeType refuses a face this large; the log line carries the log's prefix.
+  EXPECT_DEATH(
+      Context().face(fontBold, 100000),
+      "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} fonts: sizing of font 0 failed");
+}
+
 TEST(Caches, RedrawingBuildsNothingNew) {
+  Context cx;
   for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
-    SetPanel(w, h);
-    canvas first = newCanvas();
+    cx.SetPanel(w, h);
+    canvas first = cx.newCanvas();
     drawFrame(first);
-    FontStats built = fontStats();
-    canvas second = newCanvas();
+    FontStats built = cx.fontStats();
+    canvas second = cx.newCanvas();
     drawFrame(second);
-    EXPECT_TRUE(sameStats(fontStats(), built)) << w;
+    EXPECT_TRUE(sameStats(cx.fontStats(), built)) << w;
     EXPECT_EQ(first.img, second.img);
 
     // A new character costs one glyph and no face.
     second.text(fontBold, 34, black, 40, 60, "Q");
-    EXPECT_EQ(fontStats().faces, built.faces);
-    EXPECT_EQ(fontStats().glyphs, built.glyphs + 1);
+    EXPECT_EQ(cx.fontStats().faces, built.faces);
+    EXPECT_EQ(cx.fontStats().glyphs, built.glyphs + 1);
   }
 }
 

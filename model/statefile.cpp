@@ -20,6 +20,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/quote.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -475,41 +476,7 @@ std::string jsonNumber(double v) {
   return out;
 }
 
-std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += base::strf("\\u%04x", static_cast<unsigned>(c));
-        else
-          out += c;
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string jsonString(std::string_view s) { return base::quote(s, base::jsonQuoting); }
 
 // ---- Document ------------------------------------------------------------
 

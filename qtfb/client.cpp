@@ -92,7 +92,7 @@ std::uint8_t FormatFor(int width, int height) {
 // ---- Client ------------------------------------------------------------------
 
 std::expected<void, Error> Client::send(const ClientMsg& msg) {
-  if (sendMsg(fd.get(), msg) < 0) return fail("send", lastError());
+  if (sendMsg(sock.get(), msg) < 0) return fail("send", lastError());
   return {};
 }
 
@@ -110,22 +110,22 @@ std::expected<void, Error> Client::SetRefreshMode(std::int64_t mode) {
 std::expected<void, Error> Client::RequestFullRefresh() { return send(fullRefreshMsg()); }
 
 void Client::Close() {
-  Shm.reset();
-  shmFD.reset();
-  if (fd) {
+  mem.reset();
+  shmFile.reset();
+  if (sock) {
     // Shutting the socket down wakes the reader (its receive returns 0), so it
     // finishes at once and never receives on a descriptor number that a later
     // open could reuse.
-    ::shutdown(fd.get(), SHUT_RDWR);
+    ::shutdown(sock.get(), SHUT_RDWR);
     if (reader.joinable()) reader.join();
-    fd.reset();
+    sock.reset();
   }
 }
 
 void Client::readLoop() {
   ServerMsg buf{};
   for (;;) {
-    const ssize_t n = recvMsg(fd.get(), buf);
+    const ssize_t n = recvMsg(sock.get(), buf);
     if (n <= 0) break;
     // A short message would leave the previous message's bytes in the buffer;
     // it is no message this client knows, so it is skipped.
@@ -139,9 +139,9 @@ void Client::readLoop() {
 
 std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem) {
   auto c = std::make_unique<Client>();
-  c->fd = std::move(sock);
-  c->shmFD = std::move(shm);
-  c->Shm = std::move(mem);
+  c->sock = std::move(sock);
+  c->shmFile = std::move(shm);
+  c->mem = std::move(mem);
   c->reader = std::thread([p = c.get()] { p->readLoop(); });
   return c;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -55,11 +56,6 @@ std::uint8_t FormatFor(int width, int height);
 
 // One connection. Not movable: the reader thread works on it in place.
 struct Client {
-  Fd fd;                    // the socket
-  Fd shmFD;                 // the opened shared-memory file
-  Mapping Shm;              // the mapped shared memory, the size the server announced
-  int Width = 1620;         // panel pixels; the entry sets the detected size
-  int Height = 2160;        // panel pixels
   Waker Wake;               // notified by Input, Terminated and any signal built on it
   EventQueue Input{Wake};   // filled by the reader, emptied by the main thread
   Signal Terminated{Wake};  // raised once, when the reader stops
@@ -81,9 +77,18 @@ struct Client {
 
   std::expected<void, Error> send(const ClientMsg& msg);
 
+  // The mapped shared memory, the size the server announced; empty once closed.
+  std::span<std::uint8_t> Shm() const { return mem.bytes(); }
+  // Whether the socket and the shared-memory file are still open.
+  bool HoldsSocket() const { return bool(sock); }
+  bool HoldsShmFile() const { return bool(shmFile); }
+
  private:
   friend std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
   void readLoop();
+  Fd sock;      // the connection
+  Fd shmFile;   // the opened shared-memory file
+  Mapping mem;  // its mapping
   std::thread reader;
 };
 

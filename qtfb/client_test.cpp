@@ -177,13 +177,11 @@ TEST(Connect, MapsTheAnnouncedSharedMemory) {
   Client& fb = **c;
   EXPECT_EQ(s.init, (bytes{0, 0, 0, 0, 0x2B, 0x9B, 0x9D, 0x0E, 6, 0, 0, 0,  //
                            0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0}));
-  EXPECT_EQ(fb.Width, 1620);
-  EXPECT_EQ(fb.Height, 2160);
-  ASSERT_EQ(fb.Shm.size(), 64u);
-  EXPECT_EQ(fb.Shm.data()[63], 0xFF);
+  ASSERT_EQ(fb.Shm().size(), 64u);
+  EXPECT_EQ(fb.Shm().data()[63], 0xFF);
   // Writes land in the server's file.
-  fb.Shm.data()[0] = 0x3A;
-  fb.Shm.data()[1] = 0x02;
+  fb.Shm().data()[0] = 0x3A;
+  fb.Shm().data()[1] = 0x02;
   std::ifstream f(s.dir.path + "/qtfb_5", std::ios::binary);
   char head[2];
   f.read(head, 2);
@@ -196,7 +194,7 @@ TEST(Connect, NegativeIdNamesTheFileWithAMinusSign) {
   s.shmFile(-2, 16);
   auto c = s.connect(initResponse(-2, 16));
   ASSERT_TRUE(c) << c.error().text();
-  EXPECT_EQ((*c)->Shm.size(), 16u);
+  EXPECT_EQ((*c)->Shm().size(), 16u);
 }
 
 TEST(Connect, NoServer) {
@@ -290,9 +288,9 @@ TEST_F(connected, CloseReleasesEverythingOnce) {
   fb->Close();
   EXPECT_TRUE(peerClosed(s.conn.get()));
   EXPECT_TRUE(fb->Terminated.Raised());
-  EXPECT_EQ(fb->Shm.size(), 0u);
-  EXPECT_FALSE(fb->fd);
-  EXPECT_FALSE(fb->shmFD);
+  EXPECT_EQ(fb->Shm().size(), 0u);
+  EXPECT_FALSE(fb->HoldsSocket());
+  EXPECT_FALSE(fb->HoldsShmFile());
   fb->Close();
 }
 

@@ -24,14 +24,14 @@ inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
 // The bounding box of every pixel that is not white in rows y0 to y1
 // (excluded; -1 for the last row); {0,0,0,0} if none.
 inline Rect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
-  if (y1 < 0) y1 = panelH;
-  const std::size_t stride = std::size_t(panelW) * 4;
+  if (y1 < 0) y1 = cv.rows;
+  const std::size_t stride = std::size_t(cv.cols) * 4;
   const std::vector<std::uint8_t> blank(stride, 0xff);
-  Rect r{panelW, panelH, 0, 0};
+  Rect r{cv.cols, cv.rows, 0, 0};
   for (int y = y0; y < y1; y++) {
     const std::uint8_t* row = cv.img.data() + std::size_t(y) * stride;
     if (std::memcmp(row, blank.data(), stride) == 0) continue;
-    int first = 0, last = panelW - 1;
+    int first = 0, last = cv.cols - 1;
     while (cv.at(first, y) == white) first++;
     while (cv.at(last, y) == white) last--;
     r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};

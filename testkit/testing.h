@@ -51,16 +51,17 @@ class RecordingDisplay : public Display {
   int w = 0, h = 0;                 // its size in pixels
 };
 
-// ---- Panel -----------------------------------------------------------------
+// ---- Frames ----------------------------------------------------------------
 
-// Sets the panel for one test and puts the default 1620x2160 back afterwards,
-// so tests in one binary do not leak their panel size into each other.
-class ScopedPanel {
- public:
-  ScopedPanel(int width, int height) { SetPanel(width, height); }
-  ~ScopedPanel() { SetPanel(1620, 2160); }
-  ScopedPanel(const ScopedPanel&) = delete;
-  ScopedPanel& operator=(const ScopedPanel&) = delete;
+// An RGBA frame and its width in pixels: a presented frame, a canvas, or a
+// raster of the 1620-wide panel.
+struct Frame {
+  std::span<const std::uint8_t> px;
+  int panelW = 1620;
+
+  Frame(std::span<const std::uint8_t> img, int width = 1620) : px(img), panelW(width) {}
+  Frame(const std::vector<std::uint8_t>& img) : px(img) {}
+  Frame(const canvas& c) : px(c.img), panelW(c.cols) {}
 };
 
 // ---- Scratch configuration directory --------------------------------------
@@ -82,30 +83,34 @@ class TempConfigHome {
 
 // ---- Application over a given state ----------------------------------------
 
-// A panel, a recording display and an application over st that is never
-// saved (empty path). The first frame is shown, so regions() and
-// display.frame are ready; display.presents is 1 afterwards.
+// A recording display and an application on a width x height panel over st
+// that is never saved (empty path). The first frame is shown, so regions()
+// and display.frame are ready; display.presents is 1 afterwards.
 struct AppFixture {
   AppFixture(State st = defaultState(), int width = 1620, int height = 2160,
              std::function<void()> onExit = {})
-      : panel(width, height),
-        app(std::make_unique<App>(&display, std::move(onExit), std::string(), std::move(st))) {
+      : app(std::make_unique<App>(&display, std::move(onExit), std::string(), std::move(st),
+                                  Context(width, height))) {
     app->Show();
   }
 
   // A tap at a logical point, converted to panel pixels as the primitives do.
-  void tap(int x, int y) { app->Touch(sc(x), sc(y)); }
-  std::span<const std::uint8_t> frame() const { return display.frame; }
-  State& state() { return app->state(); }
+  void tap(int x, int y) { app->Touch(cx().sc(x), cx().sc(y)); }
+  Frame frame() const { return {display.frame, display.w}; }
+  const State& state() const { return app->state(); }
+  // Changes the state as App::Edit does: the regions follow the change.
+  void edit(const std::function<void(State&)>& change) { app->Edit(change); }
   const std::vector<hit>& regions() const { return app->regions(); }
+  // The application's drawing context: its metrics and fonts.
+  const Context& cx() const { return app->context(); }
+  const Metrics& metrics() const { return cx().metrics(); }
 
-  ScopedPanel panel;
   RecordingDisplay display;
   std::unique_ptr<App> app;
 };
 
 // A tap at a logical point of any application, in panel pixels.
-inline void tap(App& a, int x, int y) { a.Touch(sc(x), sc(y)); }
+inline void tap(App& a, int x, int y) { a.Touch(a.context().sc(x), a.context().sc(y)); }
 
 // ---- Pixels ----------------------------------------------------------------
 
@@ -119,8 +124,10 @@ inline std::ostream& operator<<(std::ostream& os, const PanelRect& r) {
   return os << "[" << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1 << ")";
 }
 
-// The panel pixels that fill (x, y, w, h) covers, for w, h > 0.
-inline PanelRect fillRect(int x, int y, int w, int h) {
+// The panel pixels that fill (x, y, w, h) covers, for w, h > 0, on a panel
+// with the given metrics (by default 1620 x 2160, where the scale is 1).
+inline PanelRect fillRect(int x, int y, int w, int h, const Metrics& m = {}) {
+  const double scale = m.scale;
   PanelRect r{nearest(x * scale), nearest(y * scale), nearest((x + w) * scale),
               nearest((y + h) * scale)};
   if (r.x1 == r.x0) r.x1 = r.x0 + 1;
@@ -129,19 +136,19 @@ inline PanelRect fillRect(int x, int y, int w, int h) {
 }
 
 // The panel rectangle of a touch region added with logical corners.
-inline PanelRect hitRect(int x0, int y0, int x1, int y1) {
-  return {sc(x0), sc(y0), sc(x1), sc(y1)};
+inline PanelRect hitRect(int x0, int y0, int x1, int y1, const Metrics& m = {}) {
+  return {m.sc(x0), m.sc(y0), m.sc(x1), m.sc(y1)};
 }
 inline PanelRect rectOf(const hit& h) { return {h.x0, h.y0, h.x1, h.y1}; }
 
-// The pixel at panel (x, y) of a panelW-wide RGBA frame.
-inline Color pixel(std::span<const std::uint8_t> img, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * panelW + x) * 4;
-  return {img[i], img[i + 1], img[i + 2], img[i + 3]};
+// The pixel at panel (x, y) of a frame.
+inline Color pixel(Frame img, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * img.panelW + x) * 4;
+  return {img.px[i], img.px[i + 1], img.px[i + 2], img.px[i + 3]};
 }
 
 // How many pixels of r have colour c.
-inline int count(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+inline int count(Frame img, PanelRect r, Color c) {
   int n = 0;
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x) n += pixel(img, x, y) == c;
@@ -149,7 +156,7 @@ inline int count(std::span<const std::uint8_t> img, PanelRect r, Color c) {
 }
 
 // Every pixel of r has colour c.
-inline ::testing::AssertionResult allOf(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+inline ::testing::AssertionResult allOf(Frame img, PanelRect r, Color c) {
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x) {
       const Color p = pixel(img, x, y);
@@ -162,14 +169,13 @@ inline ::testing::AssertionResult allOf(std::span<const std::uint8_t> img, Panel
 }
 
 // Some pixel of r has colour c.
-inline ::testing::AssertionResult anyOf(std::span<const std::uint8_t> img, PanelRect r, Color c) {
+inline ::testing::AssertionResult anyOf(Frame img, PanelRect r, Color c) {
   if (count(img, r, c) > 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no pixel of " << r << " has the colour";
 }
 
 // Two frames agree on every pixel of r.
-inline ::testing::AssertionResult same(std::span<const std::uint8_t> a,
-                                       std::span<const std::uint8_t> b, PanelRect r) {
+inline ::testing::AssertionResult same(Frame a, Frame b, PanelRect r) {
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x)
       if (!(pixel(a, x, y) == pixel(b, x, y)))

@@ -8,23 +8,28 @@ namespace vantrel::ui {
 
 // Layouts are drawn for a 2160-high canvas; a taller one spreads its extra
 // height over the tab bar and the button lines.
-int extra() { return logicalH - 2160; }
-int tabH() { return 130 + extra() / 8; }
-int btnH() { return 100 + extra() / 16; }
+int extra(const Context& cx) { return cx.logicalH() - 2160; }
+int tabH(const Context& cx) { return 130 + extra(cx) / 8; }
+int btnH(const Context& cx) { return 100 + extra(cx) / 16; }
 
 const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"};
 
 // ---- Application object ----------------------------------------------------
 
-App::App(Display* display, std::function<void()> exitFn)
-    : path(statePath()), disp(display), onExit(std::move(exitFn)) {
+App::App(Display* display, std::function<void()> exitFn, Context drawing)
+    : ctx(std::move(drawing)), path(statePath()), disp(display), onExit(std::move(exitFn)) {
   st = loadState(path);
 }
 
 // The header and every screen read the selected profile through prof(), so a
 // state handed in from outside is tidied first like a loaded one.
-App::App(Display* display, std::function<void()> exitFn, std::string file, State initial)
-    : st(std::move(initial)), path(std::move(file)), disp(display), onExit(std::move(exitFn)) {
+App::App(Display* display, std::function<void()> exitFn, std::string file, State initial,
+         Context drawing)
+    : ctx(std::move(drawing)),
+      st(std::move(initial)),
+      path(std::move(file)),
+      disp(display),
+      onExit(std::move(exitFn)) {
   st.sanitize();
 }
 
@@ -54,6 +59,12 @@ void App::Touch(int x, int y) {
   if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
 }
 
+void App::Edit(const std::function<void(State&)>& change) {
+  std::lock_guard lock(mu);
+  change(st);
+  Render();
+}
+
 std::span<const std::uint8_t> App::RenderFrame() {
   std::lock_guard lock(mu);
   return Render();
@@ -61,13 +72,13 @@ std::span<const std::uint8_t> App::RenderFrame() {
 
 void App::present() {
   const std::span<const std::uint8_t> px = Render();
-  if (disp != nullptr) disp->Present(px, panelW, panelH);
+  if (disp != nullptr) disp->Present(px, ctx.panelW(), ctx.panelH());
 }
 
 // Header first, then the screen, then the tab bar: regions are tried in the
 // order they were added, so the header and the screen win over the bar.
 std::span<const std::uint8_t> App::Render() {
-  canvas c = newCanvas(std::move(frame));
+  canvas c = ctx.newCanvas(std::move(frame));
   header(c);
   switch (st.Tab) {
     case 1:
@@ -94,8 +105,8 @@ std::span<const std::uint8_t> App::Render() {
 // The active tab is a black block with a white name; a thin separator stands
 // only between two inactive tabs, since the block already marks its edges.
 void App::tabBar(canvas& c) {
-  const int H = logicalH;
-  const int th = tabH();
+  const int H = ctx.logicalH();
+  const int th = tabH(ctx);
   const int y0 = H - th;
   c.fill(0, y0, 1620, 4, black);
   const int n = static_cast<int>(tabNames.size());

@@ -25,9 +25,9 @@ using namespace vantrel::draw;
 
 // ---- Layout heights shared by the shell, widgets and screens -------------
 
-int extra();  // logicalH - 2160
-int tabH();   // tab bar height
-int btnH();   // height of a button line
+int extra(const Context& cx);  // logicalH - 2160
+int tabH(const Context& cx);   // tab bar height
+int btnH(const Context& cx);   // height of a button line
 
 extern const std::array<const char*, 4> tabNames;
 
@@ -38,21 +38,37 @@ std::string stepLabel(double x);
 // v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
+// A number a widget changes: a field of the state or of the selected
+// profile, looked up in the state when a button is tapped, so that no action
+// holds a pointer into a state that may have changed since its frame.
+class Field {
+ public:
+  Field(double State::*f) : inState(f) {}
+  Field(double Profile::*f) : inProfile(f) {}
+  double& of(State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
+
+ private:
+  double State::*inState = nullptr;
+  double Profile::*inProfile = nullptr;
+};
+
 // One adjustable quantity of the SHOT screen's lower right block.
 struct row {
   std::string label;  // caption
   std::string value;  // formatted current value with its unit
   double steps[2];    // small, large
   double lo, hi;      // inclusive limits
-  double* v;          // the State field the buttons change
+  Field v;            // what the buttons change
 };
 
 class App {
  public:
-  // Loads the state from statePath().
-  App(Display* display, std::function<void()> onExit);
+  // Loads the state from statePath(). Frames are drawn with the given
+  // context, whose metrics are the panel's.
+  App(Display* display, std::function<void()> onExit, Context drawing = {});
   // Starts from the given state; saves go to path (empty: never saved).
-  App(Display* display, std::function<void()> onExit, std::string path, State st);
+  App(Display* display, std::function<void()> onExit, std::string path, State st,
+      Context drawing = {});
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
@@ -63,14 +79,18 @@ class App {
 
   // For tools and tests; not to be called from inside an action.
   const State& state() const { return st; }
-  State& state() { return st; }
+  // Changes the state from outside a tap (tests), untidied and unsaved, and
+  // renders it without presenting, so the touch regions are those of the
+  // changed state.
+  void Edit(const std::function<void(State&)>& change);
   const std::vector<hit>& regions() const { return hits; }
+  const Context& context() const { return ctx; }
   // Renders a frame without presenting it; returns its raster.
   std::span<const std::uint8_t> RenderFrame();
 
   // ---- Widgets (draw and register regions on the frame's canvas) ----------
   void stepper(canvas& c, int y, std::string_view label, std::string_view sub,
-               std::string_view value, std::span<const double> steps, double* v, double lo,
+               std::string_view value, std::span<const double> steps, Field v, double lo,
                double hi);
   void chips(canvas& c, int y, std::string_view label, int x0,
              std::span<const std::string_view> options, int sel, std::function<void(int)> fn);
@@ -95,6 +115,7 @@ class App {
   void loadScreen(canvas& c);
 
   std::mutex mu;
+  Context ctx;  // the panel's metrics, fonts and glyphs
   State st;
   std::string path;
   Display* disp;  // may be null: frames are rendered but not shown
@@ -108,7 +129,7 @@ struct CardLayout {
   int pitch;  // height of one line
   int rows;   // lines per page, at least 1
 };
-CardLayout cardLayout();
+CardLayout cardLayout(const Context& cx);
 
 // The SHOT screen's warning line for a solver row and the muzzle warning:
 // not reached, then the muzzle warning, then transonic; empty when none applies.

@@ -35,10 +35,10 @@ TEST(Layout, HeightsFollowTheCanvasHeight) {
       {1620, 2000, -160, 110, 90},  // shorter than 4/3: divisions truncate toward zero
   };
   for (const Case& c : cases) {
-    ScopedPanel p(c.w, c.h);
-    EXPECT_EQ(extra(), c.extra) << c.w << "x" << c.h;
-    EXPECT_EQ(tabH(), c.tabH) << c.w << "x" << c.h;
-    EXPECT_EQ(btnH(), c.btnH) << c.w << "x" << c.h;
+    const Context cx(c.w, c.h);
+    EXPECT_EQ(extra(cx), c.extra) << c.w << "x" << c.h;
+    EXPECT_EQ(tabH(cx), c.tabH) << c.w << "x" << c.h;
+    EXPECT_EQ(btnH(cx), c.btnH) << c.w << "x" << c.h;
   }
 }
 
@@ -57,26 +57,29 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
       AppFixture f(s, pn.w, pn.h);
       SCOPED_TRACE(testing::Message() << pn.w << "x" << pn.h << " tab " << k.tab);
       const auto img = f.frame();
-      const int H = logicalH, th = tabH(), y0 = H - th;
+      const int H = f.cx().logicalH(), th = tabH(f.cx()), y0 = H - th;
 
-      EXPECT_TRUE(allOf(img, fillRect(0, y0, 1620, 4), black)) << "rule";
+      EXPECT_TRUE(allOf(img, fillRect(0, y0, 1620, 4, f.metrics()), black)) << "rule";
 
       const auto& hits = f.regions();
       ASSERT_GE(hits.size(), 5u);
       for (int i = 0; i < 4; ++i) {
         const int x = i * 405;
-        EXPECT_EQ(rectOf(hits[hits.size() - 4 + i]), hitRect(x, y0, x + 405, H)) << "tab " << i;
+        EXPECT_EQ(rectOf(hits[hits.size() - 4 + i]), hitRect(x, y0, x + 405, H, f.metrics()))
+            << "tab " << i;
         if (i == k.tab) {
           // A black block whose name is white; its margins stay black.
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 405, 30), black));
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 20, th), black));
-          EXPECT_TRUE(allOf(img, fillRect(x + 385, y0, 20, th), black));
-          EXPECT_TRUE(anyOf(img, fillRect(x, y0, 405, th), white)) << "name";
+          EXPECT_TRUE(allOf(img, fillRect(x, y0, 405, 30, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, fillRect(x, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, fillRect(x + 385, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(anyOf(img, fillRect(x, y0, 405, th, f.metrics()), white)) << "name";
           continue;
         }
-        EXPECT_TRUE(allOf(img, fillRect(x + 5, y0 + 4, 395, 20), white)) << "tab " << i;
-        EXPECT_TRUE(anyOf(img, fillRect(x + 10, y0 + 30, 385, th - 30), black)) << "name " << i;
-        const PanelRect sep = fillRect(x, y0 + 25, 3, th - 50);
+        EXPECT_TRUE(allOf(img, fillRect(x + 5, y0 + 4, 395, 20, f.metrics()), white))
+            << "tab " << i;
+        EXPECT_TRUE(anyOf(img, fillRect(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
+            << "name " << i;
+        const PanelRect sep = fillRect(x, y0 + 25, 3, th - 50, f.metrics());
         const bool want = std::ranges::find(k.separators, i) != k.separators.end();
         if (i == 0) continue;
         if (want) {
@@ -151,21 +154,22 @@ TEST(Touch, RegionEdgesAndMisses) {
   RecordingDisplay d;
   App a(&d, {});
   a.Show();
-  const int y = sc(2100);
+  const Context& cx = a.context();
+  const int y = cx.sc(2100);
   // x = 405 is the right edge of SHOT and the left edge of RANGE CARD.
-  a.Touch(sc(405), y);
+  a.Touch(cx.sc(405), y);
   EXPECT_EQ(a.state().Tab, 1);
-  a.Touch(sc(405) - 1, y);
+  a.Touch(cx.sc(405) - 1, y);
   EXPECT_EQ(a.state().Tab, 0);
 
   // The bottom edge of the tab regions and points off the panel hit nothing:
   // no action, no save, no frame.
   fs::remove(home.statePath());
   const std::string before = d.calls;
-  a.state().Tab = 2;  // would show up in a save or a frame
-  a.Touch(sc(100), panelH);
+  a.Edit([](State& st) { st.Tab = 2; });  // would show up in a save or a frame
+  a.Touch(cx.sc(100), cx.panelH());
   a.Touch(-1, y);
-  a.Touch(panelW, y);
+  a.Touch(cx.panelW(), y);
   EXPECT_EQ(d.calls, before);
   EXPECT_FALSE(fs::exists(home.statePath()));
   EXPECT_EQ(a.state().Tab, 2);
@@ -175,8 +179,10 @@ TEST(Touch, StateIsTidiedBeforeSaving) {
   TempConfigHome home;
   App a(nullptr, {});  // no display: frames are rendered, touches still save
   a.Show();
-  a.state().WindClock = 13;
-  a.state().CardStep = 30;
+  a.Edit([](State& st) {
+    st.WindClock = 13;
+    st.CardStep = 30;
+  });
   tap(a, 1215 + 200, 2100);
   EXPECT_EQ(a.state().Tab, 3);
   EXPECT_EQ(a.state().WindClock, 3);
@@ -215,15 +221,17 @@ TEST(Header, ExitButtonAndRule) {
     SCOPED_TRACE(testing::Message() << pn.w << "x" << pn.h);
     const auto img = f.frame();
     ASSERT_FALSE(f.regions().empty());
-    EXPECT_EQ(rectOf(f.regions().front()), hitRect(1370, 50, 1570, 146)) << "EXIT comes first";
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 200, 4), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 142, 200, 4), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 4, 96), black));
-    EXPECT_TRUE(allOf(img, fillRect(1566, 50, 4, 96), black));
-    EXPECT_TRUE(allOf(img, fillRect(1376, 56, 20, 84), white)) << "outlined, not filled";
-    EXPECT_TRUE(anyOf(img, fillRect(1374, 54, 192, 88), black)) << "the EXIT face";
+    EXPECT_EQ(rectOf(f.regions().front()), hitRect(1370, 50, 1570, 146, f.metrics()))
+        << "EXIT comes first";
+    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, fillRect(1370, 142, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, fillRect(1566, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, fillRect(1376, 56, 20, 84, f.metrics()), white))
+        << "outlined, not filled";
+    EXPECT_TRUE(anyOf(img, fillRect(1374, 54, 192, 88, f.metrics()), black)) << "the EXIT face";
 
-    const PanelRect rule = fillRect(50, 212, 1520, 4);
+    const PanelRect rule = fillRect(50, 212, 1520, 4, f.metrics());
     EXPECT_TRUE(allOf(img, rule, black));
     EXPECT_TRUE(allOf(img, {rule.x0, rule.y0 - 1, rule.x1, rule.y0}, white));
     EXPECT_TRUE(allOf(img, {rule.x0, rule.y1, rule.x1, rule.y1 + 1}, white));
@@ -231,20 +239,20 @@ TEST(Header, ExitButtonAndRule) {
     EXPECT_EQ(pixel(img, rule.x1, rule.y0), white);
   }
   // On the small panel the rule is exactly rows 125 and 126, x 29 to 924.
-  ScopedPanel p(954, 1696);
-  EXPECT_EQ(fillRect(50, 212, 1520, 4), (PanelRect{29, 125, 925, 127}));
-  EXPECT_EQ(hitRect(1370, 50, 1570, 146), (PanelRect{807, 29, 925, 86}));
+  const Metrics small = metricsFor(954, 1696);
+  EXPECT_EQ(fillRect(50, 212, 1520, 4, small), (PanelRect{29, 125, 925, 127}));
+  EXPECT_EQ(hitRect(1370, 50, 1570, 146, small), (PanelRect{807, 29, 925, 86}));
 }
 
 // The header's texts compared with the same texts drawn on their own: the
 // name from (50, 122) and the blue summary from (50, 190).
 void expectHeaderTexts(const State& s, const std::string& name, const std::string& summary) {
   AppFixture f(s);
-  canvas want = newCanvas();
-  want.text(fontBold, fit(fontBold, 60, 1290, name), black, 50, 122, name);
-  want.text(fontRegular, fit(fontRegular, 34, 1520, summary), blue, 50, 190, summary);
-  EXPECT_TRUE(same(f.frame(), want.img, {0, 0, 1365, 147})) << name;
-  EXPECT_TRUE(same(f.frame(), want.img, {0, 147, 1620, 212})) << summary;
+  canvas want = f.cx().newCanvas();
+  want.text(fontBold, f.cx().fit(fontBold, 60, 1290, name), black, 50, 122, name);
+  want.text(fontRegular, f.cx().fit(fontRegular, 34, 1520, summary), blue, 50, 190, summary);
+  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147})) << name;
+  EXPECT_TRUE(same(f.frame(), want, {0, 147, 1620, 212})) << summary;
   EXPECT_TRUE(anyOf(f.frame(), {0, 147, 1620, 212}, blue));
 }
 
@@ -283,13 +291,13 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  const int size = fit(fontBold, 60, 1290, name);
+  const int size = Context().fit(fontBold, 60, 1290, name);
   ASSERT_LT(size, 60);
   ASSERT_GT(size, 18);
   AppFixture f(s);
-  canvas want = newCanvas();
+  canvas want = f.cx().newCanvas();
   want.text(fontBold, size, black, 50, 122, name);
-  EXPECT_TRUE(same(f.frame(), want.img, {0, 0, 1365, 147}));
+  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147}));
 }
 
 // ---- Frames ------------------------------------------------------------------
@@ -298,18 +306,18 @@ TEST(Frames, RenderingAgainBuildsNoFaceOrGlyphAndReusesTheRaster) {
   for (const Panel& pn : panels) {
     AppFixture f(defaultState(), pn.w, pn.h);
     for (int tab = 0; tab < 4; ++tab) {
-      f.state().Tab = tab;
+      f.app->Edit([tab](State& st) { st.Tab = tab; });
       f.app->RenderFrame();
     }
-    const FontStats warm = fontStats();
+    const FontStats warm = f.cx().fontStats();
     const std::uint8_t* raster = f.app->RenderFrame().data();
     for (int tab = 0; tab < 4; ++tab) {
-      f.state().Tab = tab;
+      f.app->Edit([tab](State& st) { st.Tab = tab; });
       const auto px = f.app->RenderFrame();
-      EXPECT_EQ(px.size(), std::size_t(panelW) * panelH * 4);
+      EXPECT_EQ(px.size(), std::size_t(f.cx().panelW()) * f.cx().panelH() * 4);
       EXPECT_EQ(px.data(), raster) << "tab " << tab;
     }
-    const FontStats again = fontStats();
+    const FontStats again = f.cx().fontStats();
     EXPECT_EQ(again.faces, warm.faces) << pn.w << "x" << pn.h;
     EXPECT_EQ(again.glyphs, warm.glyphs) << pn.w << "x" << pn.h;
   }
@@ -317,9 +325,9 @@ TEST(Frames, RenderingAgainBuildsNoFaceOrGlyphAndReusesTheRaster) {
 
 TEST(Frames, AnyOtherTabValueDrawsTheShotScreen) {
   AppFixture f;
-  const std::vector<std::uint8_t> shot(f.frame().begin(), f.frame().end());
+  const std::vector<std::uint8_t> shot(f.frame().px.begin(), f.frame().px.end());
   const std::size_t n = f.regions().size();
-  f.state().Tab = 7;  // as if set from outside, before any tidying
+  f.app->Edit([](State& st) { st.Tab = 7; });  // as if set from outside, before any tidying
   const auto px = f.app->RenderFrame();
   // Every tab is drawn inactive, so the bar differs; the rest is the SHOT frame.
   EXPECT_TRUE(same(px, shot, {0, 0, 1620, 2160 - 130}));

@@ -16,22 +16,22 @@ constexpr const char* footer =
 
 }  // namespace
 
-CardLayout cardLayout() {
-  const int E = extra();
+CardLayout cardLayout(const Context& cx) {
+  const int E = extra(cx);
   const int pitch = E / 72 + 70;
-  const int rows = (logicalH - tabH() - btnH() - 454) / pitch;
+  const int rows = (cx.logicalH() - tabH(cx) - btnH(cx) - 454) / pitch;
   // A panel more than about four times as wide as it is tall has no room for
   // a whole line; one line that runs under the tab bar beats an empty card.
   return {pitch, rows < 1 ? 1 : rows};
 }
 
 void App::cardScreen(canvas& c) {
-  const CardLayout L = cardLayout();
-  const int D = extra() / 16;
-  const int bh = btnH();
+  const CardLayout L = cardLayout(ctx);
+  const int D = extra(ctx) / 16;
+  const int bh = btnH(ctx);
 
   const std::string cond = conditionsLine(st);
-  c.text(fontBold, fit(fontBold, 34, 1520, cond), black, 50, 268, cond);
+  c.text(fontBold, c.fit(fontBold, 34, 1520, cond), black, 50, 268, cond);
 
   // ---- Step and paging controls ----------------------------------------------
   c.text(fontBold, 38, black, 50, 310 + bh / 2, "STEP");

@@ -16,14 +16,16 @@ State cardState() {
   return st;
 }
 
-// Top of card line k for the current canvas.
-int lineTop(int k) { return extra() / 16 + 504 + k * cardLayout().pitch; }
+// Top of card line k on a canvas (by default the 2160-high one).
+int lineTop(int k, const Context& cx = Context()) {
+  return extra(cx) / 16 + 504 + k * cardLayout(cx).pitch;
+}
 
 // The touch regions of the card lines: everything 50..1570 wide below the band.
-std::vector<PanelRect> lineRegions(const std::vector<hit>& hits) {
+std::vector<PanelRect> lineRegions(const std::vector<hit>& hits, const Context& cx) {
   std::vector<PanelRect> out;
   for (const hit& h : hits)
-    if (h.x0 == sc(50) && h.x1 == sc(1570) && h.y0 >= sc(extra() / 16 + 504))
+    if (h.x0 == cx.sc(50) && h.x1 == cx.sc(1570) && h.y0 >= cx.sc(extra(cx) / 16 + 504))
       out.push_back(rectOf(h));
   return out;
 }
@@ -42,8 +44,8 @@ class CardLayoutTest : public ::testing::TestWithParam<CardGeometry> {};
 TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
   const CardGeometry g = GetParam();
   AppFixture f(cardState(), 1620, g.height);
-  EXPECT_EQ(cardLayout().pitch, g.pitch);
-  EXPECT_EQ(cardLayout().rows, g.rows);
+  EXPECT_EQ(cardLayout(f.cx()).pitch, g.pitch);
+  EXPECT_EQ(cardLayout(f.cx()).rows, g.rows);
   const auto img = f.frame();
 
   // Header band: blue above the header texts and left of the RANGE column.
@@ -54,7 +56,7 @@ TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
   EXPECT_TRUE(anyOf(img, fillRect(50, g.bandY, 1520, 84), white));  // the header texts
 
   // One region per line, back to back, each with a rule above it but the first.
-  const auto lines = lineRegions(f.regions());
+  const auto lines = lineRegions(f.regions(), f.cx());
   ASSERT_EQ(lines.size(), static_cast<size_t>(g.rows));
   for (int k = 0; k < g.rows; ++k) {
     const int top = g.bandY + 84 + k * g.pitch;
@@ -77,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Heights, CardLayoutTest,
 
 TEST(CardScreen, AVeryShortPanelStillShowsOneLine) {
   AppFixture f(cardState(), 1620, 380);
-  EXPECT_EQ(cardLayout().rows, 1);
-  EXPECT_EQ(lineRegions(f.regions()).size(), 1u);
+  EXPECT_EQ(cardLayout(f.cx()).rows, 1);
+  EXPECT_EQ(lineRegions(f.regions(), f.cx()).size(), 1u);
 }
 
 // ---- Pages and taps --------------------------------------------------------
@@ -118,7 +120,7 @@ TEST(CardScreen, PagingAndStepButtons) {
   EXPECT_EQ(f.state().CardPage, 2);
   press(1050, 250);
   EXPECT_EQ(f.state().CardPage, 1);
-  EXPECT_EQ(lineRegions(f.regions()).size(), 21u);
+  EXPECT_EQ(lineRegions(f.regions(), f.cx()).size(), 21u);
 
   // A new step starts again at page 0; its button turns primary.
   press(180 + 170, 160);

@@ -13,11 +13,11 @@ void App::header(canvas& c) {
     if (onExit) onExit();
   });
 
-  const int nameSize = fit(fontBold, 60, 1290, p.Name);
+  const int nameSize = c.fit(fontBold, 60, 1290, p.Name);
   c.text(fontBold, nameSize, black, 50, 122, p.Name);
 
   const std::string line = summaryLine(st);
-  const int lineSize = fit(fontRegular, 34, 1520, line);
+  const int lineSize = c.fit(fontRegular, 34, 1520, line);
   c.text(fontRegular, lineSize, blue, 50, 190, line);
 
   c.fill(50, 212, 1520, 4, black);

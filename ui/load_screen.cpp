@@ -31,8 +31,8 @@ std::string chargeVelocityLine(const Profile& p) {
 }
 
 void App::loadScreen(canvas& c) {
-  const int X = extra();
-  const int B = btnH();
+  const int X = extra(ctx);
+  const int B = btnH(ctx);
   const int d = X / 16;
   const int e = X / 24;
   const int cg = ((7 * X) / 8 - 7 * e - 5 * d) / 3;
@@ -52,7 +52,7 @@ void App::loadScreen(canvas& c) {
   // it wider than the canvas it shrinks rather than lose its end at the edge.
   constexpr const char* warning =
       "It does not suggest charges. Take charge weights only from a published load manual.";
-  c.text(fontBold, fit(fontBold, 32, 1570, warning), red, 50, 426, warning);
+  c.text(fontBold, c.fit(fontBold, 32, 1570, warning), red, 50, 426, warning);
 
   // ---- The table -------------------------------------------------------------
   c.fill(50, 462, 1520, 64, blue);
@@ -86,10 +86,10 @@ void App::loadScreen(canvas& c) {
   c.text(fontBold, 38, blue, 50, A + 1258, "NEW POINT");
   static constexpr std::array newChargeSteps{0.1, 1.0};
   stepper(c, A + 1282, "CHARGE", "grains of powder", base::strf("%.1f gr", p.NewCharge),
-          newChargeSteps, &p.NewCharge, 1, 150);
+          newChargeSteps, &Profile::NewCharge, 1, 150);
   static constexpr std::array newFpsSteps{5.0, 50.0};
   stepper(c, A + d + 1402, "VELOCITY", "chronograph average", base::strf("%.0f fps", p.NewFPS),
-          newFpsSteps, &p.NewFPS, 300, 4500);
+          newFpsSteps, &Profile::NewFPS, 300, 4500);
   // A full table still takes a charge that replaces an existing point's
   // velocity, so the button keeps its action when it says the table is full.
   c.button(50, A + 2 * d + 1522, 1520, B, addPointFace(p), Look::outlined,
@@ -105,7 +105,7 @@ void App::loadScreen(canvas& c) {
     static constexpr std::array chargeSteps{0.1, 0.5};
     stepper(c, A + 3 * d + cg + 1716, "CHARGE",
             base::strf("measured span %.1f to %.1f gr", first, last),
-            base::strf("%.1f gr", p.Charge), chargeSteps, &p.Charge, first, last);
+            base::strf("%.1f gr", p.Charge), chargeSteps, &Profile::Charge, first, last);
     c.text(fontBold, 44, black, 50, A + 4 * d + cg + 1882, chargeVelocityLine(p));
   } else {
     c.text(fontRegular, 34, black, 50, A + 3 * d + cg + 1776,

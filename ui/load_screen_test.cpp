@@ -40,29 +40,28 @@ State loadTab(std::vector<LoadPoint> points, double charge = 0) {
 testkit::PanelRect cells(int j) { return fillRect(150, lineTop(j) + 2, 1160, 84); }
 
 // Line j's cells show only the empty-line hint.
-::testing::AssertionResult hintOn(std::span<const std::uint8_t> frame, int j) {
-  canvas ref = newCanvas();
+::testing::AssertionResult hintOn(const AppFixture& f, int j) {
+  canvas ref = f.cx().newCanvas();
   ref.text(fontRegular, 32, blue, 160, lineTop(j) + 52, emptyHint);
-  return testkit::same(frame, ref.img, cells(j));
+  return testkit::same(f.frame(), ref, cells(j));
 }
 
 // The frame's band from y to y + h equals a blank canvas with only what draw puts there.
 template <typename Draw>
-::testing::AssertionResult bandShows(std::span<const std::uint8_t> frame, int y, int h, Draw draw) {
-  canvas ref = newCanvas();
+::testing::AssertionResult bandShows(const AppFixture& f, int y, int h, Draw draw) {
+  canvas ref = f.cx().newCanvas();
   draw(ref);
-  return testkit::same(frame, ref.img, fillRect(0, y, 1620, h));
+  return testkit::same(f.frame(), ref, fillRect(0, y, 1620, h, f.metrics()));
 }
 
-::testing::AssertionResult addButtonReads(std::span<const std::uint8_t> frame,
-                                          std::string_view face) {
-  return bandShows(frame, 1522, 100,
+::testing::AssertionResult addButtonReads(const AppFixture& f, std::string_view face) {
+  return bandShows(f, 1522, 100,
                    [&](canvas& c) { c.button(50, 1522, 1520, 100, face, Look::outlined); });
 }
 
-int removeButtons(const std::vector<hit>& hits) {
+int removeButtons(const AppFixture& f) {
   int n = 0;
-  for (const hit& h : hits) n += h.x0 == sc(1320) && h.x1 == sc(1570);
+  for (const hit& h : f.regions()) n += h.x0 == f.cx().sc(1320) && h.x1 == f.cx().sc(1570);
   return n;
 }
 
@@ -76,21 +75,21 @@ TEST(LoadScreen, EmptyTable) {
     EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 622 + 96 * j, 1520, 1), white));
     EXPECT_TRUE(testkit::anyOf(frame, fillRect(60, lineTop(j), 80, 90), black));  // number
     if (j == 0) {
-      EXPECT_TRUE(hintOn(frame, j));
+      EXPECT_TRUE(hintOn(f, j));
     } else {
       EXPECT_TRUE(testkit::allOf(frame, cells(j), white));
     }
   }
-  EXPECT_EQ(removeButtons(f.regions()), 0);
+  EXPECT_EQ(removeButtons(f), 0);
 
   EXPECT_EQ(addPointFace(f.state().prof()), "ADD POINT: 40.0 gr = 2600 fps");
-  EXPECT_TRUE(addButtonReads(frame, "ADD POINT: 40.0 gr = 2600 fps"));
+  EXPECT_TRUE(addButtonReads(f, "ADD POINT: 40.0 gr = 2600 fps"));
   EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 1640, 1520, 4), black));
 
   // No charge-in-use stepper, only the hint to add points.
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
   EXPECT_EQ(chargeVelocityLine(f.state().prof()), "");
-  EXPECT_TRUE(bandShows(frame, 1700, 210, [](canvas& c) {
+  EXPECT_TRUE(bandShows(f, 1700, 210, [](canvas& c) {
     c.text(fontRegular, 34, black, 50, 1776,
            "Add at least two points to interpolate between them.");
   }));
@@ -99,13 +98,13 @@ TEST(LoadScreen, EmptyTable) {
 TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {
   AppFixture f(loadTab({{42.0, 2600}}, 42));
   const auto frame = f.frame();
-  EXPECT_FALSE(hintOn(frame, 0));
+  EXPECT_FALSE(hintOn(f, 0));
   EXPECT_TRUE(testkit::anyOf(frame, cells(0), black));
-  EXPECT_TRUE(hintOn(frame, 1));
+  EXPECT_TRUE(hintOn(f, 1));
   EXPECT_TRUE(testkit::allOf(frame, cells(2), white));
-  EXPECT_EQ(removeButtons(f.regions()), 1);
+  EXPECT_EQ(removeButtons(f), 1);
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
-  EXPECT_TRUE(bandShows(frame, 1700, 210, [](canvas& c) {
+  EXPECT_TRUE(bandShows(f, 1700, 210, [](canvas& c) {
     c.text(fontRegular, 34, black, 50, 1776,
            "Add at least two points to interpolate between them.");
   }));
@@ -113,10 +112,10 @@ TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {
 
 TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
   AppFixture f(loadTab({{40.0, 2500}, {42.0, 2600}}, 41));
-  Profile& p = f.state().prof();
-  EXPECT_TRUE(hintOn(f.frame(), 2));
+  const Profile& p = f.state().prof();
+  EXPECT_TRUE(hintOn(f, 2));
   EXPECT_EQ(chargeVelocityLine(p), "Velocity for 41.0 gr:  2550 fps  (777 m/s)");
-  EXPECT_TRUE(bandShows(f.frame(), 1820, 90, [](canvas& c) {
+  EXPECT_TRUE(bandShows(f, 1820, 90, [](canvas& c) {
     c.text(fontBold, 44, black, 50, 1882, "Velocity for 41.0 gr:  2550 fps  (777 m/s)");
   }));
 
@@ -128,7 +127,7 @@ TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
   f.tap(plusSmall, inUseY);
   EXPECT_DOUBLE_EQ(p.Charge, 42.0);
   EXPECT_EQ(chargeVelocityLine(p), "Velocity for 42.0 gr:  2600 fps  (792 m/s)");
-  p.Charge = 40.2;
+  f.edit([](State& s) { s.prof().Charge = 40.2; });
   f.tap(minusLarge, inUseY);
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
   f.tap(minusSmall, inUseY);
@@ -139,21 +138,21 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   std::vector<LoadPoint> seven;
   for (int i = 0; i < 7; ++i) seven.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
   AppFixture f(loadTab(seven, 41));
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   EXPECT_EQ(testkit::count(f.frame(), fillRect(150, lineTop(0), 1160, 7 * 96), blue), 0);
-  EXPECT_EQ(removeButtons(f.regions()), 7);
+  EXPECT_EQ(removeButtons(f), 7);
   EXPECT_EQ(addPointFace(p), fullFace);
-  EXPECT_TRUE(addButtonReads(f.frame(), fullFace));
+  EXPECT_TRUE(addButtonReads(f, fullFace));
 
   // An eighth charge is refused without a word.
-  p.NewCharge = 50;
-  p.NewFPS = 2900;
+  f.edit([](State& s) { s.prof().NewCharge = 50; });
+  f.edit([](State& s) { s.prof().NewFPS = 2900; });
   f.tap(800, addY);
   EXPECT_EQ(p.Points, seven);
 
   // A charge within 0.05 gr of a point is measured again and replaces it.
-  p.NewCharge = 41.04;
-  p.NewFPS = 2999;
+  f.edit([](State& s) { s.prof().NewCharge = 41.04; });
+  f.edit([](State& s) { s.prof().NewFPS = 2999; });
   f.tap(800, addY);
   ASSERT_EQ(p.Points.size(), 7u);
   EXPECT_DOUBLE_EQ(p.Points[2].Charge, 41.0);
@@ -164,17 +163,17 @@ TEST(LoadScreen, HandEditedTableOfEightShowsSeven) {
   std::vector<LoadPoint> eight;
   for (int i = 0; i < 8; ++i) eight.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
   AppFixture f(loadTab(eight, 41));
-  EXPECT_EQ(removeButtons(f.regions()), 7);
-  EXPECT_TRUE(addButtonReads(f.frame(), fullFace));
+  EXPECT_EQ(removeButtons(f), 7);
+  EXPECT_TRUE(addButtonReads(f, fullFace));
   f.tap(removeX, removeY(6));
   ASSERT_EQ(f.state().prof().Points.size(), 7u);
   EXPECT_DOUBLE_EQ(f.state().prof().Points[6].Charge, 43.5);
-  EXPECT_TRUE(addButtonReads(f.frame(), fullFace));
+  EXPECT_TRUE(addButtonReads(f, fullFace));
 }
 
 TEST(LoadScreen, PointsAreEnteredAndAdded) {
   AppFixture f(loadTab({}));
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   f.tap(800, addY);
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2600}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);  // brought into the new span
@@ -186,31 +185,31 @@ TEST(LoadScreen, PointsAreEnteredAndAdded) {
   f.tap(minusSmall, newFpsY);
   EXPECT_DOUBLE_EQ(p.NewCharge, 41.1);
   EXPECT_DOUBLE_EQ(p.NewFPS, 2645);
-  EXPECT_TRUE(addButtonReads(f.frame(), "ADD POINT: 41.1 gr = 2645 fps"));
+  EXPECT_TRUE(addButtonReads(f, "ADD POINT: 41.1 gr = 2645 fps"));
   f.tap(800, addY);
   ASSERT_EQ(p.Points.size(), 2u);
   EXPECT_DOUBLE_EQ(p.Points[1].Charge, 41.1);
   EXPECT_DOUBLE_EQ(p.Points[1].FPS, 2645);
-  EXPECT_TRUE(hintOn(f.frame(), 2));
+  EXPECT_TRUE(hintOn(f, 2));
   EXPECT_GE(hitIndex(f.regions(), plusSmall, inUseY), 0);
 
-  p.NewCharge = 149.5;
+  f.edit([](State& s) { s.prof().NewCharge = 149.5; });
   f.tap(plusLarge, newChargeY);
   EXPECT_DOUBLE_EQ(p.NewCharge, 150);
-  p.NewCharge = 1.5;
+  f.edit([](State& s) { s.prof().NewCharge = 1.5; });
   f.tap(minusLarge, newChargeY);
   EXPECT_DOUBLE_EQ(p.NewCharge, 1);
-  p.NewFPS = 4480;
+  f.edit([](State& s) { s.prof().NewFPS = 4480; });
   f.tap(plusLarge, newFpsY);
   EXPECT_DOUBLE_EQ(p.NewFPS, 4500);
-  p.NewFPS = 320;
+  f.edit([](State& s) { s.prof().NewFPS = 320; });
   f.tap(minusLarge, newFpsY);
   EXPECT_DOUBLE_EQ(p.NewFPS, 300);
 }
 
 TEST(LoadScreen, RemovingAPointKeepsTheChargeInTheSpan) {
   AppFixture f(loadTab({{39.0, 2450}, {40.0, 2500}, {42.0, 2600}}, 42));
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   f.tap(removeX, removeY(2));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{39.0, 2450}, {40.0, 2500}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
@@ -221,22 +220,21 @@ TEST(LoadScreen, RemovingAPointKeepsTheChargeInTheSpan) {
   EXPECT_EQ(chargeVelocityLine(p), "");
 
   // Emptied, the table has still held points: the file keeps [] rather than null.
-  p.PointsSet = false;
+  f.edit([](State& s) { s.prof().PointsSet = false; });
   f.tap(removeX, removeY(0));
   EXPECT_TRUE(p.Points.empty());
   EXPECT_TRUE(p.PointsSet);
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
-  EXPECT_TRUE(hintOn(f.frame(), 0));
+  EXPECT_TRUE(hintOn(f, 0));
 }
 
 TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   State s = loadTab({});
   s.prof().VelSrc = 1;  // chronograph
   AppFixture f(s);
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   const auto useReads = [&](std::string_view face, Look look) {
-    return bandShows(f.frame(), 1916, 100,
-                     [&](canvas& c) { c.button(50, 1916, 1520, 100, face, look); });
+    return bandShows(f, 1916, 100, [&](canvas& c) { c.button(50, 1916, 1520, 100, face, look); });
   };
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
   // Fewer than two points do not stop the choice; the velocity falls back.
@@ -252,16 +250,18 @@ TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
 TEST(LoadScreen, LayoutFollowsATallerCanvas) {
   // 954x1696: logical height 2880; d 45, e 30, c 65, A 275, lines 126 apart.
   AppFixture f(loadTab({{40.0, 2500}, {42.0, 2600}}, 41), 954, 1696);
-  ASSERT_EQ(logicalH, 2880);
-  Profile& p = f.state().prof();
+  ASSERT_EQ(f.cx().logicalH(), 2880);
+  const Profile& p = f.state().prof();
   for (int j = 0; j < 7; ++j) {
-    EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 651 + 126 * j, 1520, 1), black)) << j;
+    EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 651 + 126 * j, 1520, 1, f.metrics()), black))
+        << j;
   }
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 275 + 135 + 1640, 1520, 4), black));
+  EXPECT_TRUE(
+      testkit::allOf(f.frame(), fillRect(50, 275 + 135 + 1640, 1520, 4, f.metrics()), black));
   // The red warning is wider than the canvas at 32 on this panel: it is drawn
   // smaller, whole, rather than cut off at the right edge.
-  EXPECT_TRUE(testkit::anyOf(f.frame(), fillRect(50, 395, 300, 40), red));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1590, 392, 30, 44), white));
+  EXPECT_TRUE(testkit::anyOf(f.frame(), fillRect(50, 395, 300, 40, f.metrics()), red));
+  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1590, 392, 30, 44, f.metrics()), white));
 
   f.tap(1500, 275 + 135 + 65 + 1716 + 72);  // charge in use +0.5
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);

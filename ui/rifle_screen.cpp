@@ -40,8 +40,8 @@ std::string barrelEstimate(const Profile& p) {
 }
 
 void App::rifleScreen(canvas& c) {
-  const int X = extra();
-  const int B = btnH();
+  const int X = extra(ctx);
+  const int B = btnH(ctx);
   const int E = X / 32;       // shift of the two name lines
   const int G = 7 * X / 104;  // extra room given to each line
   auto lineTop = [G](int k) { return 236 + k * (133 + G); };
@@ -98,11 +98,11 @@ void App::rifleScreen(canvas& c) {
   // ---- Lines 2 to 12: the profile's figures and the unit system ----------
   static constexpr std::array weightSteps{1.0, 10.0};
   stepper(c, lineTop(2), "BULLET WEIGHT", "energy only", base::strf("%.0f gr", p.WeightGr),
-          weightSteps, &p.WeightGr, 15, 800);
+          weightSteps, &Profile::WeightGr, 15, 800);
 
   static constexpr std::array bcSteps{0.001, 0.01};
   stepper(c, lineTop(3), "BALLISTIC COEFF.", "from the bullet maker, for the model below",
-          base::strf("%.3f", p.BC), bcSteps, &p.BC, 0.05, 1.2);
+          base::strf("%.3f", p.BC), bcSteps, &Profile::BC, 0.05, 1.2);
 
   static constexpr std::array<std::string_view, 2> dragModels{"G1 (flat base)", "G7 (boat tail)"};
   chips(c, lineTop(4), "DRAG MODEL", 620, dragModels, p.G7 ? 1 : 0,
@@ -115,28 +115,28 @@ void App::rifleScreen(canvas& c) {
 
   static constexpr std::array barrelSteps{0.5, 2.0};
   stepper(c, lineTop(6), "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),
-          barrelSteps, &p.Barrel, 4, 40);
+          barrelSteps, &Profile::Barrel, 4, 40);
 
   static constexpr std::array perInchSteps{1.0, 5.0};
   stepper(c, lineTop(7), "FPS PER INCH", "velocity change per inch of barrel",
-          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &p.FpsPerIn, 0, 80);
+          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80);
 
   static constexpr std::array chronoSteps{5.0, 50.0};
   stepper(c, lineTop(8), "CHRONOGRAPH", "your measured muzzle velocity",
-          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &p.ChronoMV, 300, 4500);
+          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500);
 
   static constexpr std::array zeroSteps{5.0, 25.0};
   stepper(c, lineTop(9), "ZERO RANGE", "", base::strf("%.0f %s", p.Zero, st.distUnit()), zeroSteps,
-          &p.Zero, 10, 600);
+          &Profile::Zero, 10, 600);
 
   static constexpr std::array sightStepsIn{0.1, 0.5};
   static constexpr std::array sightStepsCm{0.1, 1.0};
   if (st.Imperial) {
     stepper(c, lineTop(10), "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f in", p.SightH), sightStepsIn, &p.SightH, 0, 6);
+            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6);
   } else {
     stepper(c, lineTop(10), "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f cm", p.SightH), sightStepsCm, &p.SightH, 0, 15);
+            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15);
   }
 
   std::array<std::string_view, turrets.size()> clicks{};

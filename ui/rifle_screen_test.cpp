@@ -33,12 +33,11 @@ State rifleState() {
 
 // The frame's pixels of a label box equal a blank canvas with only that label.
 // The name and status boxes overlap by two rows, so their edges are left out.
-::testing::AssertionResult labelShows(std::span<const std::uint8_t> frame, fontKind kind, int size,
-                                      Color col, int x, int y, int w, int h,
-                                      std::string_view text) {
-  canvas ref = newCanvas();
+::testing::AssertionResult labelShows(const AppFixture& f, fontKind kind, int size, Color col,
+                                      int x, int y, int w, int h, std::string_view text) {
+  canvas ref = f.cx().newCanvas();
   ref.label(kind, size, col, x, y, w, h, text);
-  return testkit::same(frame, ref.img, fillRect(x, y + 3, w, h - 6));
+  return testkit::same(f.frame(), ref, fillRect(x, y + 3, w, h - 6, f.metrics()));
 }
 
 TEST(RifleScreen, PrevAndNextWrapAround) {
@@ -56,17 +55,18 @@ TEST(RifleScreen, PrevAndNextWrapAround) {
 
 TEST(RifleScreen, FirstRunShowsThePresetAndTheResetButton) {
   AppFixture f(rifleState());
-  EXPECT_TRUE(
-      labelShows(f.frame(), fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
-  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
+  EXPECT_TRUE(labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
   // Both buttons of line 1 are outlined, never drawn selected.
   EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 369, 755, 4), black));
   EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(815, 369, 755, 4), black));
   EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(820, 375, 40, 20), white));
 
   // The right-hand button resets: an edit is undone and nothing is deleted.
-  f.state().prof().BC = 0.5;
-  f.state().prof().Turret = 3;
+  f.edit([](State& st) {
+    st.prof().BC = 0.5;
+    st.prof().Turret = 3;
+  });
   f.tap(deleteOrResetX, lineMid(1));
   EXPECT_EQ(f.state().Profiles.size(), 19u);
   EXPECT_EQ(f.state().Sel, 14);
@@ -84,7 +84,7 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   AppFixture f(s);
 
   f.tap(copyX, lineMid(1));
-  State& st = f.state();
+  const State& st = f.state();
   ASSERT_EQ(st.Profiles.size(), 20u);
   EXPECT_EQ(st.Sel, 19);
   EXPECT_EQ(st.NextID, 2);
@@ -93,19 +93,19 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   expected.Name = "Custom 1: .308 Win 175 gr SMK";
   expected.Custom = true;
   EXPECT_EQ(st.prof(), expected);
-  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "custom 20 of 20"));
-  EXPECT_TRUE(labelShows(f.frame(), fontBold, 46, black, 280, 236, 1060, 60,
-                         "Custom 1: .308 Win 175 gr SMK"));
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "custom 20 of 20"));
+  EXPECT_TRUE(
+      labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, "Custom 1: .308 Win 175 gr SMK"));
 
   // Removing a point of the copy on the LOAD tab leaves the preset's table alone.
-  st.Tab = 3;
+  f.edit([](State& s) { s.Tab = 3; });
   f.app->RenderFrame();
   f.tap(1445, 573);  // REMOVE on line 1
   EXPECT_EQ(st.prof().Points, (std::vector<LoadPoint>{{42.0, 2600}}));
   EXPECT_EQ(st.Profiles[14], original);
 
   // A copy of a copy takes the new number and keeps a single prefix.
-  st.Tab = 2;
+  f.edit([](State& s) { s.Tab = 2; });
   f.app->RenderFrame();
   f.tap(copyX, lineMid(1));
   EXPECT_EQ(st.prof().ID, "custom-2");
@@ -142,9 +142,9 @@ TEST(RifleScreen, BaseName) {
 
 TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
   AppFixture f(rifleState());
-  State& st = f.state();
+  const State& st = f.state();
   f.tap(copyX, lineMid(1));  // custom-1 at 19
-  st.Sel = 14;
+  f.edit([](State& s) { s.Sel = 14; });
   f.app->RenderFrame();
   f.tap(copyX, lineMid(1));  // custom-2 at 20
   f.tap(prevX, line0Y);      // back to custom-1
@@ -161,8 +161,8 @@ TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
   ASSERT_EQ(st.Profiles.size(), 19u);
   EXPECT_EQ(st.Sel, 18);
   EXPECT_EQ(st.prof().ID, "338lm-250");
-  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 294, 1060, 42, "preset 19 of 19"));
-  st.prof().BC = 0.5;
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 19 of 19"));
+  f.edit([](State& s) { s.prof().BC = 0.5; });
   f.tap(deleteOrResetX, lineMid(1));
   EXPECT_EQ(st.Profiles.size(), 19u);
   EXPECT_DOUBLE_EQ(st.prof().BC, 0.322);
@@ -229,14 +229,14 @@ TEST(RifleScreen, SteppersStepAndStopAtTheirLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     AppFixture f(rifleState());
-    double& v = f.state().prof().*c.field;
+    const double& v = f.state().prof().*c.field;
     f.tap(plusSmall, lineMid(c.line));
     f.tap(plusLarge, lineMid(c.line));
     EXPECT_DOUBLE_EQ(v, c.afterSmallThenLarge);
-    v = c.hi - c.small;
+    f.edit([&c](State& s) { s.prof().*c.field = c.hi - c.small; });
     f.tap(plusLarge, lineMid(c.line));
     EXPECT_DOUBLE_EQ(v, c.hi);
-    v = c.lo + c.small;
+    f.edit([&c](State& s) { s.prof().*c.field = c.lo + c.small; });
     f.tap(minusLarge, lineMid(c.line));
     EXPECT_DOUBLE_EQ(v, c.lo);
     f.tap(minusSmall, lineMid(c.line));
@@ -251,31 +251,31 @@ TEST(RifleScreen, SightHeightFollowsTheUnitSystem) {
     State s = rifleState();
     s.setImperial(true);
     AppFixture f(s);
-    double& h = f.state().prof().SightH;
+    const double& h = f.state().prof().SightH;
     ASSERT_DOUBLE_EQ(h, 2.0);
     f.tap(plusLarge, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 2.5);
     f.tap(plusSmall, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 2.6);
-    h = 5.8;
+    f.edit([](State& s) { s.prof().SightH = 5.8; });
     f.tap(plusLarge, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 6.0);
     f.tap(plusSmall, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 6.0);
-    h = 0.3;
+    f.edit([](State& s) { s.prof().SightH = 0.3; });
     f.tap(minusLarge, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 0.0);
   }
   {
     SCOPED_TRACE("metric");
     AppFixture f(rifleState());
-    double& h = f.state().prof().SightH;
+    const double& h = f.state().prof().SightH;
     ASSERT_DOUBLE_EQ(h, 5.0);
     f.tap(plusLarge, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 6.0);
     f.tap(minusSmall, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 5.9);
-    h = 14.5;
+    f.edit([](State& s) { s.prof().SightH = 14.5; });
     f.tap(plusLarge, lineMid(k));
     EXPECT_DOUBLE_EQ(h, 15.0);
     f.tap(plusLarge, lineMid(k));
@@ -294,7 +294,7 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
   EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(630, y + 10, 20, 10), white));
 
   f.tap(855, lineMid(12));  // "m · km/h · °C"
-  State& st = f.state();
+  const State& st = f.state();
   EXPECT_FALSE(st.Imperial);
   EXPECT_EQ(st.prof().SightH, 51 * 0.1);  // shown as 5.1 cm
   EXPECT_DOUBLE_EQ(st.Profiles[0].Zero, 100);
@@ -304,7 +304,7 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
   EXPECT_DOUBLE_EQ(st.prof().SightH, 6.1);
 
   // Tapping the active system changes nothing, even values off the grid.
-  st.Range = 301.7;
+  f.edit([](State& s) { s.Range = 301.7; });
   const State before = st;
   f.tap(855, lineMid(12));
   EXPECT_EQ(st, before);
@@ -312,7 +312,7 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
 
 TEST(RifleScreen, ChipsSetTheirFields) {
   AppFixture f(rifleState());
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   ASSERT_TRUE(p.G7);
   f.tap(855, lineMid(4));  // "G1 (flat base)"
   EXPECT_FALSE(p.G7);
@@ -335,7 +335,7 @@ TEST(RifleScreen, ChipsSetTheirFields) {
 
 TEST(RifleScreen, BarrelEstimateLine) {
   AppFixture f(rifleState());
-  Profile& p = f.state().prof();
+  const Profile& p = f.state().prof();
   EXPECT_EQ(barrelEstimate(p), "estimate 2600 fps (2600 fps at 24 in)");
   f.tap(minusLarge, lineMid(6));
   f.tap(minusLarge, lineMid(6));
@@ -351,11 +351,11 @@ TEST(RifleScreen, BarrelEstimateLine) {
 TEST(RifleScreen, LayoutFollowsATallerCanvas) {
   // 954x1696: logical height 2880, lines 181 apart, buttons 145 tall, names 22 lower.
   AppFixture f(rifleState(), 954, 1696);
-  ASSERT_EQ(logicalH, 2880);
-  EXPECT_TRUE(labelShows(f.frame(), fontRegular, 30, blue, 280, 316, 1060, 42, "preset 15 of 19"));
+  ASSERT_EQ(f.cx().logicalH(), 2880);
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 316, 1060, 42, "preset 15 of 19"));
   const std::vector<hit>& hits = f.regions();
-  EXPECT_GE(hitIndex(hits, sc(1500), sc(236 + 140)), 0);      // NEXT is 145 tall
-  EXPECT_EQ(hitIndex(hits, sc(427), sc(236 + 181 - 5)), -1);  // gap above line 1
+  EXPECT_GE(hitIndex(hits, f.cx().sc(1500), f.cx().sc(236 + 140)), 0);      // NEXT is 145 tall
+  EXPECT_EQ(hitIndex(hits, f.cx().sc(427), f.cx().sc(236 + 181 - 5)), -1);  // gap above line 1
 
   f.tap(nextX, 236 + 72);
   EXPECT_EQ(f.state().Sel, 15);

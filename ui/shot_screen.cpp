@@ -19,8 +19,8 @@ struct ShotLayout {
   int G;  // extra height above the dial and the rows
 };
 
-ShotLayout shotLayout() {
-  const int E = extra();
+ShotLayout shotLayout(const Context& cx) {
+  const int E = extra(cx);
   const int D = E / 16;
   const int t = 7 * E / 8 - 155 * E / 720;
   const int u = t / 4;
@@ -44,7 +44,7 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning)
 }
 
 void App::shotScreen(canvas& c) {
-  const ShotLayout L = shotLayout();
+  const ShotLayout L = shotLayout(ctx);
   const Profile& p = st.prof();
   const turret& tr = turrets[static_cast<size_t>(p.Turret)];
   const solver::Shot s = st.shot();
@@ -81,32 +81,32 @@ void App::shotScreen(canvas& c) {
 
   const std::string warning = shotWarning(pt, p.muzzle().Warning);
   if (!warning.empty()) {
-    c.text(fontBold, fit(fontBold, 34, 1520, warning), red, 50, L.u + 846, warning);
+    c.text(fontBold, c.fit(fontBold, 34, 1520, warning), red, 50, L.u + 846, warning);
   }
   c.fill(50, L.u + 866, 1520, 4, black);
 
   // ---- Controls --------------------------------------------------------------
   stepper(c, 2 * L.u + 890, "RANGE", "to target", base::strf("%.0f %s", st.Range, st.distUnit()),
-          rangeSteps, &st.Range, 10, 2500);
+          rangeSteps, &State::Range, 10, 2500);
   stepper(c, 2 * L.u + L.D + 1010, "WIND SPEED", "",
-          base::strf("%.0f %s", st.WindSpeed, st.windUnit()), windSteps, &st.WindSpeed, 0, 100);
+          base::strf("%.0f %s", st.WindSpeed, st.windUnit()), windSteps, &State::WindSpeed, 0, 100);
   windDial(c, 395, L.G + L.u / 2 + 1560, L.G + 1190);
 
   const bool imp = st.Imperial;
   const row rows[] = {
-      {"SHOT ANGLE", base::strf("%.0f°", st.Angle), {1, 5}, -60, 60, &st.Angle},
+      {"SHOT ANGLE", base::strf("%.0f°", st.Angle), {1, 5}, -60, 60, &State::Angle},
       {"TEMPERATURE",
        base::strf("%.0f %s", st.Temp, imp ? "°F" : "°C"),
        {1, 5},
        -40,
        imp ? 120.0 : 50.0,
-       &st.Temp},
+       &State::Temp},
       {"ALTITUDE",
        base::strf("%.0f %s", st.Alt, imp ? "ft" : "m"),
        {imp ? 100.0 : 50.0, imp ? 1000.0 : 500.0},
        0,
        imp ? 15000.0 : 4500.0,
-       &st.Alt},
+       &State::Alt},
   };
   for (int i = 0; i < 3; ++i) {
     drawRow(c, rows[i], L.G + i * (L.D + L.u / 2 + 250) + 1240);
@@ -144,12 +144,12 @@ void App::windDial(canvas& c, int cx, int cy, int captionY) {
   }
   // On a tall canvas the words line sits beside the ALTITUDE buttons (x from
   // 800) rather than below them; there it shrinks to end 30 short of them.
-  const ShotLayout L = shotLayout();
-  const int rowsBottom = L.G + 2 * (L.D + L.u / 2 + 250) + 1240 + 30 + btnH();
+  const ShotLayout L = shotLayout(ctx);
+  const int rowsBottom = L.G + 2 * (L.D + L.u / 2 + 250) + 1240 + 30 + btnH(ctx);
   const int wordsY = cy + 393;
   const int room = wordsY < rowsBottom ? 720 : 1520;
   const std::string words = windWords(clock) + "  ·  black arrow = your shot";
-  c.text(fontRegular, fit(fontRegular, 32, room, words), black, 50, wordsY, words);
+  c.text(fontRegular, c.fit(fontRegular, 32, room, words), black, 50, wordsY, words);
 }
 
 }  // namespace vantrel::ui

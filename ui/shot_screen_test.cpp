@@ -49,7 +49,7 @@ class ShotLayoutTest : public ::testing::TestWithParam<ShotGeometry> {};
 TEST_P(ShotLayoutTest, BoxesSeparatorControlsAndDialFollowTheCanvasHeight) {
   const ShotGeometry g = GetParam();
   AppFixture f(defaultState(), 1620, g.height);
-  ASSERT_EQ(logicalH, g.height);
+  ASSERT_EQ(f.cx().logicalH(), g.height);
   const auto img = f.frame();
 
   for (int x : {50, 825}) {
@@ -268,10 +268,12 @@ TEST(ShotScreen, SteppersAndRowsKeepTheirLimitsInBothUnitSystems) {
   };
   AppFixture f;
   for (const Case& c : cases) {
-    f.state() = defaultState();
-    f.state().Imperial = c.imperial;
-    f.state().*c.field = c.start;
-    f.app->RenderFrame();  // the buttons take their limits from the frame they belong to
+    // The buttons take their limits from the frame they belong to.
+    f.edit([&c](State& st) {
+      st = defaultState();
+      st.Imperial = c.imperial;
+      st.*c.field = c.start;
+    });
     f.tap(c.x + 70, c.y + 50);
     EXPECT_EQ(f.state().*c.field, c.want) << (c.imperial ? "imperial" : "metric") << " from "
                                           << c.start << " at " << c.x << "," << c.y;

@@ -30,14 +30,14 @@ void bump(double& v, double delta, double quantum, double lo, double hi) {
 // ---- Widgets ---------------------------------------------------------------
 
 void App::stepper(canvas& c, int y, std::string_view label, std::string_view sub,
-                  std::string_view value, std::span<const double> steps, double* v, double lo,
+                  std::string_view value, std::span<const double> steps, Field v, double lo,
                   double hi) {
   const int n = static_cast<int>(steps.size());
-  const int b = btnH();
+  const int b = btnH(ctx);
   const int mid = y + b / 2;
   c.text(fontBold, 38, black, 50, mid - 2, label);
   if (!sub.empty()) {
-    const int s = fit(fontRegular, 28, 1200 - 300 * n, sub);
+    const int s = c.fit(fontRegular, 28, 1200 - 300 * n, sub);
     c.text(fontRegular, s, blue, 50, mid + 40, sub);
   }
   // The steps grow outwards from the value: plus buttons to its right,
@@ -46,19 +46,19 @@ void App::stepper(canvas& c, int y, std::string_view label, std::string_view sub
     const double q = steps[0];
     const double up = steps[static_cast<std::size_t>(i)];
     c.button(1580 - (n - i) * 150, y, 140, b, stepLabel(up), Look::outlined,
-             [v, up, q, lo, hi] { bump(*v, up, q, lo, hi); });
+             [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); });
     c.button(1120 - (n + i) * 150, y, 140, b, stepLabel(-up), Look::outlined,
-             [v, up, q, lo, hi] { bump(*v, -up, q, lo, hi); });
+             [this, v, up, q, lo, hi] { bump(v.of(st), -up, q, lo, hi); });
   }
   c.label(fontBold, 48, black, 1270 - 150 * n, y, 300, b, value);
 }
 
 void App::chips(canvas& c, int y, std::string_view label, int x0,
                 std::span<const std::string_view> options, int sel, std::function<void(int)> fn) {
-  const int b = btnH();
+  const int b = btnH(ctx);
   // A long caption before chips that start early ("TURRET CLICK" before x 340)
   // shrinks to keep clear of the first chip; the others stay at 38.
-  c.text(fontBold, fit(fontBold, 38, x0 - 60, label), black, 50, y + b / 2 + 12, label);
+  c.text(fontBold, c.fit(fontBold, 38, x0 - 60, label), black, 50, y + b / 2 + 12, label);
   const int n = static_cast<int>(options.size());
   if (n == 0) return;
   const int w = (1580 - x0 - 10 * n) / n;
@@ -82,7 +82,7 @@ void App::resultBox(canvas& c, int x, int y, int w, int h, std::string_view titl
   // The content is a block 410 high, centred in the box.
   const int y2 = y + (h - 410) / 2;
   c.text(fontBold, 150, black, x + 24, y2 + 232, value);
-  const int wv = width(fontBold, 150, value);
+  const int wv = c.width(fontBold, 150, value);
   c.text(fontBold, 56, black, x + wv + 48, y2 + 166, unit);
   // No clicks means nothing to dial, whatever the sign of the angle.
   const std::string_view dir = clicks != 0 ? direction : std::string_view();
@@ -91,17 +91,17 @@ void App::resultBox(canvas& c, int x, int y, int w, int h, std::string_view titl
                                        : base::strf("%" PRId64 " clicks %.*s", clicks,
                                                     static_cast<int>(dir.size()), dir.data());
   c.text(fontBold, 52, black, x + 24, y2 + 318, line);
-  const int s = fit(fontRegular, 36, w - 48, note);
+  const int s = c.fit(fontRegular, 36, w - 48, note);
   c.text(fontRegular, s, black, x + 24, y2 + 382, note);
 }
 
 void App::stat(canvas& c, int x, int w, int y, std::string_view title, std::string_view value,
                std::string_view note) {
   c.text(fontBold, 30, blue, x, y + 30, title);
-  const int vs = fit(fontBold, 50, w - 20, value);
+  const int vs = c.fit(fontBold, 50, w - 20, value);
   c.text(fontBold, vs, black, x, y + 88, value);
   if (note.empty()) return;
-  const int ns = fit(fontRegular, 30, w - 20, note);
+  const int ns = c.fit(fontRegular, 30, w - 20, note);
   c.text(fontRegular, ns, black, x, y + 128, note);
 }
 
@@ -113,8 +113,8 @@ void App::drawRow(canvas& c, const row& r, int y) {
   const double q = r.steps[0];
   for (int k = 0; k < 4; ++k) {
     const double d = signedSteps[k];
-    c.button(xs[k], y + 30, 185, btnH(), stepLabel(d), Look::outlined,
-             [v = r.v, d, q, lo = r.lo, hi = r.hi] { bump(*v, d, q, lo, hi); });
+    c.button(xs[k], y + 30, 185, btnH(ctx), stepLabel(d), Look::outlined,
+             [this, v = r.v, d, q, lo = r.lo, hi = r.hi] { bump(v.of(st), d, q, lo, hi); });
   }
 }
 

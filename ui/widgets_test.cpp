@@ -73,9 +73,8 @@ constexpr double rangeSteps[] = {5, 25, 100};
 
 TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
   AppFixture f;
-  canvas c = newCanvas();
-  double v = 103;
-  f.app->stepper(c, 500, "RANGE", "to target", "103 m", rangeSteps, &v, 10, 2500);
+  canvas c = f.cx().newCanvas();
+  f.app->stepper(c, 500, "RANGE", "to target", "103 m", rangeSteps, &State::Range, 10, 2500);
 
   // Regions in the order plus, minus for each step; faces from the inside out.
   struct Button {
@@ -86,41 +85,57 @@ TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
   const Button order[] = {{1130, "+5", 110}, {670, "-5", 100},    {1280, "+25", 130},
                           {520, "-25", 80},  {1430, "+100", 205}, {370, "-100", 10}};
   ASSERT_EQ(c.hits.size(), 6u);
-  canvas want = newCanvas();
+  canvas want = f.cx().newCanvas();
   for (std::size_t i = 0; i < 6; ++i) {
     const Button& b = order[i];
     EXPECT_EQ(rectOf(c.hits[i]), hitRect(b.x, 500, b.x + 140, 600)) << b.face;
-    v = 103;
+    f.edit([](State& st) { st.Range = 103; });
     c.hits[i].fn();
-    EXPECT_EQ(v, b.after) << b.face;
+    EXPECT_EQ(f.state().Range, b.after) << b.face;
     want.button(b.x, 500, 140, 100, b.face, Look::outlined);
-    EXPECT_TRUE(same(c.img, want.img, {b.x - 5, 495, b.x + 145, 605})) << b.face;
+    EXPECT_TRUE(same(c, want, {b.x - 5, 495, b.x + 145, 605})) << b.face;
   }
 
   // The value is centred in 820..1120 without a frame.
   want.label(fontBold, 48, black, 820, 500, 300, 100, "103 m");
-  EXPECT_TRUE(same(c.img, want.img, {815, 495, 1125, 605}));
-  EXPECT_TRUE(anyOf(c.img, {820, 500, 1120, 600}, black));
+  EXPECT_TRUE(same(c, want, {815, 495, 1125, 605}));
+  EXPECT_TRUE(anyOf(c, {820, 500, 1120, 600}, black));
 
   // Caption 2 above the middle, the explanatory line 40 below it in blue.
   want.text(fontBold, 38, black, 50, 548, "RANGE");
   want.text(fontRegular, 28, blue, 50, 590, "to target");
-  EXPECT_TRUE(same(c.img, want.img, {0, 440, 365, 660}));
-  EXPECT_TRUE(anyOf(c.img, {0, 560, 365, 600}, blue));
+  EXPECT_TRUE(same(c, want, {0, 440, 365, 660}));
+  EXPECT_TRUE(anyOf(c, {0, 560, 365, 600}, blue));
+}
+
+TEST(Stepper, ButtonsFindTheirFieldWhenTapped) {
+  AppFixture f;
+  constexpr double steps[] = {1, 10};
+  canvas c = f.cx().newCanvas();
+  f.app->stepper(c, 500, "BULLET WEIGHT", "", "175 gr", steps, &Profile::WeightGr, 15, 800);
+  // The profile list grows, and moves, after the buttons were made.
+  const Profile chosen = f.state().prof();
+  f.edit([](State& st) {
+    for (int i = 0; i < 64; ++i) st.Profiles.push_back(st.prof());
+    st.Sel = 70;
+  });
+  ASSERT_EQ(c.hits.size(), 4u);
+  c.hits[0].fn();  // +1
+  EXPECT_EQ(f.state().Profiles[70].WeightGr, chosen.WeightGr + 1);
+  EXPECT_EQ(f.state().Profiles[69].WeightGr, chosen.WeightGr);
 }
 
 TEST(Stepper, TwoStepsAndTheSmallPanel) {
   AppFixture f(defaultState(), 954, 1696);
-  canvas c = newCanvas();
-  double v = 10;
+  canvas c = f.cx().newCanvas();
   constexpr double steps[] = {1, 5};
-  f.app->stepper(c, 1010, "WIND SPEED", "", "10 km/h", steps, &v, 0, 100);
+  f.app->stepper(c, 1010, "WIND SPEED", "", "10 km/h", steps, &State::WindSpeed, 0, 100);
   const int xs[] = {1280, 820, 1430, 670};
   ASSERT_EQ(c.hits.size(), 4u);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(rectOf(c.hits[i]), hitRect(xs[i], 1010, xs[i] + 140, 1010 + 145)) << i;
+    EXPECT_EQ(rectOf(c.hits[i]), hitRect(xs[i], 1010, xs[i] + 140, 1010 + 145, f.metrics())) << i;
   }
-  EXPECT_EQ(count(c.img, {0, 0, panelW, panelH}, blue), 0) << "no explanatory line";
+  EXPECT_EQ(count(c, {0, 0, f.cx().panelW(), f.cx().panelH()}, blue), 0) << "no explanatory line";
 }
 
 TEST(Stepper, LongExplanatoryLineShrinks) {
@@ -128,22 +143,21 @@ TEST(Stepper, LongExplanatoryLineShrinks) {
   const std::string sub =
       "Distance to the target along the line of sight, as measured by the rangefinder";
   constexpr double steps[] = {1, 5};
-  const int size = fit(fontRegular, 28, 600, sub);  // 1200 - 300 x 2 steps
+  const int size = f.cx().fit(fontRegular, 28, 600, sub);  // 1200 - 300 x 2 steps
   ASSERT_LT(size, 28);
-  canvas c = newCanvas();
-  double v = 0;
-  f.app->stepper(c, 500, "RANGE", sub, "300 m", steps, &v, 0, 1);
-  canvas want = newCanvas();
+  canvas c = f.cx().newCanvas();
+  f.app->stepper(c, 500, "RANGE", sub, "300 m", steps, &State::Range, 0, 1);
+  canvas want = f.cx().newCanvas();
   want.text(fontBold, 38, black, 50, 548, "RANGE");
   want.text(fontRegular, size, blue, 50, 590, sub);
-  EXPECT_TRUE(same(c.img, want.img, {0, 440, 665, 660}));
+  EXPECT_TRUE(same(c, want, {0, 440, 665, 660}));
 }
 
 // ---- chips -------------------------------------------------------------------
 
 TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
   AppFixture f;
-  canvas c = newCanvas();
+  canvas c = f.cx().newCanvas();
   const std::string_view options[] = {"0.1 MIL", "0.05 MIL", "1/4 MOA",
                                       "1/8 MOA", "1/2 MOA",  "1 MOA"};
   int tapped = -1;
@@ -152,9 +166,9 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
   ASSERT_EQ(c.hits.size(), 6u);
   const int xs[] = {340, 546, 752, 958, 1164, 1370};
   // The caption is too wide for the 290 units before the first chip at 38.
-  const int captionSize = fit(fontBold, 38, 280, "TURRET CLICK");
+  const int captionSize = f.cx().fit(fontBold, 38, 280, "TURRET CLICK");
   EXPECT_LT(captionSize, 38);
-  canvas want = newCanvas();
+  canvas want = f.cx().newCanvas();
   want.text(fontBold, captionSize, black, 50, 1762, "TURRET CLICK");
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(rectOf(c.hits[i]), hitRect(xs[i], 1700, xs[i] + 196, 1800)) << i;
@@ -162,10 +176,10 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
     EXPECT_EQ(tapped, i);
     want.button(xs[i], 1700, 196, 100, options[i], i == 2 ? Look::primary : Look::outlined);
   }
-  EXPECT_TRUE(same(c.img, want.img, {0, 1650, 1620, 1850}));
-  EXPECT_TRUE(allOf(c.img, fillRect(752, 1700, 196, 20), blue)) << "chosen: filled";
-  EXPECT_TRUE(allOf(c.img, fillRect(546, 1700, 4, 100), black)) << "others: outlined";
-  EXPECT_TRUE(allOf(c.img, fillRect(550, 1704, 188, 16), white));
+  EXPECT_TRUE(same(c, want, {0, 1650, 1620, 1850}));
+  EXPECT_TRUE(allOf(c, fillRect(752, 1700, 196, 20), blue)) << "chosen: filled";
+  EXPECT_TRUE(allOf(c, fillRect(546, 1700, 4, 100), black)) << "others: outlined";
+  EXPECT_TRUE(allOf(c, fillRect(550, 1704, 188, 16), white));
 }
 
 // ---- resultBox ---------------------------------------------------------------
@@ -181,21 +195,21 @@ const PanelRect boxArea{40, 230, 805, 800};
 
 TEST(ResultBox, NotReachedShowsOnlyTheDashes) {
   AppFixture f;
-  canvas a = newCanvas();
+  canvas a = f.cx().newCanvas();
   f.app->resultBox(a, 50, 240, 745, 410, "ELEVATION", "3.5", "MIL", 35, false, "UP", "note");
-  canvas b = newCanvas();
+  canvas b = f.cx().newCanvas();
   f.app->resultBox(b, 50, 240, 745, 410, "ELEVATION", "12.25", "MOA", 1, false, "", "");
-  EXPECT_TRUE(same(a.img, b.img, boxArea)) << "whatever the other inputs";
+  EXPECT_TRUE(same(a, b, boxArea)) << "whatever the other inputs";
 
-  canvas want = newCanvas();
+  canvas want = f.cx().newCanvas();
   boxShell(want, 50, 240, 745, 410, "ELEVATION");
   want.label(fontBold, 110, black, 50, 316, 745, 334, "--");
-  EXPECT_TRUE(same(a.img, want.img, boxArea));
-  EXPECT_TRUE(allOf(a.img, fillRect(50, 240, 20, 76), blue)) << "the band covers the frame's top";
-  EXPECT_TRUE(allOf(a.img, fillRect(50, 316, 4, 334), black));
-  EXPECT_TRUE(allOf(a.img, fillRect(791, 316, 4, 334), black));
-  EXPECT_TRUE(allOf(a.img, fillRect(50, 646, 745, 4), black));
-  EXPECT_TRUE(anyOf(a.img, fillRect(54, 316, 737, 330), black)) << "the dashes";
+  EXPECT_TRUE(same(a, want, boxArea));
+  EXPECT_TRUE(allOf(a, fillRect(50, 240, 20, 76), blue)) << "the band covers the frame's top";
+  EXPECT_TRUE(allOf(a, fillRect(50, 316, 4, 334), black));
+  EXPECT_TRUE(allOf(a, fillRect(791, 316, 4, 334), black));
+  EXPECT_TRUE(allOf(a, fillRect(50, 646, 745, 4), black));
+  EXPECT_TRUE(anyOf(a, fillRect(54, 316, 737, 330), black)) << "the dashes";
   EXPECT_TRUE(a.hits.empty()) << "a result box registers no region";
 }
 
@@ -217,23 +231,23 @@ TEST(ResultBox, LayoutOfAReachedRange) {
   const std::string note = "11.9 MOA  \u00b7  bullet 52 cm low";
   for (const Case& k : cases) {
     SCOPED_TRACE(k.clicksLine);
-    canvas c = newCanvas();
+    canvas c = f.cx().newCanvas();
     f.app->resultBox(c, 50, 240, 745, k.h, "ELEVATION", "3.5", "MIL", k.clicks, true, k.direction,
                      note);
     // The 410-high content block is centred; the other lines keep their
     // offsets from the value's baseline.
     const int y2 = k.baseline - 232;
-    const int wv = width(fontBold, 150, "3.5");
-    canvas want = newCanvas();
+    const int wv = f.cx().width(fontBold, 150, "3.5");
+    canvas want = f.cx().newCanvas();
     boxShell(want, 50, 240, 745, k.h, "ELEVATION");
     want.text(fontBold, 150, black, 74, y2 + 232, "3.5");
     want.text(fontBold, 56, black, 50 + wv + 48, y2 + 166, "MIL");
     want.text(fontBold, 56, blue, 50 + wv + 48, y2 + 232, k.dirShown);
     want.text(fontBold, 52, black, 74, y2 + 318, k.clicksLine);
-    want.text(fontRegular, fit(fontRegular, 36, 697, note), black, 74, y2 + 382, note);
-    EXPECT_TRUE(same(c.img, want.img, {40, 230, 805, 240 + k.h + 10}));
+    want.text(fontRegular, f.cx().fit(fontRegular, 36, 697, note), black, 74, y2 + 382, note);
+    EXPECT_TRUE(same(c, want, {40, 230, 805, 240 + k.h + 10}));
     // Blue beyond the band only where a direction word is shown.
-    const int dirBlue = count(c.img, {50, 316, 795, 240 + k.h}, blue);
+    const int dirBlue = count(c, {50, 316, 795, 240 + k.h}, blue);
     EXPECT_EQ(dirBlue > 0, *k.dirShown != 0);
   }
 }
@@ -243,20 +257,20 @@ TEST(ResultBox, LayoutOfAReachedRange) {
 TEST(Stat, ThreeLinesAndAnEmptyNote) {
   AppFixture f;
   const std::string value = "2,650,000,000 ft-lb per shot";
-  const int vs = fit(fontBold, 50, 360, value);
+  const int vs = f.cx().fit(fontBold, 50, 360, value);
   ASSERT_LT(vs, 50);
-  canvas c = newCanvas();
+  canvas c = f.cx().newCanvas();
   f.app->stat(c, 50, 380, 912, "ENERGY", value, "175 gr bullet");
-  canvas want = newCanvas();
+  canvas want = f.cx().newCanvas();
   want.text(fontBold, 30, blue, 50, 942, "ENERGY");
   want.text(fontBold, vs, black, 50, 1000, value);
   want.text(fontRegular, 30, black, 50, 1040, "175 gr bullet");
-  EXPECT_TRUE(same(c.img, want.img, {0, 880, 700, 1080}));
-  EXPECT_TRUE(anyOf(c.img, {50, 1015, 430, 1050}, black)) << "the note";
+  EXPECT_TRUE(same(c, want, {0, 880, 700, 1080}));
+  EXPECT_TRUE(anyOf(c, {50, 1015, 430, 1050}, black)) << "the note";
 
-  canvas empty = newCanvas();
+  canvas empty = f.cx().newCanvas();
   f.app->stat(empty, 50, 380, 912, "TIME OF FLIGHT", "0.45 s", "");
-  EXPECT_TRUE(allOf(empty.img, {0, 1015, 700, 1080}, white)) << "an empty note draws nothing";
+  EXPECT_TRUE(allOf(empty, {0, 1015, 700, 1080}, white)) << "an empty note draws nothing";
   EXPECT_TRUE(empty.hits.empty());
 }
 
@@ -265,9 +279,8 @@ TEST(Stat, ThreeLinesAndAnEmptyNote) {
 TEST(Row, FourButtonsUnderTheCaption) {
   for (const auto& [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
     AppFixture f(defaultState(), w, h);
-    double v = 58;
-    const row r{"SHOT ANGLE", "58\u00b0", {1, 5}, -60, 60, &v};
-    canvas c = newCanvas();
+    const row r{"SHOT ANGLE", "58\u00b0", {1, 5}, -60, 60, &State::Angle};
+    canvas c = f.cx().newCanvas();
     f.app->drawRow(c, r, 1240);
     struct Button {
       int x;
@@ -276,27 +289,29 @@ TEST(Row, FourButtonsUnderTheCaption) {
     };
     const Button order[] = {{800, "-5", 53}, {995, "-1", 57}, {1190, "+1", 59}, {1385, "+5", 60}};
     ASSERT_EQ(c.hits.size(), 4u);
-    canvas want = newCanvas();
+    canvas want = f.cx().newCanvas();
     want.text(fontBold, 38, black, 800, 1240, "SHOT ANGLE");
     want.textRight(fontBold, 52, black, 1570, 1244, "58\u00b0");
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(rectOf(c.hits[i]), hitRect(order[i].x, 1270, order[i].x + 185, 1270 + btnH()));
-      v = 58;
+      EXPECT_EQ(rectOf(c.hits[i]),
+                hitRect(order[i].x, 1270, order[i].x + 185, 1270 + btnH(f.cx()), f.metrics()));
+      f.edit([](State& st) { st.Angle = 58; });
       c.hits[i].fn();
-      EXPECT_EQ(v, order[i].after) << order[i].face;
-      want.button(order[i].x, 1270, 185, btnH(), order[i].face, Look::outlined);
+      EXPECT_EQ(f.state().Angle, order[i].after) << order[i].face;
+      want.button(order[i].x, 1270, 185, btnH(f.cx()), order[i].face, Look::outlined);
     }
-    EXPECT_TRUE(same(c.img, want.img, {0, sc(1180), panelW, sc(1270 + btnH() + 10)}));
+    EXPECT_TRUE(
+        same(c, want, {0, f.cx().sc(1180), f.cx().panelW(), f.cx().sc(1270 + btnH(f.cx()) + 10)}));
   }
 
   // Off the grid, every button snaps to the small step.
   AppFixture f;
-  double v = 2.5;
-  const row r{"TEMPERATURE", "2.5 \u00b0C", {1, 5}, -40, 50, &v};
-  canvas c = newCanvas();
+  f.edit([](State& st) { st.Temp = 2.5; });
+  const row r{"TEMPERATURE", "2.5 \u00b0C", {1, 5}, -40, 50, &State::Temp};
+  canvas c = f.cx().newCanvas();
   f.app->drawRow(c, r, 1490);
   c.hits[3].fn();
-  EXPECT_EQ(v, 8);  // 7.5 goes away from zero
+  EXPECT_EQ(f.state().Temp, 8);  // 7.5 goes away from zero
 }
 
 }  // namespace

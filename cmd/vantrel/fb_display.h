@@ -30,7 +30,7 @@ class FrameSink {
 class clientSink final : public FrameSink {
  public:
   explicit clientSink(qtfb::Client& c) : fb(&c) {}
-  std::span<std::uint8_t> shm() override { return fb->Shm.bytes(); }
+  std::span<std::uint8_t> shm() override { return fb->Shm(); }
   void fullUpdate() override { (void)fb->FullUpdate(); }
   void partialUpdate(int x, int y, int width, int height) override {
     (void)fb->PartialUpdate(x, y, width, height);

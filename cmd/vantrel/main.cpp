@@ -112,7 +112,6 @@ int main(int argc, char** argv) {
   });
 
   const cmd::dims panel = cmd::panelSize(screen);
-  draw::SetPanel(panel.width, panel.height);
 
   auto conn = qtfb::Connect(qtfb::KeyFromEnv(), qtfb::FormatFor(panel.width, panel.height));
   if (!conn) {
@@ -123,13 +122,11 @@ int main(int argc, char** argv) {
   }
   // The client closes when main returns.
   qtfb::Client& fb = **conn;
-  fb.Width = panel.width;
-  fb.Height = panel.height;
 
   const long long need = 2LL * panel.width * panel.height;
-  if (static_cast<long long>(fb.Shm.size()) < need) {
+  if (static_cast<long long>(fb.Shm().size()) < need) {
     base::logf("qtfb: shm is %zu bytes but %dx%d needs %lld; pass -screen WxH for this panel",
-               fb.Shm.size(), panel.width, panel.height, need);
+               fb.Shm().size(), panel.width, panel.height, need);
     return 1;
   }
   (void)fb.SetRefreshMode(3);
@@ -137,7 +134,8 @@ int main(int argc, char** argv) {
   cmd::exitSignal exitSig(fb.Wake);
   cmd::clientSink sink(fb);
   cmd::fbDisplay display(sink);
-  ui::App application(&display, [&exitSig] { exitSig(); });
+  ui::App application(
+      &display, [&exitSig] { exitSig(); }, draw::Context(panel.width, panel.height));
   application.Show();
 
   // A signal raises the exit signal, which the loop only looks at between

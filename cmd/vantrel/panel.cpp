@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/quote.h"
 
 namespace vantrel::cmd {
 
@@ -72,113 +73,9 @@ std::optional<int> scanInt(std::string_view& s) {
   return static_cast<int>(neg ? -v : v);
 }
 
-// ---- Quoting -----------------------------------------------------------------
-
-// Length of the UTF-8 sequence at the start of s and its code point, or 0 for
-// a malformed one (overlong, surrogate, beyond U+10FFFF, cut short).
-std::size_t decodeUTF8(std::string_view s, char32_t& cp) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(0);
-  std::size_t n = c >= 0xC2 && c <= 0xDF   ? 2
-                  : c >= 0xE0 && c <= 0xEF ? 3
-                  : c >= 0xF0 && c <= 0xF4 ? 4
-                                           : 0;
-  if (n == 0 || s.size() < n) return 0;
-  cp = c & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(i) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
-}
-
-// Code points Go does not print as they are: controls, spaces other than the
-// blank, format characters, private use and non-characters.
-bool printable(char32_t cp) {
-  if (cp <= 0xA0 || cp == 0xAD) return false;
-  if ((cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
-      (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 || cp == 0xFEFF ||
-      (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xF0000 ||
-      (cp & 0xFFFE) == 0xFFFE)
-    return false;
-  return true;
-}
-
-void hex(std::string& out, unsigned long v, int digits) {
-  static const char* d = "0123456789abcdef";
-  for (int i = digits - 1; i >= 0; --i) out += d[(v >> (4 * i)) & 0xF];
-}
-
 }  // namespace
 
-std::string quote(std::string_view s) {
-  std::string out = "\"";
-  while (!s.empty()) {
-    unsigned char c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) {
-      switch (c) {
-        case '\a':
-          out += "\\a";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '\v':
-          out += "\\v";
-          break;
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            hex(out, c, 2);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      s.remove_prefix(1);
-      continue;
-    }
-    char32_t cp = 0;
-    std::size_t n = decodeUTF8(s, cp);
-    if (n == 0) {
-      out += "\\x";
-      hex(out, c, 2);
-      s.remove_prefix(1);
-      continue;
-    }
-    if (printable(cp)) {
-      out.append(s.substr(0, n));
-    } else if (cp < 0x10000) {
-      out += "\\u";
-      hex(out, cp, 4);
-    } else {
-      out += "\\U";
-      hex(out, cp, 8);
-    }
-    s.remove_prefix(n);
-  }
-  return out + "\"";
-}
+std::string quote(std::string_view s) { return base::quote(s, base::readableQuoting); }
 
 std::optional<dims> parseScreen(std::string_view s) {
   auto w = scanInt(s);

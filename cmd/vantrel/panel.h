@@ -29,8 +29,9 @@ dims panelSize(std::string_view screen, const std::string& root = "");
 // the second number is ignored. Nothing when either number is missing.
 std::optional<dims> parseScreen(std::string_view s);
 
-// s in double quotes with control and non-printable characters escaped, as
-// Go's %q prints it.
+// s in double quotes for a log line: quotes, backslashes and control bytes
+// escaped, bytes that are not UTF-8 as \xHH, and characters that do not print
+// as themselves (other spaces, format characters, private use) as \uHHHH.
 std::string quote(std::string_view s);
 
 }  // namespace vantrel::cmd

@@ -128,7 +128,7 @@ TEST(PanelSize, ModeLists) {
   }
 }
 
-TEST(Quote, LikeGo) {
+TEST(Quote, ForLogLines) {
   struct {
     std::string in, want;
   } cases[] = {

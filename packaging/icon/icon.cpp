@@ -7,8 +7,8 @@ namespace vantrel::icon {
 std::vector<std::uint8_t> Draw(int size) {
   using namespace draw;
   // A square panel makes the logical canvas 1620 x 1620.
-  SetPanel(size, size);
-  canvas c = newCanvas();
+  const Context panel(size, size);
+  canvas c = panel.newCanvas();
   constexpr int mid = 810;
 
   // The reticle: a thick ring and four posts with a gap at the centre, heavy
@@ -20,14 +20,14 @@ std::vector<std::uint8_t> Draw(int size) {
 
   // The bullet's path, a quadratic curve rising from the lower left and
   // falling into the centre, drawn over the ring.
-  constexpr double x0 = 90, y0 = 1180, cx = 620, cy = 230;
+  constexpr double x0 = 90, y0 = 1180, bx = 620, by = 230;
   auto at = [&](double t, double a, double b, double e) {
     return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * b + t * t * e;
   };
   constexpr int steps = 200;
   for (int i = 0; i < steps; ++i) {
     const double t0 = double(i) / steps, t1 = double(i + 1) / steps;
-    c.line(at(t0, x0, cx, mid), at(t0, y0, cy, mid), at(t1, x0, cx, mid), at(t1, y0, cy, mid), 50,
+    c.line(at(t0, x0, bx, mid), at(t0, y0, by, mid), at(t1, x0, bx, mid), at(t1, y0, by, mid), 50,
            blue);
   }
 

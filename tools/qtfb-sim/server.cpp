@@ -103,6 +103,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::Start(ServerOptions 
   if (s->listener < 0) return std::unexpected(sysError("socket"));
   if (::bind(s->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0)
     return std::unexpected(sysError("bind " + path));
+  s->bound = true;
   if (::listen(s->listener, 4) < 0) return std::unexpected(sysError("listen " + path));
   if (::pipe2(s->wake, O_CLOEXEC) < 0) return std::unexpected(sysError("pipe"));
   s->thread = std::thread([p = s.get()] { p->run(); });
@@ -116,10 +117,9 @@ Server::~Server() {
   }
   if (thread.joinable()) thread.join();
   closeConn();
-  if (listener >= 0) {
-    ::close(listener);
-    ::unlink(opts.socketPath.c_str());
-  }
+  if (listener >= 0) ::close(listener);
+  // A failed bind leaves the path to whoever holds it.
+  if (bound) ::unlink(opts.socketPath.c_str());
   for (int fd : wake)
     if (fd >= 0) ::close(fd);
   if (shm) ::munmap(shm, shmSize);

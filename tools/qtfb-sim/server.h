@@ -108,6 +108,7 @@ class Server {
 
   ServerOptions opts;
   int listener = -1;
+  bool bound = false;      // the socket path is ours to remove
   int wake[2] = {-1, -1};  // a pipe that wakes the server's thread to stop
   std::thread thread;
 

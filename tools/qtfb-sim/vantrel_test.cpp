@@ -160,8 +160,9 @@ std::vector<std::uint8_t> expectedShm(const std::string& home,
   a.Show();
   for (auto [x, y] : taps) a.Touch(x, y);
   auto px = a.RenderFrame();
-  std::vector<std::uint8_t> shm(2 * static_cast<std::size_t>(draw::panelW) * draw::panelH);
-  cmd::convertLines(px, draw::panelW, 0, draw::panelH, shm);
+  const draw::Context& cx = a.context();
+  std::vector<std::uint8_t> shm(2 * static_cast<std::size_t>(cx.panelW()) * cx.panelH());
+  cmd::convertLines(px, cx.panelW(), 0, cx.panelH(), shm);
   return shm;
 }
 
@@ -171,8 +172,8 @@ std::optional<std::pair<int, int>> noRegion(const std::string& home) {
   ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   ui::App a(nullptr, {});
   a.Show();
-  for (int y = 300; y < draw::panelH; y += 10)
-    for (int x = 5; x < draw::panelW; x += 10) {
+  for (int y = 300; y < a.context().panelH(); y += 10)
+    for (int x = 5; x < a.context().panelW(); x += 10) {
       bool hit = false;
       for (const auto& h : a.regions())
         hit = hit || (x >= h.x0 && x < h.x1 && y >= h.y0 && y < h.y1);
@@ -196,7 +197,6 @@ struct vantrelRun : ::testing::Test {
 
   void SetUp() override {
     NEED_PRIVATE_MOUNTS();
-    draw::SetPanel(1620, 2160);
     home = freshDir();
     ownHome = freshDir();
   }

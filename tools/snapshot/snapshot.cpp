@@ -120,10 +120,8 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
     st = std::move(*read);
   }
 
-  // The layout metrics are fixed before the first frame, as on the tablet.
-  draw::SetPanel(o.width, o.height);
   // No display and an empty path: frames are rendered, nothing is saved.
-  ui::App a(nullptr, {}, std::string(), std::move(st));
+  ui::App a(nullptr, {}, std::string(), std::move(st), draw::Context(o.width, o.height));
   a.Show();
   for (const Tap& t : o.taps) a.Touch(t.x, t.y);
   const std::span<const std::uint8_t> frame = a.RenderFrame();
@@ -139,7 +137,7 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
     for (std::size_t i = 0, j = 0; i < frame.size(); i += 4, j += 3) {
       std::memcpy(&rgb[j], &frame[i], 3);
     }
-    if (auto w = writePNG(o.png, rgb, draw::panelW, draw::panelH, PngSpeed::compact); !w) return w;
+    if (auto w = writePNG(o.png, rgb, o.width, o.height, PngSpeed::compact); !w) return w;
   }
   if (!o.stateOut.empty()) {
     const auto doc = model::encodeState(a.state());

@@ -1,5 +1,5 @@
-// The snapshot tool: the command line, the run (state, panel, taps, outputs)
-// and the PNG writer. The run never saves the user's own state file.
+// The snapshot tool: the command line and the run (state, panel, taps,
+// outputs). The run never saves the user's own state file.
 #pragma once
 
 #include <cstdint>

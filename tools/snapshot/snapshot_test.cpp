@@ -17,7 +17,6 @@ namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using testkit::ScopedPanel;
 using testkit::TempConfigHome;
 
 std::expected<SnapshotOptions, std::string> parse(std::vector<std::string_view> args) {
@@ -121,7 +120,6 @@ TEST(SnapshotArgs, BadCommandLines) {
 }
 
 TEST(Snapshot, TapsRegionsPngAndStateOut) {
-  ScopedPanel restore(1620, 2160);
   TempConfigHome home;
   const std::string out = home.dir + "/out";
   fs::create_directory(out);
@@ -168,7 +166,6 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
 }
 
 TEST(Snapshot, SmallPanelFromAStateFile) {
-  ScopedPanel restore(1620, 2160);
   TempConfigHome home;
   model::State s = model::defaultState();
   s.Tab = 3;
@@ -190,7 +187,6 @@ TEST(Snapshot, SmallPanelFromAStateFile) {
 }
 
 TEST(Snapshot, UnusableStateFileAndOutputs) {
-  ScopedPanel restore(1620, 2160);
   TempConfigHome home;
   std::ostringstream sink;
 
