@@ -114,6 +114,13 @@ void hex(std::string& out, unsigned long v, int digits) {
 
 }  // namespace
 
+bool layoutFits(dims d) {
+  if (d.width <= 0 || d.height <= 0) return false;
+  if (d.width > maxPanelSide || d.height > maxPanelSide) return false;
+  const long long logicalH = (static_cast<long long>(d.height) * 1620 + d.width / 2) / d.width;
+  return logicalH <= maxLogicalH;
+}
+
 std::string quote(std::string_view s) {
   std::string out = "\"";
   while (!s.empty()) {
@@ -193,7 +200,7 @@ dims panelSize(std::string_view screen, const std::string& root) {
   constexpr dims move{954, 1696};
 
   if (!screen.empty()) {
-    if (auto d = parseScreen(screen); d && d->width > 0 && d->height > 0) return *d;
+    if (auto d = parseScreen(screen); d && layoutFits(*d)) return *d;
     base::logf("ignoring bad -screen %s", quote(screen).c_str());
   }
 
