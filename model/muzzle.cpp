@@ -26,8 +26,12 @@ LoadVelocity Profile::loadVelocity() const {
   for (size_t i = 1; i < Points.size(); i++) {
     const LoadPoint& a = Points[i - 1];
     const LoadPoint& b = Points[i];
-    if (b.Charge >= c)
+    if (b.Charge >= c) {
+      // Equal or unordered charges (a table not made by addPoint) have no
+      // slope between them: the point at or above the charge holds.
+      if (!(b.Charge > a.Charge)) return {true, b.FPS};
       return {true, a.FPS + (b.FPS - a.FPS) * (c - a.Charge) / (b.Charge - a.Charge)};
+    }
   }
   return {true, Points.back().FPS};
 }
@@ -48,6 +52,23 @@ void Profile::addPoint() {
   Points.push_back({charge, NewFPS});
   std::stable_sort(Points.begin(), Points.end(),
                    [](const LoadPoint& a, const LoadPoint& b) { return a.Charge < b.Charge; });
+  clampCharge();
+}
+
+void Profile::tidyPoints() {
+  std::vector<LoadPoint> kept;
+  for (const LoadPoint& p : Points) {
+    if (!(std::isfinite(p.Charge) && p.Charge > 0 && std::isfinite(p.FPS) && p.FPS > 0)) continue;
+    // A later measurement of the same charge replaces every earlier one it is
+    // close to, so no two kept charges end up within 0.05 grain.
+    const auto close = [&](const LoadPoint& k) { return std::fabs(k.Charge - p.Charge) < 0.05; };
+    const bool replaces = std::ranges::any_of(kept, close);
+    if (!replaces && kept.size() >= 7) continue;
+    std::erase_if(kept, close);
+    kept.push_back(p);
+  }
+  std::ranges::stable_sort(kept, {}, &LoadPoint::Charge);
+  Points = std::move(kept);
   clampCharge();
 }
 

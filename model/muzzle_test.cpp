@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -159,6 +162,104 @@ TEST(ClampCharge, IntoTheSpan) {
   empty.Charge = 55.5;
   empty.clampCharge();
   EXPECT_EQ(empty.Charge, 55.5);
+}
+
+// ---- Tables read from a file ------------------------------------------------
+
+TEST(TidyPoints, MalformedTablesComeOutSortedDistinctAndBounded) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    std::vector<LoadPoint> in;
+    double charge;
+    std::vector<LoadPoint> want;
+    double wantCharge;
+  };
+  const Case cases[] = {
+      {"same charge twice: the later wins", {{40, 2500}, {40, 2600}}, 40, {{40, 2600}}, 40},
+      {"out of order",
+       {{42, 2600}, {40, 2500}, {41, 2540}},
+       41,
+       {{40, 2500}, {41, 2540}, {42, 2600}},
+       41},
+      {"within 0.05 grain",
+       {{40, 2500}, {40.04, 2510}, {42, 2600}},
+       41,
+       {{40.04, 2510}, {42, 2600}},
+       41},
+      {"0.06 apart stay apart", {{40.06, 2510}, {40, 2500}}, 40, {{40, 2500}, {40.06, 2510}}, 40},
+      {"a later point close to two earlier ones replaces both",
+       {{40, 2500}, {40.08, 2520}, {40.04, 2510}},
+       40,
+       {{40.04, 2510}},
+       40.04},
+      {"not positive or not finite",
+       {{0, 2500},
+        {-1, 2500},
+        {40, 0},
+        {41, -5},
+        {nan, 2500},
+        {42, nan},
+        {inf, 2500},
+        {43, inf},
+        {44, 2700},
+        {45, 2750}},
+       44.5,
+       {{44, 2700}, {45, 2750}},
+       44.5},
+      {"at most 7, in file order",
+       {{50, 1}, {49, 2}, {48, 3}, {47, 4}, {46, 5}, {45, 6}, {44, 7}, {43, 8}, {42, 9}},
+       46,
+       {{44, 7}, {45, 6}, {46, 5}, {47, 4}, {48, 3}, {49, 2}, {50, 1}},
+       46},
+      {"a full table still takes a re-measured charge",
+       {{50, 1}, {49, 2}, {48, 3}, {47, 4}, {46, 5}, {45, 6}, {44, 7}, {50.01, 10}},
+       46,
+       {{44, 7}, {45, 6}, {46, 5}, {47, 4}, {48, 3}, {49, 2}, {50.01, 10}},
+       46},
+      {"charge outside the span", {{40, 2500}, {42, 2600}}, 50, {{40, 2500}, {42, 2600}}, 42},
+      {"nothing usable", {{0, 0}, {-3, 2500}}, 41, {}, 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Profile p = rifle();
+    p.Points = c.in;
+    p.PointsSet = true;
+    p.Charge = c.charge;
+    p.tidyPoints();
+    EXPECT_EQ(p.Points, c.want);
+    EXPECT_EQ(p.Charge, c.wantCharge);
+    // Tidying a tidy table changes nothing.
+    Profile again = p;
+    again.tidyPoints();
+    EXPECT_EQ(again, p);
+    for (double charge : {c.charge, 30.0, 40.02, 60.0}) {
+      p.Charge = charge;
+      LoadVelocity v = p.loadVelocity();
+      EXPECT_TRUE(std::isfinite(v.FPS)) << charge;
+      EXPECT_EQ(v.OK, c.want.size() >= 2);
+    }
+  }
+}
+
+TEST(LoadVelocity, EqualOrUnorderedChargesNeverDivideByZero) {
+  Profile p = rifle();
+  p.Points = {{40, 2500}, {40, 2600}};
+  for (double charge : {39.0, 40.0, 41.0}) {
+    p.Charge = charge;
+    LoadVelocity v = p.loadVelocity();
+    EXPECT_TRUE(v.OK);
+    EXPECT_EQ(v.FPS, 2600) << charge;
+  }
+  p.Points = {{42, 2600}, {40, 2500}};
+  p.Charge = 41;
+  EXPECT_TRUE(std::isfinite(p.loadVelocity().FPS));
+  p.Points = {{40, 2500}, {40, 2600}, {42, 2700}};
+  p.Charge = 41;
+  EXPECT_EQ(p.loadVelocity().FPS, 2650);
+  p.VelSrc = 2;
+  EXPECT_EQ(p.muzzle().Source, "load 41.0 gr");
 }
 
 }  // namespace

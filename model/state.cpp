@@ -101,7 +101,9 @@ void State::sanitize() {
   if (WindClock < 1 || WindClock > 12) WindClock = 3;
   if (!(CardStep == 10 || CardStep == 25 || CardStep == 50 || CardStep == 100)) CardStep = 50;
   if (CardPage < 0) CardPage = 0;
+  if (CardPage > maxCardPage) CardPage = maxCardPage;
   if (NextID <= 0) NextID = 1;
+  if (NextID > maxNextID) NextID = maxNextID;
   for (Profile& p : Profiles) {
     if (p.Turret < 0 || p.Turret >= static_cast<std::int64_t>(turrets.size())) p.Turret = 0;
     if (p.VelSrc < 0 || p.VelSrc > 2) p.VelSrc = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -68,6 +69,11 @@ struct Profile {
   LoadVelocity loadVelocity() const;
   void addPoint();
   void clampCharge();
+  // Repairs a table read from a file: drops points whose charge or velocity
+  // is not a positive number, merges charges within 0.05 grain of each other
+  // (the later one wins, as addPoint would have it), keeps at most 7 points
+  // in ascending order of charge, then clamps Charge into the span.
+  void tidyPoints();
 
   bool operator==(const Profile&) const = default;
 };
@@ -110,6 +116,11 @@ struct State {
 
   bool operator==(const State&) const = default;
 };
+
+// Upper ends sanitize keeps the counters at, far beyond any use and far from
+// the end of their type, so that stepping and copying never overflow.
+constexpr std::int64_t maxCardPage = 1'000'000;
+constexpr std::int64_t maxNextID = 1'000'000'000'000;
 
 // ---- Presets and first run -----------------------------------------------
 
@@ -154,18 +165,43 @@ std::string statePath();
 std::expected<State, std::string> decodeState(std::string_view json);
 
 struct ReadError {
-  bool Rejected;     // the file was read but its content cannot be used
-  std::string What;  // "cannot read PATH: ..." or "PATH: ..."
+  bool Rejected;        // the file was read but its content cannot be used
+  std::string What;     // "cannot read PATH: ..." or "PATH: ..."
+  bool Absent = false;  // nothing at the path: the one case that means "no state file"
 };
 
-// Reads, decodes and checks the state file, adds the presets it lacks and
-// tidies the result. An empty profile list counts as rejected.
+// Decodes and checks a state document, adds the presets it lacks, repairs the
+// load tables and tidies the result. An empty profile list is an error.
+std::expected<State, std::string> parseState(std::string_view text);
+
+// Reads the state file and parses it. A file over a few megabytes counts as
+// rejected without being read.
 std::expected<State, ReadError> readState(const std::string& path);
 
+struct Loaded {
+  State St;
+  // The file name the unusable file is now kept under: the moved-aside name,
+  // or the state file's own when it could not be moved. Empty when the file
+  // was used or absent.
+  std::string KeptAs;
+  // The unusable file is still at the path: saving would destroy it.
+  bool Keep = false;
+};
+
 // The stored state, or the first-run state when there is none or it cannot be
-// used. A file that exists but is rejected is moved aside (path + ".bad-" +
-// local date and time) so that the next save cannot destroy it.
+// used. Anything at the path that cannot be used (unreadable, not a file,
+// rejected) is moved aside (path + ".bad-" + local date and time) so that the
+// next save cannot destroy it.
+Loaded openState(const std::string& path);
 State loadState(const std::string& path);
+
+// Refuses every save of a session whose unusable file could not be moved
+// aside; says so in the log at most once a minute.
+struct SaveGuard {
+  bool Keep = false;
+  std::optional<std::chrono::steady_clock::time_point> lastLog;
+  bool allows(const std::string& path);
+};
 
 // The state-file document for s, or nothing when a float is not finite.
 std::optional<std::string> encodeState(const State& s);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fd.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/quote.h"
@@ -128,8 +131,8 @@ struct writer {
         double v = r.*(*m);
         if (!std::isfinite(v))
           finite = false;
-        else
-          out += jsonNumber(v);
+        else  // -0 would read back as the integer 0, so it is written as 0
+          out += jsonNumber(v == 0 ? 0.0 : v);
       } else if (auto m = std::get_if<std::int64_t T::*>(&f.at)) {
         out += std::to_string(r.*(*m));
       } else if (auto m = std::get_if<bool T::*>(&f.at)) {
@@ -207,6 +210,7 @@ status storeFloat(const json& v, double& out, const std::string& at) {
   switch (v.type()) {
     case json::value_t::number_float:
       out = v.get<double>();
+      if (!std::isfinite(out)) return std::unexpected(at + ": number beyond the double range");
       return {};
     case json::value_t::number_integer:
       out = static_cast<double>(v.get<std::int64_t>());
@@ -301,35 +305,42 @@ status decodeProfile(const json& v, Profile& p, const std::string& at) {
 
 // ---- Files ---------------------------------------------------------------
 
-// Closes the descriptor when it goes out of scope.
-struct fileDesc {
-  int fd;
-  explicit fileDesc(int fd) : fd(fd) {}
-  fileDesc(const fileDesc&) = delete;
-  fileDesc& operator=(const fileDesc&) = delete;
-  ~fileDesc() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// A state file is a few kilobytes; anything far larger is not one, and must
+// not be read whole into the memory the program may use.
+constexpr std::size_t maxStateBytes = 4 << 20;
 
 // The whole file, or why it cannot be read. Only a regular file is read: a
 // FIFO or a device at the path must not hang or feed the start-up.
-std::expected<std::string, std::string> readFile(const std::string& path) {
-  fileDesc f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (f.fd < 0) return std::unexpected(std::strerror(errno));
+std::expected<std::string, ReadError> readFile(const std::string& path) {
+  auto cannot = [&](const char* why, bool absent = false) {
+    return std::unexpected(ReadError{false, "cannot read " + path + ": " + why, absent});
+  };
+  auto tooBig = [&] {
+    return std::unexpected(
+        ReadError{true, base::strf("%s: larger than %zu bytes", path.c_str(), maxStateBytes)});
+  };
+  base::Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Only a path where no file is, or can be, means there is no state file;
+  // anything else there may hold the user's settings.
+  if (!f)
+    return cannot(std::strerror(errno),
+                  errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG);
   struct stat st;
-  if (::fstat(f.fd, &st) != 0) return std::unexpected(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) return std::unexpected("not a regular file");
+  if (::fstat(f.get(), &st) != 0) return cannot(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return cannot(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return cannot("not a regular file");
+  if (st.st_size > static_cast<off_t>(maxStateBytes)) return tooBig();
   std::string text;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    ssize_t n = ::read(f.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(std::strerror(errno));
+      return cannot(std::strerror(errno));
     }
     if (n == 0) return text;
+    // The file may grow while it is read.
+    if (text.size() + static_cast<size_t>(n) > maxStateBytes) return tooBig();
     text.append(buf, static_cast<size_t>(n));
   }
 }
@@ -353,13 +364,19 @@ std::string dirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// mkdir -p with 0755 for every directory it makes.
+// mkdir -p with 0755 for every directory it makes, from the top down in a
+// loop: a path may be nested deeper than recursion could follow. The system
+// refuses a prefix longer than it takes, which ends the walk early.
 bool makeDirs(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::string parent = dirOf(dir);
-  if (parent != dir && !makeDirs(parent)) return false;
-  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+  if (dir.size() >= PATH_MAX) return false;  // no directory can be made there
+  for (size_t i = 1; i < dir.size(); i++) {
+    if (dir[i] != '/' || dir[i - 1] == '/') continue;
+    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  if (::mkdir(dir.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Renames without replacing what is already at `to`; the errno on failure.
@@ -375,7 +392,8 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 // A rejected file would be replaced by the first save, losing whatever the
 // user had in it; keep it beside the new one under a name that is not taken.
-void moveAside(const std::string& path, const std::string& why) {
+// The new path, or nothing when the file stays where it is.
+std::optional<std::string> moveAside(const std::string& path, const std::string& why) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -391,10 +409,18 @@ void moveAside(const std::string& path, const std::string& why) {
   if (err == 0) {
     base::logf("%s; moved it to %s and started with the first-run state", why.c_str(),
                dest.c_str());
-  } else {
-    base::logf("%s; cannot move it aside (%s), started with the first-run state", why.c_str(),
-               std::strerror(err));
+    return dest;
   }
+  base::logf(
+      "%s; cannot move it aside (%s), started with the first-run state and will not save "
+      "over it",
+      why.c_str(), std::strerror(err));
+  return std::nullopt;
+}
+
+std::string fileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Lexical clean of a slash-separated path: no empty or "." elements, ".."
@@ -488,6 +514,10 @@ std::optional<std::string> encodeState(const State& s) {
 }
 
 std::expected<State, std::string> decodeState(std::string_view text) {
+  // The parser takes a NUL byte for the end of its input and would accept
+  // whatever follows one; JSON text never holds a raw NUL.
+  if (size_t nul = text.find('\0'); nul != text.npos)
+    return std::unexpected(base::strf("NUL byte at offset %zu", nul));
   json doc;
   try {
     doc = json::parse(text);
@@ -525,12 +555,10 @@ std::string statePath() {
   return cleanPath(dir + "/vantrel/state.json");
 }
 
-std::expected<State, ReadError> readState(const std::string& path) {
-  auto text = readFile(path);
-  if (!text) return std::unexpected(ReadError{false, "cannot read " + path + ": " + text.error()});
-  auto s = decodeState(*text);
-  if (!s) return std::unexpected(ReadError{true, path + ": " + s.error()});
-  if (s->Profiles.empty()) return std::unexpected(ReadError{true, path + ": no profiles"});
+std::expected<State, std::string> parseState(std::string_view text) {
+  auto s = decodeState(text);
+  if (!s) return std::unexpected(s.error());
+  if (s->Profiles.empty()) return std::unexpected("no profiles");
 
   // Presets the file lacks (new in this version, say) join at the end; the
   // stored profiles stay exactly as the user left them.
@@ -538,16 +566,39 @@ std::expected<State, ReadError> readState(const std::string& path) {
   for (const Profile& p : s->Profiles) ids.insert(p.ID);
   for (const Profile& row : presets)
     if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
+  for (Profile& p : s->Profiles) p.tidyPoints();
   s->sanitize();
   return std::move(*s);
 }
 
-State loadState(const std::string& path) {
-  if (path.empty()) return defaultState();
+std::expected<State, ReadError> readState(const std::string& path) {
+  auto text = readFile(path);
+  if (!text) return std::unexpected(text.error());
+  auto s = parseState(*text);
+  if (!s) return std::unexpected(ReadError{true, path + ": " + s.error()});
+  return std::move(*s);
+}
+
+Loaded openState(const std::string& path) {
+  if (path.empty()) return {defaultState(), "", false};
   auto s = readState(path);
-  if (s) return std::move(*s);
-  if (s.error().Rejected) moveAside(path, s.error().What);
-  return defaultState();
+  if (s) return {std::move(*s), "", false};
+  if (s.error().Absent) return {defaultState(), "", false};
+  // Whatever stands at the path may hold the user's settings: keep it.
+  if (auto dest = moveAside(path, s.error().What)) return {defaultState(), fileName(*dest), false};
+  return {defaultState(), fileName(path), true};
+}
+
+State loadState(const std::string& path) { return openState(path).St; }
+
+bool SaveGuard::allows(const std::string& path) {
+  if (!Keep) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (!lastLog || now - *lastLog >= std::chrono::minutes(1)) {
+    base::logf("not saving to %s: it holds a file that could not be read", path.c_str());
+    lastLog = now;
+  }
+  return false;
 }
 
 // The new document goes to a ".tmp" file that reaches the disk before it is
@@ -562,21 +613,27 @@ void State::save(const std::string& path) const {
   std::string dir = dirOf(path);
   if (!makeDirs(dir)) return;
 
+  // Whatever stands at the temporary name (a link planted there, a file left
+  // by a crash or owned by someone else) is removed, and the file is made
+  // anew: a link is never followed and no other file is ever written.
   std::string tmp = path + ".tmp";
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return;
   {
-    fileDesc f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (f.fd < 0) return;
-    bool ok = writeAll(f.fd, *text) && ::fsync(f.fd) == 0;
-    ok = ::close(f.fd) == 0 && ok;
-    f.fd = -1;
+    base::Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!f) return;
+    bool ok = writeAll(f.get(), *text) && ::fsync(f.get()) == 0;
+    ok = f.close() && ok;
     if (!ok) {
       ::unlink(tmp.c_str());
       return;
     }
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return;
-  fileDesc d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d.fd >= 0) ::fsync(d.fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return;
+  }
+  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d) ::fsync(d.get());
 }
 
 }  // namespace vantrel::model

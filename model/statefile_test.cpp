@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -458,20 +459,37 @@ TEST(LoadState, MissingFileIsTheFirstRunAndNothingIsTouched) {
   EXPECT_EQ(loadState(""), defaultState());
 }
 
-TEST(LoadState, UnreadablePathIsNotMoved) {
-  tempDir d;
-  fs::create_directory(d / "state.json");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(loadState(d / "state.json"), defaultState());
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
-
-  // A FIFO with no writer neither hangs the start nor counts as a file.
-  ASSERT_EQ(mkfifo((d / "fifo.json").c_str(), 0644), 0);
-  auto r = readState(d / "fifo.json");
-  ASSERT_FALSE(r.has_value());
-  EXPECT_FALSE(r.error().Rejected);
-  EXPECT_EQ(r.error().What, "cannot read " + d / "fifo.json" + ": not a regular file");
+TEST(LoadState, WhateverCannotBeReadIsMovedAside) {
+  for (const char* kind : {"directory", "fifo"}) {
+    SCOPED_TRACE(kind);
+    tempDir d;
+    std::string path = d / "state.json";
+    if (std::string(kind) == "directory") {
+      fs::create_directory(path);
+      spit(path + "/inside", "kept");
+    } else {
+      // A FIFO with no writer neither hangs the start nor counts as a file.
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      auto r = readState(path);
+      ASSERT_FALSE(r.has_value());
+      EXPECT_FALSE(r.error().Rejected);
+      EXPECT_FALSE(r.error().Absent);
+      EXPECT_EQ(r.error().What, "cannot read " + path + ": not a regular file");
+    }
+    testing::internal::CaptureStderr();
+    Loaded l = openState(path);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(l.St, defaultState());
+    EXPECT_FALSE(l.Keep);
+    std::vector<std::string> names = listDir(d.path);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("state.json.bad-", 0), 0u) << names[0];
+    EXPECT_EQ(l.KeptAs, names[0]);
+    EXPECT_NE(err.find("cannot read " + path), std::string::npos) << err;
+    if (std::string(kind) == "directory") {
+      EXPECT_EQ(slurp(d / names[0] + "/inside"), "kept");
+    }
+  }
 }
 
 TEST(LoadState, RejectedFileIsMovedAsideNotLost) {
@@ -700,6 +718,217 @@ TEST(StatePath, RelativeConfigDirectoryMeansNoFile) {
   }
   fs::current_path(old);
   EXPECT_TRUE(listDir(d.path).empty());
+}
+
+// ---- Damaged and hand-edited files -------------------------------------------
+
+TEST(ReadState, LoadTablesAreRepairedBeforeUse) {
+  tempDir d;
+  std::string path = d / "state.json";
+  spit(path, R"({"Profiles": [{"ID": "custom-1", "VelSrc": 2, "Charge": 40,
+      "Points": [{"Charge": 42, "FPS": 2600}, {"Charge": 40, "FPS": 2500},
+                 {"Charge": 40, "FPS": 2550}, {"Charge": -1, "FPS": 2000}]}]})");
+  auto s = readState(path);
+  ASSERT_TRUE(s.has_value()) << s.error().What;
+  EXPECT_EQ(s->Profiles[0].Points, (std::vector<LoadPoint>{{40, 2550}, {42, 2600}}));
+  Muzzle m = s->Profiles[0].muzzle();
+  EXPECT_EQ(m.FPS, 2550);
+  EXPECT_EQ(m.Source, "load 40.0 gr");
+}
+
+TEST(ReadState, OnlyWhiteSpaceMayFollowTheDocument) {
+  const std::string doc = *encodeState(defaultState());
+  for (const std::string& after : {std::string(" \n\t\r "), std::string()})
+    EXPECT_TRUE(parseState(doc + after).has_value());
+  const std::string bad[] = {
+      doc + std::string("\0", 1),
+      doc + std::string("\0garbage", 8),
+      doc + std::string(" \0{}", 4),
+      doc + "x",
+      doc.substr(0, 10) + std::string("\0", 1) + doc.substr(10),
+  };
+  tempDir d;
+  for (const std::string& text : bad) {
+    EXPECT_FALSE(decodeState(text).has_value());
+    spit(d / "state.json", text);
+    auto r = readState(d / "state.json");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().Rejected) << r.error().What;
+  }
+}
+
+TEST(ReadState, OversizedFileIsRejectedUnread) {
+  tempDir d;
+  std::string path = d / "state.json";
+  // A valid document padded past the limit with white space is still too big.
+  const std::string doc = *encodeState(defaultState());
+  spit(path, doc + std::string((4 << 20) - doc.size(), ' '));
+  EXPECT_TRUE(readState(path).has_value()) << "exactly 4 MiB is read";
+  spit(path, doc + std::string((4 << 20) - doc.size() + 1, ' '));
+  auto r = readState(path);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().Rejected);
+  EXPECT_EQ(r.error().What, path + ": larger than 4194304 bytes");
+
+  // A sparse file far larger than memory: rejected from its size alone, and
+  // moved aside like any rejected file.
+  {
+    std::ofstream(path).close();
+    ASSERT_EQ(truncate(path.c_str(), off_t{1} << 34), 0);
+  }
+  testing::internal::CaptureStderr();
+  Loaded l = openState(path);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(l.St, defaultState());
+  EXPECT_EQ(l.KeptAs.rfind("state.json.bad-", 0), 0u);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(ReadState, CountersAtTheEndsOfTheirRangeAreClamped) {
+  // Stepping and copying add and subtract one: the stored counters are held
+  // far from the ends of their type, and the profiles are kept.
+  struct Case {
+    const char* doc;
+    std::int64_t page, next;
+  };
+  const Case cases[] = {
+      {R"({"Profiles": [{"ID": "x"}], "CardPage": 9223372036854775807,
+          "NextID": 9223372036854775807})",
+       maxCardPage, maxNextID},
+      {R"({"Profiles": [{"ID": "x"}], "CardPage": -9223372036854775808,
+          "NextID": -9223372036854775808})",
+       0, 1},
+      {R"({"Profiles": [{"ID": "x"}], "CardPage": 1000000, "NextID": 1000000000000})", 1000000,
+       1000000000000},
+  };
+  for (const Case& c : cases) {
+    auto s = parseState(c.doc);
+    ASSERT_TRUE(s.has_value()) << s.error();
+    EXPECT_EQ(s->Profiles[0].ID, "x");
+    EXPECT_EQ(s->CardPage, c.page);
+    EXPECT_EQ(s->NextID, c.next);
+    // What FARTHER, CLOSER and COPY do, then the tidy step.
+    State t = *s;
+    ++t.CardPage;
+    ++t.NextID;
+    t.sanitize();
+    EXPECT_EQ(t.CardPage, std::min(c.page + 1, maxCardPage));
+    EXPECT_EQ(t.NextID, std::min(c.next + 1, maxNextID));
+    --t.CardPage;
+    t.sanitize();
+    EXPECT_GE(t.CardPage, 0);
+  }
+}
+
+TEST(Save, NegativeZeroWritesTheSameBytesEveryTime) {
+  auto s = parseState(R"({"Profiles": [{"ID": "x", "BC": -0.0, "Zero": -0}],
+      "Range": -0.0, "Angle": -0.0, "Alt": -0})");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_TRUE(std::signbit(s->Range)) << "read as given";
+  const std::string first = *encodeState(*s);
+  EXPECT_NE(first.find("\n \"Range\": 0,\n"), std::string::npos);
+  EXPECT_EQ(first.find(": -0"), std::string::npos);
+  auto back = parseState(first);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, *s);
+  EXPECT_EQ(*encodeState(*back), first);
+}
+
+TEST(Save, NeverFollowsALinkAtTheTemporaryName) {
+  tempDir d;
+  std::string path = d / "state.json";
+  spit(d / "victim", "precious");
+  fs::create_symlink(d / "victim", path + ".tmp");
+  defaultState().save(path);
+  EXPECT_EQ(slurp(d / "victim"), "precious");
+  EXPECT_EQ(slurp(path), *encodeState(defaultState()));
+  EXPECT_EQ(listDir(d.path), (std::vector<std::string>{"state.json", "victim"}));
+
+  // A dangling link is not followed into a new file either.
+  fs::create_symlink(d / "created", path + ".tmp");
+  defaultState().save(path);
+  EXPECT_FALSE(fs::exists(d / "created"));
+  EXPECT_FALSE(fs::is_symlink(path + ".tmp"));
+}
+
+TEST(Save, FailedRenameRemovesTheTemporaryFile) {
+  tempDir d;
+  std::string path = d / "state.json";
+  fs::create_directory(path);  // a file cannot replace a directory
+  spit(path + "/inside", "x");
+  defaultState().save(path);
+  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
+  EXPECT_EQ(slurp(path + "/inside"), "x");
+}
+
+TEST(Save, DirectoriesDeeperThanAnyStackAreNotARecursion) {
+  tempDir d;
+  // Deep but within the system's path length: every level is made.
+  std::string dir = d.path;
+  for (int i = 0; i < 400; i++) dir += "/a";
+  defaultState().save(dir + "/state.json");
+  EXPECT_EQ(slurp(dir + "/state.json"), *encodeState(defaultState()));
+
+  // Tens of thousands of levels: no directory can hold the file, and the
+  // save gives up quietly.
+  std::string deep = d.path;
+  for (int i = 0; i < 50000; i++) deep += "/b";
+  defaultState().save(deep + "/state.json");
+  Loaded l = openState(deep + "/state.json");
+  EXPECT_EQ(l.St, defaultState());
+  EXPECT_TRUE(l.KeptAs.empty()) << "no file can be there: nothing to keep";
+}
+
+// The state file can be neither read nor moved aside by this user. Run as an
+// unprivileged user in a child when this test runs as root, whose
+// permissions would otherwise open everything.
+TEST(LoadState, FileThatCanBeNeitherReadNorMovedIsNeverSavedOver) {
+  tempDir d;
+  std::string dir = d / "cfg";
+  std::string path = dir + "/state.json";
+  fs::create_directory(dir);
+  spit(path, "{\"Profiles\": [{\"ID\": \"mine\"}]}");
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(d.path.c_str(), 0755), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    int fails = 0;
+    auto check = [&](bool ok) { fails += ok ? 0 : 1; };
+    auto r = readState(path);
+    check(!r.has_value() && !r.error().Rejected && !r.error().Absent &&
+          r.error().What == "cannot read " + path + ": Permission denied");
+    testing::internal::CaptureStderr();
+    Loaded l = openState(path);
+    SaveGuard g{l.Keep, std::nullopt};
+    bool first = g.allows(path), second = g.allows(path);
+    std::string err = testing::internal::GetCapturedStderr();
+    check(l.St == defaultState() && l.Keep && l.KeptAs == "state.json");
+    check(!first && !second);
+    // One line at load, one for the skipped saves within the same minute.
+    check(std::count(err.begin(), err.end(), '\n') == 2);
+    check(err.find("not saving to " + path) != std::string::npos);
+    _exit(fails);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), 0) << "checks failed in the unprivileged child";
+  chmod(dir.c_str(), 0755);
+  chmod(path.c_str(), 0644);
+  EXPECT_EQ(slurp(path), "{\"Profiles\": [{\"ID\": \"mine\"}]}");
+  EXPECT_EQ(listDir(dir), std::vector<std::string>{"state.json"});
+}
+
+TEST(SaveGuard, AllowsEverySaveWhenNothingIsKept) {
+  SaveGuard g;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(g.allows("/x/state.json"));
+  EXPECT_TRUE(g.allows("/x/state.json"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "qtfb/events.h"
-#include "qtfb/fd.h"
+#include "qtfb/mapping.h"
 #include "qtfb/wire.h"
 
 namespace vantrel::qtfb {

@@ -18,7 +18,12 @@ const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"}
 
 App::App(Display* display, std::function<void()> exitFn, Context drawing)
     : ctx(std::move(drawing)), path(statePath()), disp(display), onExit(std::move(exitFn)) {
-  st = loadState(path);
+  Loaded l = openState(path);
+  st = std::move(l.St);
+  guard.Keep = l.Keep;
+  // The first-run state opens on SHOT, whose warning line says where the
+  // user's settings went.
+  if (!l.KeptAs.empty()) notice = "Saved settings could not be read; kept as " + l.KeptAs;
 }
 
 // The header and every screen read the selected profile through prof(), so a
@@ -43,6 +48,7 @@ void App::Show() {
 // ends with a full refresh so the e-ink panel loses the old screen's ghost.
 void App::Touch(int x, int y) {
   std::lock_guard lock(mu);
+  notice.clear();
   const hit* h = nullptr;
   for (const hit& r : hits) {
     if (r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1) {
@@ -54,7 +60,7 @@ void App::Touch(int x, int y) {
   const std::int64_t tab = st.Tab;
   if (h->fn) h->fn();
   st.sanitize();
-  if (!path.empty()) st.save(path);
+  if (!path.empty() && guard.allows(path)) st.save(path);
   present();
   if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
 }

@@ -118,7 +118,9 @@ class App {
   Context ctx;  // the panel's metrics, fonts and glyphs
   State st;
   std::string path;
-  Display* disp;  // may be null: frames are rendered but not shown
+  SaveGuard guard;     // refuses saves over a file that could not be read
+  std::string notice;  // the SHOT warning line until the first touch, when not empty
+  Display* disp;       // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;
   std::vector<std::uint8_t> frame;  // the last raster, reused by the next canvas

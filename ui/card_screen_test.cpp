@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/card.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
@@ -186,6 +188,18 @@ TEST(CardScreen, SlowLinesAreRedAndUnreachedLinesBlack) {
     EXPECT_TRUE(anyOf(far.frame(), fillRect(250, lineTop(k) + 1, 120, 69), black)) << k;
     EXPECT_EQ(count(far.frame(), fillRect(380, lineTop(k) + 1, 1190, 69), black), 0) << k;
   }
+}
+
+TEST(CardScreen, PagingAtTheEndOfThePageCounter) {
+  State s = cardState();
+  s.CardPage = std::numeric_limits<std::int64_t>::max();  // as an edited file may hold it
+  AppFixture f(s);
+  EXPECT_EQ(f.state().CardPage, maxCardPage);
+  const auto press = [&](int x) { f.tap(x + 125, 298 + 50); };
+  press(1320);  // FARTHER
+  EXPECT_EQ(f.state().CardPage, maxCardPage);
+  press(1050);  // CLOSER
+  EXPECT_EQ(f.state().CardPage, maxCardPage - 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -363,6 +365,17 @@ TEST(RifleScreen, LayoutFollowsATallerCanvas) {
   EXPECT_TRUE(f.state().Imperial);
   f.tap(plusLarge, 236 + 10 * 181 + 72);
   EXPECT_DOUBLE_EQ(f.state().prof().SightH, 2.5);
+}
+
+TEST(RifleScreen, CopyAtTheEndOfTheCopyCounter) {
+  State s = defaultState();
+  s.NextID = std::numeric_limits<std::int64_t>::max();  // as an edited file may hold it
+  s.Tab = 2;
+  AppFixture f(s);
+  f.tap(copyX, lineMid(1));
+  const State& st = f.state();
+  EXPECT_EQ(st.prof().ID, "custom-1000000000000");
+  EXPECT_EQ(st.NextID, maxNextID);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ void App::shotScreen(canvas& c) {
   stat(c, 1190, 380, statY, "AIR DENSITY", base::strf("%.0f%%", 100 * air.DensityRatio),
        "of sea-level standard");
 
-  const std::string warning = shotWarning(pt, p.muzzle().Warning);
+  const std::string warning = notice.empty() ? shotWarning(pt, p.muzzle().Warning) : notice;
   if (!warning.empty()) {
     c.text(fontBold, c.fit(fontBold, 34, 1520, warning), red, 50, L.u + 846, warning);
   }

@@ -75,6 +75,13 @@ std::optional<int> scanInt(std::string_view& s) {
 
 }  // namespace
 
+bool layoutFits(dims d) {
+  if (d.width <= 0 || d.height <= 0) return false;
+  if (d.width > maxPanelSide || d.height > maxPanelSide) return false;
+  const long long logicalH = (static_cast<long long>(d.height) * 1620 + d.width / 2) / d.width;
+  return logicalH <= maxLogicalH;
+}
+
 std::string quote(std::string_view s) { return base::quote(s, base::readableQuoting); }
 
 std::optional<dims> parseScreen(std::string_view s) {
@@ -90,7 +97,7 @@ dims panelSize(std::string_view screen, const std::string& root) {
   constexpr dims move{954, 1696};
 
   if (!screen.empty()) {
-    if (auto d = parseScreen(screen); d && d->width > 0 && d->height > 0) return *d;
+    if (auto d = parseScreen(screen); d && layoutFits(*d)) return *d;
     base::logf("ignoring bad -screen %s", quote(screen).c_str());
   }
 

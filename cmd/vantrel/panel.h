@@ -25,6 +25,13 @@ inline constexpr std::array<dims, 4> knownPanels{
 // below root ("" on the tablet; a fake tree in tests). Never fails.
 dims panelSize(std::string_view screen, const std::string& root = "");
 
+// A panel the layout can take: positive sides of at most maxPanelSide pixels
+// (a frame's bytes stay well within 32 bits) and a logical canvas at most
+// maxLogicalH tall (the layout multiplies heights by small constants in int).
+constexpr int maxPanelSide = 16384;
+constexpr long long maxLogicalH = 1 << 20;
+bool layoutFits(dims d);
+
 // "%dx%d": a decimal number, the letter x, a decimal number; whatever follows
 // the second number is ignored. Nothing when either number is missing.
 std::optional<dims> parseScreen(std::string_view s);

@@ -1,5 +1,8 @@
 #include "cmd/vantrel/panel.h"
 
+#include "draw/draw.h"
+#include "ui/app.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,11 +71,41 @@ TEST(PanelSize, ScreenOption) {
       {"99999999999x5",
        {954, 1696},
        "ignoring bad -screen \"99999999999x5\"\ndetected Paper Pro Move (chiappa)\n"},
+      // Sizes whose layout arithmetic would overflow.
+      {"1x200000",
+       {954, 1696},
+       "ignoring bad -screen \"1x200000\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"16385x100",
+       {954, 1696},
+       "ignoring bad -screen \"16385x100\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"1x648", {954, 1696}, "ignoring bad -screen \"1x648\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"1x647", {1, 647}, ""},
+      {"16384x1", {16384, 1}, ""},
   };
   for (const auto& c : cases) {
     detection d = detect(c.screen, r.root);
     EXPECT_EQ(d.size, c.want) << c.screen;
     EXPECT_EQ(d.log, c.log) << c.screen;
+  }
+}
+
+// The extremes the -screen check lets through: every screen draws and every
+// region answers a tap without the layout's integer arithmetic overflowing
+// (the sanitizers of the debug build stop the test if it does).
+TEST(PanelSize, EveryScreenWorksAtTheLargestAcceptedSizes) {
+  for (dims d : {dims{1, 647}, dims{16384, 1}, dims{40, 16384}}) {
+    SCOPED_TRACE(testing::Message() << d.width << "x" << d.height);
+    ASSERT_TRUE(layoutFits(d));
+    for (int tab = 0; tab < 4; ++tab) {
+      model::State s = model::defaultState();
+      s.Tab = tab;
+      ui::App a(
+          nullptr, [] {}, "", s, draw::Context(d.width, d.height));
+      EXPECT_EQ(a.RenderFrame().size(), std::size_t(4) * d.width * d.height);
+      const std::vector<draw::hit> regions = a.regions();
+      for (const draw::hit& h : regions)
+        a.Touch(h.x0 + (h.x1 - h.x0) / 2, h.y0 + (h.y1 - h.y0) / 2);
+    }
   }
 }
 

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -347,12 +349,20 @@ TEST_F(vantrelRun, NoServer) {
 // ---- Command line ---------------------------------------------------------------
 
 TEST_F(vantrelRun, BadScreenIsLoggedAndDetectionGoesOn) {
-  startServer();
-  run({"-screen", "abc"});
-  ASSERT_TRUE(server->WaitConnected(patience)) << proc->err;
-  server->CloseConnection();
-  EXPECT_EQ(proc->exited(), 0) << proc->err;
-  EXPECT_NE(proc->err.find(" ignoring bad -screen \"abc\"\n"), std::string::npos) << proc->err;
+  // A size whose layout would overflow is as bad as one that is not a size.
+  for (std::string screen : {"abc", "1x200000"}) {
+    SCOPED_TRACE(screen);
+    startServer();
+    run({"-screen", screen});
+    ASSERT_TRUE(server->WaitConnected(patience)) << proc->err;
+    EXPECT_EQ(server->Init()->describe(), "init key=245209899 format=3") << "1620x2160 detected";
+    server->CloseConnection();
+    EXPECT_EQ(proc->exited(), 0) << proc->err;
+    EXPECT_NE(proc->err.find(" ignoring bad -screen \"" + screen + "\"\n"), std::string::npos)
+        << proc->err;
+    proc.reset();
+    server.reset();
+  }
 }
 
 TEST_F(vantrelRun, BadCommandLineGivesUsageAndStatus2) {
@@ -551,6 +561,113 @@ TEST_F(vantrelRun, HelpAndVersionExit0) {
     EXPECT_EQ(::pclose(f), 0) << version;
     EXPECT_EQ(out, "vantrel " VANTREL_VERSION "\n") << version;
   }
+}
+
+// ---- A state file that cannot be used -------------------------------------------
+
+// The first-run frame with the notice in the SHOT warning line: the notice's
+// ink where it has any, the plain first-run frame everywhere else.
+std::vector<std::uint8_t> withNotice(std::vector<std::uint8_t> plain, const std::string& name) {
+  const std::string text = "Saved settings could not be read; kept as " + name;
+  const draw::Context cx;
+  draw::canvas c = cx.newCanvas();
+  c.text(draw::fontBold, cx.fit(draw::fontBold, 34, 1520, text), draw::red, 50, 846, text);
+  std::vector<std::uint8_t> line(plain.size());
+  cmd::convertLines(c.img, cx.panelW(), 0, cx.panelH(), line);
+  std::vector<std::uint8_t> blank(plain.size());
+  cmd::convertLines(cx.newCanvas().img, cx.panelW(), 0, cx.panelH(), blank);
+  bool ink = false;
+  for (std::size_t i = 0; i + 1 < plain.size(); i += 2) {
+    if (line[i] == blank[i] && line[i + 1] == blank[i + 1]) continue;
+    EXPECT_EQ(plain[i], blank[i]) << "the warning line is empty on a first run";
+    plain[i] = line[i];
+    plain[i + 1] = line[i + 1];
+    ink = true;
+  }
+  EXPECT_TRUE(ink);
+  return plain;
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A tap on the RANGE stepper: it stays on SHOT and saves.
+constexpr std::pair<int, int> rangeTap{1500, 940};
+
+// Shows the first frame, checks it against want, taps once and checks that the
+// notice is gone.
+void noticeUntilFirstTap(vantrelRun& t, const std::vector<std::uint8_t>& want) {
+  EXPECT_EQ(t.server->Raw(), want) << "the first frame names the kept file";
+  const std::size_t before = t.server->Messages().size();
+  ASSERT_TRUE(t.server->Tap(rangeTap.first, rangeTap.second));
+  ASSERT_TRUE(t.server->WaitFor(before, patience, [](const ClientMessage& m) {
+    return m.isUpdate();
+  })) << t.proc->err;
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(t.server->Raw(), expectedShm(t.ownHome, {rangeTap})) << "the notice lasts one frame";
+}
+
+TEST_F(vantrelRun, UnusableStateFileIsKeptAndTheFirstFrameSaysSo) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory at the path" : "a malformed file");
+    home = freshDir();
+    ownHome = freshDir();  // the expected frames' application saves at its tap
+    const std::string dir = home + "/.config/vantrel";
+    fs::create_directories(dir);
+    if (directory)
+      fs::create_directory(stateFile());
+    else
+      std::ofstream(stateFile()) << "{\"Sel\": 1.5, \"Profiles\": [{\"ID\": \"mine\"}]}";
+
+    startShowing();
+    std::vector<std::string> names = listDir(dir);
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(names[0].rfind("state.json.bad-", 0), 0u) << names[0];
+    noticeUntilFirstTap(*this, withNotice(expectedShm(ownHome), names[0]));
+
+    EXPECT_TRUE(fs::is_regular_file(stateFile())) << "the tap saved a new file";
+    if (!directory) {
+      std::ifstream kept(dir + "/" + names[0]);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+                "{\"Sel\": 1.5, \"Profiles\": [{\"ID\": \"mine\"}]}");
+    }
+    server->CloseConnection();
+    EXPECT_EQ(proc->exited(), 0) << proc->err;
+    proc.reset();
+    server.reset();
+  }
+}
+
+// A directory that is a mount point can be neither read as a file nor renamed,
+// whoever runs the program.
+TEST_F(vantrelRun, StateFileThatCannotBeMovedIsNeverSavedOver) {
+  const std::string dir = home + "/.config/vantrel";
+  fs::create_directories(stateFile());
+  ASSERT_EQ(::mount("tmpfs", stateFile().c_str(), "tmpfs", 0, "mode=0755"), 0)
+      << std::strerror(errno);
+  std::ofstream(stateFile() + "/settings") << "mine";
+
+  startShowing();
+  noticeUntilFirstTap(*this, withNotice(expectedShm(ownHome), "state.json"));
+  ASSERT_TRUE(server->Tap(rangeTap.first, rangeTap.second));
+  std::this_thread::sleep_for(200ms);
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+
+  EXPECT_EQ(listDir(dir), std::vector<std::string>{"state.json"}) << "no .tmp file left either";
+  EXPECT_EQ(listDir(stateFile()), std::vector<std::string>{"settings"});
+  EXPECT_NE(proc->err.find("cannot move it aside (Device or resource busy)"), std::string::npos)
+      << proc->err;
+  // Two skipped saves within a minute: one line.
+  const std::string skip = "not saving to " + stateFile();
+  const std::size_t at = proc->err.find(skip);
+  EXPECT_NE(at, std::string::npos) << proc->err;
+  EXPECT_EQ(proc->err.find(skip, at + 1), std::string::npos) << proc->err;
+  ::umount2(stateFile().c_str(), MNT_DETACH);
 }
 
 }  // namespace

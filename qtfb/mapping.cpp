@@ -1,16 +1,10 @@
-#include "qtfb/fd.h"
+#include "qtfb/mapping.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 namespace vantrel::qtfb {
-
-void Fd::reset() {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
 
 std::expected<Mapping, std::error_code> Mapping::Map(int fd, std::size_t size) {
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

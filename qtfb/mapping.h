@@ -1,5 +1,5 @@
-// Owners of the client's system resources: a file descriptor and a shared
-// mapping, each released exactly once by its destructor.
+// The owner of the client's shared mapping, released exactly once by its
+// destructor. Descriptors are base::Fd, named here for the client's users.
 #pragma once
 
 #include <cstddef>
@@ -9,33 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include "base/fd.h"
+
 namespace vantrel::qtfb {
 
-// A move-only file descriptor; -1 holds nothing.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd(fd) {}
-  Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd = std::exchange(o.fd, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-
-  int get() const { return fd; }
-  explicit operator bool() const { return fd >= 0; }
-  // Closes the descriptor now; errors are ignored, as there is nothing to redo.
-  void reset();
-
- private:
-  int fd = -1;
-};
+using base::Fd;
 
 // A move-only MAP_SHARED read-write mapping of a whole file range.
 class Mapping {
