@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,5 +106,14 @@ struct canvas {
 // A white canvas of panelW x panelH. A raster of the right size passed in is
 // reused (its pages stay mapped), so a frame does not fault in 14 MB anew.
 canvas newCanvas(std::vector<std::uint8_t> reuse = {});
+
+// Where one drawn text put its ink, for checking layouts: panel pixels, x1
+// and y1 excluded, before clipping to the raster; all zero without ink.
+struct TextInk {
+  std::string text;
+  int x0, y0, x1, y1;
+};
+// While set, sees every text that any canvas draws; an empty one stops it.
+void setTextProbe(std::function<void(const TextInk&)> probe);
 
 }  // namespace vantrel::draw

@@ -38,6 +38,10 @@ std::string stepLabel(double x);
 // v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
+// The size of a result box's value when it, its unit and its direction word
+// share room units of width: 150 unless that is too wide.
+int resultSize(std::string_view value, std::string_view unit, std::string_view dir, int room);
+
 // One adjustable quantity of the SHOT screen's lower right block.
 struct row {
   std::string label;  // caption
