@@ -259,13 +259,14 @@ TEST_P(TextFit, ShotScreen) {
       setWeather(s, w);
       const Reach r = reach(s);  // the turret does not change the flight
       for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
-        // Every turret in the weathers of the largest corrections; the
-        // finest MOA turret in the others.
-        if (&w - weathers >= 2 && t != 3) continue;
+        // Every turret with the wider direction word, the finest MOA turret
+        // in every weather, and one turret a profile at the stepper's ranges.
+        const bool stepperRanges = &w == weathers && t == static_cast<std::int64_t>(p % 6);
+        if (&w != &weathers[1] && t != 3 && !stepperRanges) continue;
         s.prof().Turret = t;
         s.Range = r.card;
         f.check(render(app, s, name(s, w.name)));
-        if (&w != weathers || t != static_cast<std::int64_t>(p % turrets.size())) continue;
+        if (!stepperRanges) continue;
         s.Range = r.stepper;
         f.check(render(app, s, name(s, w.name)));
         s.Range = 2500;
