@@ -276,7 +276,7 @@ TEST_P(TextFit, ShotScreen) {
   for (std::size_t p = 0; p < profileCount(); ++p) {
     State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
     setWeather(s, weathers[3]);
-    s.WindClock = p % 2 ? 3 : 9;
+    s.WindClock = static_cast<std::int64_t>(p % 12) + 1;  // each hour, 3 and 9 among them
     s.Range = 25;
     f.check(render(app, s, name(s, weathers[3].name)));
   }
@@ -305,10 +305,13 @@ TEST_P(TextFit, CardScreen) {
       s.Range = far;
       f.check(render(app, s, name(s, "last reached page")));
       if (t != 3) continue;
+      // The widest conditions line: a two-digit hour, a negative angle and
+      // the coldest, highest air.
+      setWeather(s, {"", 100, 12, -45, false, true});
       s.CardStep = 10;
       s.CardPage = 0;
       s.Range = 10;
-      f.check(render(app, s, name(s, "step 10")));
+      f.check(render(app, s, name(s, "step 10, wind 100 from 12, angle -45, cold, high")));
     }
 }
 
