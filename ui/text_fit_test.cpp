@@ -56,7 +56,7 @@ bool meets(const TextInk& t, PanelRect r) {
 }
 bool holds(PanelRect r, int x, int y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; }
 
-// Logical units to whole panel pixels, rounded up: a frame t wide never
+// Logical units to whole panel pixels, rounded up: a frame v wide never
 // covers more pixels than this.
 int up(int v) { return static_cast<int>(std::ceil(v * scale)); }
 
