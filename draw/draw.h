@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,13 @@ struct FontStats {
   long glyphs;
 };
 
+// Where one drawn text put its ink, for checking layouts: panel pixels, x1
+// and y1 excluded, before clipping to the raster; all zero without ink.
+struct TextInk {
+  std::string text;
+  int x0, y0, x1, y1;
+};
+
 struct canvas;
 class Fonts;  // the parsed fonts, faces and glyphs of a context
 
@@ -106,10 +114,15 @@ class Context {
   // reused (its pages stay mapped), so a frame does not fault in 14 MB anew.
   canvas newCanvas(std::vector<std::uint8_t> reuse = {}) const;
 
+  // While set, sees every text drawn with this context and the box of its
+  // ink; an empty one stops it. For tests of layouts; free while unset.
+  void SetTextProbe(std::function<void(const TextInk&)> p);
+
  private:
   friend struct canvas;  // draws with the glyphs
   Metrics m;
   mutable std::unique_ptr<Fonts> fonts;  // made on first use
+  std::function<void(const TextInk&)> probe;
 };
 
 // ---- Canvas ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -262,13 +263,38 @@ int Context::fit(fontKind kind, int size, int maxW, std::string_view text) const
   return size;
 }
 
+namespace {
+
+// The box of the pixels a glyph mask covers at all, widened into r.
+void widen(TextInk& r, const Glyph& g, int x, int y) {
+  for (int gy = 0; gy < g.h; gy++)
+    for (int gx = 0; gx < g.w; gx++) {
+      if (g.mask[std::size_t(gy) * g.w + gx] == 0) continue;
+      if (r.x1 == r.x0) {
+        r.x0 = r.x1 = x + gx;
+        r.y0 = r.y1 = y + gy;
+      }
+      r.x0 = std::min(r.x0, x + gx), r.x1 = std::max(r.x1, x + gx + 1);
+      r.y0 = std::min(r.y0, y + gy), r.y1 = std::max(r.y1, y + gy + 1);
+    }
+}
+
+}  // namespace
+
+void Context::SetTextProbe(std::function<void(const TextInk&)> p) { probe = std::move(p); }
+
 void canvas::text(fontKind kind, int size, Color c, int x, int y, std::string_view s) {
   if (s.empty()) return;
   int px = sc(x), py = sc(y);
+  const auto& probe = cx->probe;
+  TextInk ink{probe ? std::string(s) : std::string(), 0, 0, 0, 0};
   Face& f = cx->face(kind, size);
   layout(*cx->fonts, f, s, [&](const Glyph& g, long pen) {
-    if (g.w > 0) blend(*this, g, px + int(pen >> 6) + g.left, py - g.top, c);
+    if (g.w <= 0) return;
+    blend(*this, g, px + int(pen >> 6) + g.left, py - g.top, c);
+    if (probe) widen(ink, g, px + int(pen >> 6) + g.left, py - g.top);
   });
+  if (probe) probe(ink);
 }
 
 void canvas::textRight(fontKind kind, int size, Color c, int x, int y, std::string_view s) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/draw.h"
@@ -374,6 +375,31 @@ TEST(Caches, RedrawingBuildsNothingNew) {
     second.text(fontBold, 34, black, 40, 60, "Q");
     EXPECT_EQ(cx.fontStats().faces, built.faces);
     EXPECT_EQ(cx.fontStats().glyphs, built.glyphs + 1);
+  }
+}
+
+// The probe sees each text with the box of the ink it left, on either panel,
+// including ink that falls off the raster; it sees nothing once cleared.
+TEST(TextProbe, ReportsTheInkOfEachText) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
+    SCOPED_TRACE(w);
+    Context cx(w, h);
+    std::vector<TextInk> seen;
+    cx.SetTextProbe([&seen](const TextInk& t) { seen.push_back(t); });
+    canvas cv = cx.newCanvas();
+    cv.text(fontBold, 60, black, 100, 200, "Wj 0.98");
+    cv.text(fontRegular, 40, black, 1500, 400, "past the edge");
+    cv.text(fontBold, 40, black, 100, 600, "");
+    cx.SetTextProbe({});
+    cv.text(fontBold, 40, black, 100, 800, "unseen");
+
+    ASSERT_EQ(seen.size(), 2u) << "an empty text draws nothing to report";
+    EXPECT_EQ(seen[0].text, "Wj 0.98");
+    const Rect first = ink(cv, 0, seen[1].y0 - 1);
+    EXPECT_EQ((Rect{seen[0].x0, seen[0].y0, seen[0].x1, seen[0].y1}), first);
+    EXPECT_EQ(seen[1].text, "past the edge");
+    EXPECT_GT(seen[1].x1, w) << "ink beyond the raster still counts";
+    EXPECT_EQ(ink(cv, seen[1].y0, seen[1].y1).x0, seen[1].x0);
   }
 }
 

@@ -52,6 +52,11 @@ class Field {
   double Profile::*inProfile = nullptr;
 };
 
+// The size of a result box's value when it, its unit and its direction word
+// share room units of width: 150 unless that is too wide.
+int resultSize(const Context& cx, std::string_view value, std::string_view unit,
+               std::string_view dir, int room);
+
 // One adjustable quantity of the SHOT screen's lower right block.
 struct row {
   std::string label;  // caption

@@ -49,10 +49,10 @@ void App::loadScreen(canvas& c) {
          "works out the velocity for charges in between and never goes outside what you "
          "measured.");
   // The warning nearly spans the canvas at 32; where a panel's hinting makes
-  // it wider than the canvas it shrinks rather than lose its end at the edge.
+  // it run past the right margin it shrinks to end there like every line.
   constexpr const char* warning =
       "It does not suggest charges. Take charge weights only from a published load manual.";
-  c.text(fontBold, c.fit(fontBold, 32, 1570, warning), red, 50, 426, warning);
+  c.text(fontBold, c.fit(fontBold, 32, 1520, warning), red, 50, 426, warning);
 
   // ---- The table -------------------------------------------------------------
   c.fill(50, 462, 1520, 64, blue);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/draw.h"
@@ -93,6 +95,22 @@ TEST(LoadScreen, EmptyTable) {
     c.text(fontRegular, 34, black, 50, 1776,
            "Add at least two points to interpolate between them.");
   }));
+}
+
+// The red warning ends at the right margin like every other line, on either
+// panel, however its hinting measures there.
+TEST(LoadScreen, WarningKeepsToTheRightMargin) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
+    SCOPED_TRACE(w);
+    AppFixture f(loadTab({}), w, h);
+    // Only the warning inks these rows.
+    int last = -1;
+    for (int y = f.cx().sc(390); y < f.cx().sc(440); ++y)
+      for (int x = 0; x < w; ++x)
+        if (!(testkit::pixel(f.frame(), x, y) == white)) last = std::max(last, x);
+    EXPECT_GT(last, f.cx().sc(1400)) << "the line is drawn whole";
+    EXPECT_LT(last, f.cx().sc(1570));
+  }
 }
 
 TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -28,6 +29,20 @@ void bump(double& v, double delta, double quantum, double lo, double hi) {
 }
 
 // ---- Widgets ---------------------------------------------------------------
+
+// The value is set at 150 with its unit and direction word at 56 beside it,
+// 24 apart. When that runs past room, the three shrink together from those
+// sizes, gap included, until it fits; 50 is as small as the value goes.
+int resultSize(const Context& cx, std::string_view value, std::string_view unit,
+               std::string_view dir, int room) {
+  int vs = 150;
+  for (; vs > 50; vs -= 2) {
+    const int us = 56 * vs / 150;
+    const int side = std::max(cx.width(fontBold, us, unit), cx.width(fontBold, us, dir));
+    if (cx.width(fontBold, vs, value) + 24 * vs / 150 + side <= room) break;
+  }
+  return vs;
+}
 
 void App::stepper(canvas& c, int y, std::string_view label, std::string_view sub,
                   std::string_view value, std::span<const double> steps, Field v, double lo,
@@ -81,12 +96,14 @@ void App::resultBox(canvas& c, int x, int y, int w, int h, std::string_view titl
 
   // The content is a block 410 high, centred in the box.
   const int y2 = y + (h - 410) / 2;
-  c.text(fontBold, 150, black, x + 24, y2 + 232, value);
-  const int wv = c.width(fontBold, 150, value);
-  c.text(fontBold, 56, black, x + wv + 48, y2 + 166, unit);
   // No clicks means nothing to dial, whatever the sign of the angle.
   const std::string_view dir = clicks != 0 ? direction : std::string_view();
-  c.text(fontBold, 56, blue, x + wv + 48, y2 + 232, dir);
+  const int vs = resultSize(ctx, value, unit, dir, w - 48);
+  const int us = 56 * vs / 150;
+  c.text(fontBold, vs, black, x + 24, y2 + 232, value);
+  const int wv = c.width(fontBold, vs, value);
+  c.text(fontBold, us, black, x + wv + 24 + 24 * vs / 150, y2 + 232 - 66 * vs / 150, unit);
+  c.text(fontBold, us, blue, x + wv + 24 + 24 * vs / 150, y2 + 232, dir);
   const std::string line = clicks == 1 ? "1 click " + std::string(dir)
                                        : base::strf("%" PRId64 " clicks %.*s", clicks,
                                                     static_cast<int>(dir.size()), dir.data());

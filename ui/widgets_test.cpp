@@ -4,6 +4,7 @@
 // primitives with the widgets' literal coordinates and texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -249,6 +250,56 @@ TEST(ResultBox, LayoutOfAReachedRange) {
     // Blue beyond the band only where a direction word is shown.
     const int dirBlue = count(c, {50, 316, 795, 240 + k.h}, blue);
     EXPECT_EQ(dirBlue > 0, *k.dirShown != 0);
+  }
+}
+
+// The value, unit and direction word keep their arrangement when a wide value
+// makes them shrink: the unit beside the value's top, the word beside its
+// baseline, the gap scaled with them, the wider of the two ending at least 24
+// inside the box; and they shrink no more than that needs.
+TEST(ResultBox, AWideValueShrinksWithItsUnitAndWord) {
+  struct Case {
+    int panelW, panelH;
+    int x;
+    const char *value, *unit, *direction;
+  };
+  const Case cases[] = {
+      {1620, 2160, 50, "113.33", "MOA", "UP"},
+      {954, 1696, 50, "113.33", "MOA", "UP"},
+      {1620, 2160, 825, "1234.50", "MOA", "LEFT"},
+      {954, 1696, 825, "188.88", "MOA", "RIGHT"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.value) + " " + k.direction + " on " + std::to_string(k.panelW));
+    AppFixture f(defaultState(), k.panelW, k.panelH);
+    const int s = resultSize(f.cx(), k.value, k.unit, k.direction, 745 - 48);
+    const auto group = [&](int vs) {
+      const int us = 56 * vs / 150;
+      return f.cx().width(fontBold, vs, k.value) + 24 * vs / 150 +
+             std::max(f.cx().width(fontBold, us, k.unit), f.cx().width(fontBold, us, k.direction));
+    };
+    EXPECT_LT(s, 150);
+    EXPECT_LE(group(s), 697);
+    EXPECT_GT(group(s + 2), 697) << "shrunk further than needed";
+
+    canvas c = f.cx().newCanvas();
+    f.app->resultBox(c, k.x, 240, 745, 410, "WINDAGE", k.value, k.unit, 7, true, k.direction,
+                     "note");
+    const int us = 56 * s / 150;
+    const int ux = k.x + 24 + f.cx().width(fontBold, s, k.value) + 24 * s / 150;
+    canvas want = f.cx().newCanvas();
+    boxShell(want, k.x, 240, 745, 410, "WINDAGE");
+    want.text(fontBold, s, black, k.x + 24, 472, k.value);
+    want.text(fontBold, us, black, ux, 472 - 66 * s / 150, k.unit);
+    want.text(fontBold, us, blue, ux, 472, k.direction);
+    want.text(fontBold, 52, black, k.x + 24, 558, std::string("7 clicks ") + k.direction);
+    want.text(fontRegular, 36, black, k.x + 24, 622, "note");
+    const PanelRect area{f.cx().sc(k.x - 10), f.cx().sc(230), f.cx().sc(k.x + 755), f.cx().sc(660)};
+    EXPECT_TRUE(same(c, want, area));
+    // Nothing but white between the words' end and the frame.
+    const int edge = k.x + 745 - 24;
+    EXPECT_TRUE(allOf(
+        c, {f.cx().sc(edge) + 2, f.cx().sc(320), f.cx().sc(k.x + 741), f.cx().sc(646)}, white));
   }
 }
 

@@ -1,0 +1,380 @@
+// Every text of every screen stays inside its box and the margins at the
+// extremes the controls reach, on both panels: checked through the ink each
+// drawn text leaves, which the canvas reports while a probe is set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "draw/draw.h"
+#include "model/card.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+
+namespace vantrel::ui {
+namespace {
+
+using testkit::PanelRect;
+
+// ---- What a frame drew -----------------------------------------------------
+
+struct Drawn {
+  std::string what;  // the state, for messages
+  std::int64_t tab;
+  std::vector<TextInk> texts;
+  std::vector<PanelRect> regions;
+};
+
+struct Panel {
+  int w, h;
+  bool imperial;
+};
+
+// One application for a whole sweep, which reuses its raster from frame to
+// frame; its drawing context reports each text it draws to the frame being
+// collected.
+struct Probed {
+  explicit Probed(const Panel& pn) : app(nullptr, {}, "", defaultState(), probing(pn)) {}
+  Context probing(const Panel& pn) {
+    Context cx(pn.w, pn.h);
+    cx.SetTextProbe([this](const TextInk& t) {
+      if (into && t.x1 > t.x0) into->push_back(t);
+    });
+    return cx;
+  }
+
+  std::vector<TextInk>* into = nullptr;
+  App app;
+};
+
+Drawn render(Probed& p, const State& st, std::string what) {
+  Drawn d{std::move(what), st.Tab, {}, {}};
+  p.into = &d.texts;
+  p.app.Edit([&st](State& s) { s = st; });  // draws the frame of the new state
+  p.into = nullptr;
+  for (const hit& h : p.app.regions()) d.regions.push_back({h.x0, h.y0, h.x1, h.y1});
+  return d;
+}
+
+// ---- Checks ----------------------------------------------------------------
+
+bool inside(const TextInk& t, PanelRect r) {
+  return t.x0 >= r.x0 && t.x1 <= r.x1 && t.y0 >= r.y0 && t.y1 <= r.y1;
+}
+bool meets(const TextInk& a, const TextInk& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+bool meets(const TextInk& t, PanelRect r) {
+  return t.x0 < r.x1 && r.x0 < t.x1 && t.y0 < r.y1 && r.y0 < t.y1;
+}
+bool holds(PanelRect r, int x, int y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; }
+
+// Logical units to whole panel pixels, rounded up: a frame v wide never
+// covers more pixels than this.
+int up(const Context& cx, int v) { return static_cast<int>(std::ceil(v * cx.scale())); }
+
+std::string show(const TextInk& t) {
+  std::ostringstream os;
+  os << "\"" << t.text << "\" inked [" << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1
+     << ")";
+  return os.str();
+}
+
+// The SHOT screen's two result boxes, logical (x, y, w, h).
+struct Box {
+  int x, y, w, h;
+};
+std::vector<Box> resultBoxes(const Context& cx) {
+  const int E = extra(cx);
+  const int u = (7 * E / 8 - 155 * E / 720) / 4;
+  return {{50, 240, 745, u + 410}, {825, 240, 745, u + 410}};
+}
+
+// Hinting can put a glyph's ink a pixel or two before its pen or past its
+// advance, as the font draws it; layouts measure by advances.
+constexpr int bearing = 2;
+
+// Collects what is wrong with frames; reports the first few of each sweep.
+class Faults {
+ public:
+  explicit Faults(const Context& cx) : ctx(cx) {}
+  void check(const Drawn& d) {
+    frames++;
+    const auto& T = d.texts;
+    if (T.empty()) add(d, "no text drawn");
+    const std::vector<Box> boxes = d.tab == 0 ? resultBoxes(ctx) : std::vector<Box>{};
+    for (const TextInk& t : T) {
+      // Every line keeps to the margins 50 and 1570.
+      if (t.x0 < ctx.sc(50) - bearing || t.x1 > ctx.sc(1570) || t.y0 < 0 || t.y1 > ctx.panelH())
+        add(d, show(t) + " leaves the margins");
+      const int cx = (t.x0 + t.x1) / 2, cy = (t.y0 + t.y1) / 2;
+      // A text on a button or a card line stays off its frame (4 wide on the
+      // sides, 6 from a card line's top and bottom); any other text keeps off
+      // every touch region.
+      const PanelRect* own = nullptr;
+      for (const PanelRect& r : d.regions)
+        if (holds(r, cx, cy)) {
+          own = &r;
+          break;
+        }
+      if (own) {
+        const PanelRect in{own->x0 + up(ctx, 4), own->y0 + up(ctx, 6), own->x1 - up(ctx, 4),
+                           own->y1 - up(ctx, 6)};
+        if (!inside(t, in)) add(d, show(t) + " reaches the frame of its region");
+      } else {
+        for (const PanelRect& r : d.regions)
+          if (meets(t, r)) add(d, show(t) + " runs into a touch region");
+      }
+      // In a result box, text keeps 24 from the sides and off the frame.
+      for (const Box& b : boxes) {
+        if (!holds({ctx.sc(b.x), ctx.sc(b.y), ctx.sc(b.x + b.w), ctx.sc(b.y + b.h)}, cx, cy))
+          continue;
+        const PanelRect in{ctx.sc(b.x + 24) - bearing, ctx.sc(b.y + 4),
+                           ctx.sc(b.x + b.w - 24) + bearing, ctx.sc(b.y + b.h - 4)};
+        if (!inside(t, in)) add(d, show(t) + " is not 24 inside its result box");
+      }
+    }
+    for (std::size_t i = 0; i < T.size(); ++i)
+      for (std::size_t j = i + 1; j < T.size(); ++j)
+        if (meets(T[i], T[j])) add(d, show(T[i]) + " overlaps " + show(T[j]));
+  }
+
+  ~Faults() {
+    EXPECT_GT(frames, 0);
+    std::string first;
+    for (std::size_t i = 0; i < std::min<std::size_t>(list.size(), 40); ++i)
+      first += list[i] + "\n";
+    EXPECT_TRUE(list.empty()) << list.size() << " faults in " << frames << " frames:\n" << first;
+  }
+
+ private:
+  void add(const Drawn& d, const std::string& s) { list.push_back(d.what + ": " + s); }
+  const Context& ctx;
+  std::vector<std::string> list;
+  int frames = 0;
+};
+
+// ---- States at the extremes ------------------------------------------------
+
+struct Weather {
+  const char* name;
+  double wind;
+  std::int64_t clock;
+  double angle;
+  bool hot;   // else the coldest
+  bool high;  // else sea level
+};
+
+// Cold dense air with no angle gives the largest corrections; hot thin air
+// carries the bullet farthest.
+constexpr Weather weathers[] = {
+    {"cold, wind 100 from 9", 100, 9, 0, false, false},
+    {"cold, wind 100 from 3", 100, 3, 0, false, false},
+    {"hot, high, wind 100 from 3, angle -45", 100, 3, -45, true, true},
+    {"cold, high, no wind, angle 45", 0, 9, 45, false, true},
+};
+
+void setWeather(State& s, const Weather& w) {
+  s.WindSpeed = w.wind;
+  s.WindClock = w.clock;
+  s.Angle = w.angle;
+  s.Temp = w.hot ? (s.Imperial ? 120 : 50) : -40;
+  s.Alt = w.high ? (s.Imperial ? 15000 : 4500) : 0;
+}
+
+// Profiles the RIFLE controls reach beyond the presets: the heaviest, slickest
+// and fastest load with the farthest zero, and the lightest and slowest, each
+// as a long-named copy.
+Profile extremeProfile(bool fast, bool imperial) {
+  Profile p = fresh(presets.back(), imperial);
+  p.Custom = true;
+  p.ID = fast ? "custom-998" : "custom-999";
+  p.Name = base::strf("Custom %d: %s", fast ? 998 : 999, presets.back().Name.c_str());
+  p.WeightGr = fast ? 800 : 15;
+  p.BC = fast ? 1.2 : 0.05;
+  p.G7 = fast;
+  p.VelSrc = 1;
+  p.ChronoMV = fast ? 4500 : 300;
+  p.Barrel = fast ? 40 : 4;
+  p.FpsPerIn = fast ? 80 : 0;
+  p.Zero = fast ? 600 : 10;
+  p.SightH = fast ? (imperial ? 6 : 15) : 0;
+  return p;
+}
+
+State stateFor(bool imperial, std::size_t profile, std::int64_t turret) {
+  State s = defaultState();
+  s.setImperial(imperial);
+  s.Profiles.push_back(extremeProfile(true, imperial));
+  s.Profiles.push_back(extremeProfile(false, imperial));
+  s.Sel = static_cast<std::int64_t>(profile);
+  s.prof().Turret = turret;
+  return s;
+}
+
+std::size_t profileCount() { return presets.size() + 2; }
+
+// The farthest range a card line at the largest step reaches (a tap on that
+// line takes it to SHOT), and the farthest the RANGE stepper reaches in its
+// largest steps from 25: 25, 125, ..., 2425, then 2500.
+struct Reach {
+  double card;
+  double stepper;
+};
+Reach reach(const State& s) {
+  std::vector<double> ranges;
+  for (double r = 100; r <= 10000; r += 100) ranges.push_back(r);
+  std::vector<double> steps;
+  for (double r = 25; r <= 2425; r += 100) steps.push_back(r);
+  steps.push_back(2500);
+  ranges.insert(ranges.end(), steps.begin(), steps.end());
+  std::vector<double> feet;
+  for (double r : ranges) feet.push_back(s.distFt(r));
+  std::sort(feet.begin(), feet.end());
+  std::sort(ranges.begin(), ranges.end());
+  const std::vector<solver::Point> pts = solver::Solve(s.shot(), feet);
+  Reach out{0, 25};
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if (!pts[i].OK) continue;
+    if (std::fmod(ranges[i], 100) == 0) out.card = std::max(out.card, ranges[i]);
+    if (std::find(steps.begin(), steps.end(), ranges[i]) != steps.end())
+      out.stepper = std::max(out.stepper, ranges[i]);
+  }
+  return out;
+}
+
+std::string name(const State& s, const char* more) {
+  return base::strf("%s, %s, turret %s, %s, range %.0f", s.Imperial ? "imperial" : "metric",
+                    s.prof().Name.c_str(), turrets[static_cast<std::size_t>(s.prof().Turret)].title,
+                    more, s.Range);
+}
+
+// ---- The sweeps ------------------------------------------------------------
+
+class TextFit : public ::testing::TestWithParam<Panel> {
+ protected:
+  bool imp() const { return GetParam().imperial; }
+};
+
+// SHOT: every profile and turret at the farthest ranges it reaches, in the
+// weathers that make the corrections largest, and every preset at 2500 and
+// at 25 with no wind.
+TEST_P(TextFit, ShotScreen) {
+  Probed sweep(GetParam());
+  Faults f(sweep.app.context());
+  for (std::size_t p = 0; p < profileCount(); ++p)
+    for (const Weather& w : weathers) {
+      State s = stateFor(imp(), p, 0);
+      s.Tab = 0;
+      setWeather(s, w);
+      const Reach r = reach(s);  // the turret does not change the flight
+      for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
+        // Every turret with the wider direction word, the finest MOA turret
+        // in every weather, and one turret a profile at the stepper's ranges.
+        const bool stepperRanges = &w == weathers && t == static_cast<std::int64_t>(p % 6);
+        if (&w != &weathers[1] && t != 3 && !stepperRanges) continue;
+        s.prof().Turret = t;
+        s.Range = r.card;
+        f.check(render(sweep, s, name(s, w.name)));
+        if (!stepperRanges) continue;
+        s.Range = r.stepper;
+        f.check(render(sweep, s, name(s, w.name)));
+        s.Range = 2500;
+        f.check(render(sweep, s, name(s, w.name)));
+      }
+    }
+  for (std::size_t p = 0; p < profileCount(); ++p) {
+    State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
+    setWeather(s, weathers[3]);
+    s.WindClock = static_cast<std::int64_t>(p % 12) + 1;  // each hour, 3 and 9 among them
+    s.Range = 25;
+    f.check(render(sweep, s, name(s, weathers[3].name)));
+  }
+  // The load table chosen without two points: the muzzle warning line.
+  State s = stateFor(imp(), profileCount() - 1, 3);
+  s.prof().VelSrc = 2;
+  s.Range = 10;
+  f.check(render(sweep, s, name(s, "load table without points")));
+}
+
+// RANGE CARD: the last page with a line the bullet reaches at the largest
+// step, that line being the SHOT range (framed and bold), and the first page
+// at the smallest step.
+TEST_P(TextFit, CardScreen) {
+  Probed sweep(GetParam());
+  Faults f(sweep.app.context());
+  const int rows = cardLayout(sweep.app.context()).rows;
+  for (std::size_t p = 0; p < profileCount(); ++p)
+    for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
+      State s = stateFor(imp(), p, t);
+      s.Tab = 1;
+      setWeather(s, weathers[t % 2]);
+      s.CardStep = 100;
+      const double far = reach(s).card;
+      s.CardPage = (static_cast<std::int64_t>(far / 100) - 1) / rows;
+      s.Range = far;
+      f.check(render(sweep, s, name(s, "last reached page")));
+      if (t != 3) continue;
+      // The widest conditions line: a two-digit hour, a negative angle and
+      // the coldest, highest air.
+      setWeather(s, {"", 100, 12, -45, false, true});
+      s.CardStep = 10;
+      s.CardPage = 0;
+      s.Range = 10;
+      f.check(render(sweep, s, name(s, "step 10, wind 100 from 12, angle -45, cold, high")));
+    }
+}
+
+// RIFLE: every profile, each velocity source and turret in turn.
+TEST_P(TextFit, RifleScreen) {
+  Probed sweep(GetParam());
+  Faults f(sweep.app.context());
+  for (std::size_t p = 0; p < profileCount(); ++p) {
+    State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
+    s.Tab = 2;
+    s.prof().VelSrc = static_cast<std::int64_t>(p % 3);
+    f.check(render(sweep, s, name(s, "")));
+  }
+}
+
+// LOAD: empty, one point, and a full table at the largest charges and
+// velocities, with the new point and the charge in use at their ends.
+TEST_P(TextFit, LoadScreen) {
+  Probed sweep(GetParam());
+  Faults f(sweep.app.context());
+  for (std::size_t n : {0, 1, 2, 7}) {
+    for (bool top : {false, true}) {
+      State s = stateFor(imp(), n % profileCount(), 0);
+      s.Tab = 3;
+      Profile& p = s.prof();
+      for (std::size_t i = 0; i < n; ++i) {
+        const double k = static_cast<double>(n - 1 - i);
+        p.Points.push_back(top ? LoadPoint{150.0 - 0.1 * k, 4500 - 50 * k}
+                               : LoadPoint{1.0 + 0.1 * static_cast<double>(i), 300 + 5.0 * i});
+      }
+      p.PointsSet = n > 0;
+      p.NewCharge = top ? 150 : 1;
+      p.NewFPS = top ? 4500 : 300;
+      p.Charge = n > 0 ? p.Points[top ? n - 1 : 0].Charge : 0;
+      p.VelSrc = top ? 2 : 0;
+      f.check(
+          render(sweep, s, name(s, base::strf("%zu points%s", n, top ? ", largest" : "").c_str())));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, TextFit,
+                         ::testing::Values(Panel{1620, 2160, false}, Panel{1620, 2160, true},
+                                           Panel{954, 1696, false}, Panel{954, 1696, true}),
+                         [](const auto& info) {
+                           return base::strf("w%d_%s", info.param.w,
+                                             info.param.imperial ? "imperial" : "metric");
+                         });
+
+}  // namespace
+}  // namespace vantrel::ui
