@@ -332,18 +332,4 @@ std::size_t Server::CopyShm(std::size_t offset, std::span<std::uint8_t> out) con
   return n;
 }
 
-std::vector<std::uint8_t> Server::RGB() const {
-  std::lock_guard lock(mu);
-  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> out(3 * n, 0);
-  for (std::size_t i = 0; i < n && 2 * i + 1 < shmSize; ++i) {
-    unsigned v = shm[2 * i] | shm[2 * i + 1] << 8;
-    unsigned r = v >> 11 & 0x1F, g = v >> 5 & 0x3F, b = v & 0x1F;
-    out[3 * i] = static_cast<std::uint8_t>(r << 3 | r >> 2);
-    out[3 * i + 1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
-    out[3 * i + 2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
-  }
-  return out;
-}
-
 }  // namespace vantrel::tools

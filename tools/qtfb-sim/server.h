@@ -91,8 +91,6 @@ class Server {
   int Width() const;
   int Height() const;
   std::string ShmPath() const;
-  // The shared memory as 8-bit RGB, width x height x 3 bytes, rows top to bottom.
-  std::vector<std::uint8_t> RGB() const;
   // The raw RGB565 bytes of the shared memory.
   std::vector<std::uint8_t> Raw() const;
   // Copies shared-memory bytes from offset into out, as many as there are;
