@@ -13,7 +13,7 @@
 
 namespace vantrel::cmd {
 
-// "SIGTERM", "SIGINT", "SIGHUP"; "signal N" for any other number.
+// "SIGTERM", "SIGINT", "SIGHUP"; "another signal" for any other number.
 const char* signalName(int sig);
 
 // One per process at a time.
