@@ -1,4 +1,5 @@
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 #include <utility>
 

@@ -23,20 +23,10 @@ namespace vantrel::ui {
 using namespace vantrel::model;
 using namespace vantrel::draw;
 
-// ---- Layout heights shared by the shell, widgets and screens -------------
-
-int extra(const Context& cx);  // logicalH - 2160
-int tabH(const Context& cx);   // tab bar height
-int btnH(const Context& cx);   // height of a button line
-
+// The tabs' captions, left to right.
 extern const std::array<const char*, 4> tabNames;
 
-// ---- Widget helpers ----------------------------------------------------------
-
-// "+5", "-0.05", "+1000": shortest round-trip decimal, no exponent.
-std::string stepLabel(double x);
-// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
-void bump(double& v, double delta, double quantum, double lo, double hi);
+// ---- Widgets -----------------------------------------------------------------
 
 // A number a widget changes: a field of the state or of the selected
 // profile, looked up in the state when a button is tapped, so that no action
@@ -51,11 +41,6 @@ class Field {
   double State::*inState = nullptr;
   double Profile::*inProfile = nullptr;
 };
-
-// The size of a result box's value when it, its unit and its direction word
-// share room units of width: 150 unless that is too wide.
-int resultSize(const Context& cx, std::string_view value, std::string_view unit,
-               std::string_view dir, int room);
 
 // One adjustable quantity of the SHOT screen's lower right block.
 struct row {
@@ -130,27 +115,5 @@ class App {
   std::function<void()> onExit;
   std::vector<std::uint8_t> frame;  // the last raster, reused by the next canvas
 };
-
-// Rows of the range card and their pitch for the current canvas height.
-struct CardLayout {
-  int pitch;  // height of one line
-  int rows;   // lines per page, at least 1
-};
-CardLayout cardLayout(const Context& cx);
-
-// The SHOT screen's warning line for a solver row and the muzzle warning:
-// not reached, then the muzzle warning, then transonic; empty when none applies.
-std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning);
-
-// The name without a leading "Custom N:" copy prefix.
-std::string baseName(std::string_view name);
-
-// Screen texts that follow from the profile (RIFLE and LOAD tabs).
-// "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
-std::string barrelEstimate(const Profile& p);
-// The add button's face: "ADD POINT: ..." or, with 7 points, "TABLE FULL: ...".
-std::string addPointFace(const Profile& p);
-// "Velocity for 41.0 gr:  2550 fps  (777 m/s)"; empty below two points.
-std::string chargeVelocityLine(const Profile& p);
 
 }  // namespace vantrel::ui

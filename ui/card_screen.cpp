@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "model/card.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 

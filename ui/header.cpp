@@ -2,6 +2,7 @@
 
 #include "model/card.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 

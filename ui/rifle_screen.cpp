@@ -7,6 +7,7 @@
 
 #include "base/format.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 

@@ -5,6 +5,7 @@
 
 #include "testkit/testing.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 namespace {

@@ -15,6 +15,7 @@
 #include "model/card.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 namespace {

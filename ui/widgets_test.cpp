@@ -15,6 +15,7 @@
 #include "model/state.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
+#include "ui/ui_internal.h"
 
 namespace vantrel::ui {
 namespace {
