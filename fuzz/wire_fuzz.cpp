@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -55,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (len == 0) break;
     const std::uint8_t* p = data + at;
     at += len;
-    if (::send(sv[0], p, len, MSG_NOSIGNAL) != static_cast<ssize_t>(len)) fail("send");
+    // A send blocked on a slow reader can be cut short by libFuzzer's own
+    // timer signal; that is no fault of the client's.
+    ssize_t sent;
+    do sent = ::send(sv[0], p, len, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(len)) fail(std::strerror(errno));
     if (len < serverMsgSize) continue;  // skipped by the reader
     std::span<const std::byte, serverMsgSize> msg(reinterpret_cast<const std::byte*>(p),
                                                   serverMsgSize);
