@@ -2,7 +2,6 @@
 // installed and removed by its scripts, run with busybox sh as on the tablet
 // (plain sh when busybox is not installed here).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testkit/run.h"
 
 namespace vantrel::packaging {
 namespace {
@@ -116,16 +117,13 @@ TEST_F(bundle, ManifestNamesTheProgramAndAsksForAFramebufferWindow) {
 }
 
 TEST_F(bundle, IconIsASquareOf256InBlackBlueAndWhite) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&img, (app / "icon.png").c_str())) << img.message;
-  img.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(img));
-  ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) << img.message;
-  EXPECT_EQ(img.width, 256u);
-  EXPECT_EQ(img.height, 256u);
+  const testkit::picture img = testkit::readPNG(app / "icon.png");
+  ASSERT_FALSE(img.rgb.empty()) << "icon.png does not decode";
+  EXPECT_EQ(img.width, 256);
+  EXPECT_EQ(img.height, 256);
+  const std::vector<std::uint8_t>& px = img.rgb;
 
-  std::map<std::array<png_byte, 3>, long> count;
+  std::map<std::array<std::uint8_t, 3>, long> count;
   for (std::size_t i = 0; i + 2 < px.size(); i += 3) ++count[{px[i], px[i + 1], px[i + 2]}];
   const long all = long(img.width) * img.height;
   EXPECT_EQ(count.size(), 3u) << "white, black and blue only: hard edges for e-ink";

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/test_run.h"
+#include "testkit/run.h"
+#include "testkit/scratch.h"
 
 namespace vantrel::tools {
 namespace {

@@ -2,8 +2,10 @@
 // caller gave.
 #include "tools/png.h"
 
+#include "testkit/run.h"
+#include "testkit/scratch.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,27 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct tempDir {
-  std::string path;
-  tempDir() {
-    std::string t = (fs::temp_directory_path() / "png_test_XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~tempDir() { fs::remove_all(path); }
-};
+using testkit::readPNG;
+using testkit::tempDir;
 
 TEST(WritePNG, WritesThePixelsAndNothingElse) {
   tempDir d;
   const std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
   const std::string path = d.path + "/p.png";
   ASSERT_TRUE(writePNG(path, rgb, 2, 2, PngSpeed::fast).has_value());
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&img, path.c_str()), 0) << img.message;
-  img.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(img));
-  ASSERT_NE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr), 0) << img.message;
-  EXPECT_EQ(px, rgb);
+  const testkit::picture p = readPNG(path);
+  EXPECT_EQ(p.width, 2);
+  EXPECT_EQ(p.height, 2);
+  EXPECT_EQ(p.rgb, rgb);
   EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
 }
 

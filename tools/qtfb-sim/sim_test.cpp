@@ -17,8 +17,9 @@
 #include <map>
 #include <thread>
 
+#include "testkit/run.h"
+#include "testkit/scratch.h"
 #include "tools/qtfb-sim/private_mounts.h"
-#include "tools/test_run.h"
 
 extern char** environ;
 

@@ -1,13 +1,15 @@
-// Runs a tool for a test: its input given, its output and status collected.
+// Runs a program for a test, as a user would: its input given, its output and
+// status collected; and reads the PNG files the tools write.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace vantrel::tools::testkit {
+namespace vantrel::testkit {
 
 struct ran {
   std::optional<int> status;  // exit status, 128 + signal; nothing after a timeout (killed)
@@ -28,11 +30,4 @@ struct picture {
 };
 picture readPNG(const std::string& path);
 
-// A new directory that only this test process uses, removed at the end.
-struct tempDir {
-  std::string path;
-  tempDir();
-  ~tempDir();
-};
-
-}  // namespace vantrel::tools::testkit
+}  // namespace vantrel::testkit

@@ -1,4 +1,4 @@
-#include "tools/test_run.h"
+#include "testkit/run.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace vantrel::tools::testkit {
+namespace vantrel::testkit {
 
 ran runTool(const std::vector<std::string>& argv, const std::string& input,
             const std::map<std::string, std::optional<std::string>>& env,
@@ -102,14 +102,4 @@ picture readPNG(const std::string& path) {
   return p;
 }
 
-tempDir::tempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "tool_test_XXXXXX").string();
-  if (::mkdtemp(t.data())) path = t;
-}
-
-tempDir::~tempDir() {
-  std::error_code ec;
-  if (!path.empty()) std::filesystem::remove_all(path, ec);
-}
-
-}  // namespace vantrel::tools::testkit
+}  // namespace vantrel::testkit
