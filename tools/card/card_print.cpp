@@ -322,20 +322,9 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
 
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "true") return trueMain(args.subspan(1), out, err);
-  auto o = parseCardArgs(args);
-  if (!o) {
-    err << "vantrel-card: " << o.error() << '\n' << cardUsage;
-    return 2;
-  }
-  if (o->help) {
-    out << cardUsage;
-    return 0;
-  }
-  auto loaded = loadFor(o->state);
-  if (!loaded) {
-    err << "vantrel-card: " << loaded.error() << '\n';
-    return 1;
-  }
+  const auto o = parseCardArgs(args);
+  auto loaded = startCommand(o, "vantrel-card", cardUsage, out, err);
+  if (!loaded) return loaded.error();
   model::State s = std::move(loaded->State);
   if (o->step != 0) s.CardStep = o->step;
   if (o->page >= 0) s.CardPage = o->page;

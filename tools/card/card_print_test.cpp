@@ -1,4 +1,5 @@
 #include "tools/card/card_print.h"
+#include "tools/card/card_run.h"
 
 #include <stdlib.h>
 
@@ -21,17 +22,6 @@ namespace fs = std::filesystem;
 
 using testkit::envVar;
 using testkit::tempDir;
-
-struct result {
-  int status;
-  std::string out, err;
-};
-
-result run(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = cardMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> v;
@@ -62,7 +52,7 @@ std::vector<std::string> tree(const std::string& dir) {
 // ---- Command line ------------------------------------------------------------
 
 TEST(CardTool, HelpAndBadCommandLines) {
-  result h = run({"--help"});
+  cardResult h = runCard({"--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, cardUsage);
   EXPECT_EQ(h.err, "");
@@ -74,7 +64,7 @@ TEST(CardTool, HelpAndBadCommandLines) {
       {"positional"},    {"--state"},         {"--state="},       {"--help=yes"},
   };
   for (const auto& args : bad) {
-    result r = run(args);
+    cardResult r = runCard(args);
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
     EXPECT_EQ(r.err.rfind("vantrel-card: ", 0), 0u) << r.err;
@@ -112,7 +102,7 @@ TEST(CardTool, SheetOptions) {
       {{"--format", "csv", "--paper", "letter"}, "need --format pdf, svg or png"},
   };
   for (const auto& [args, says] : bad) {
-    result r = run(args);
+    cardResult r = runCard(args);
     EXPECT_EQ(r.status, 2) << says;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
@@ -143,7 +133,7 @@ TEST(CardTool, SheetFileNames) {
 
 TEST(CardTool, UnusableStateFileIsAnErrorAndStaysPut) {
   tempDir d;
-  result missing = run({"--state", d / "none.json"});
+  cardResult missing = runCard({"--state", d / "none.json"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find(d / "none.json"), std::string::npos) << missing.err;
@@ -151,7 +141,7 @@ TEST(CardTool, UnusableStateFileIsAnErrorAndStaysPut) {
   for (const char* doc : {"{\"Sel\": 1.5}", "{}", "{\"Profiles\": ["}) {
     spit(d / "bad.json", doc);
     std::vector<std::string> before = tree(d.path);
-    result r = run({"--state", d / "bad.json"});
+    cardResult r = runCard({"--state", d / "bad.json"});
     EXPECT_EQ(r.status, 1) << doc;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vantrel-card: " + d / "bad.json: ", 0), 0u) << r.err;
@@ -165,7 +155,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   envVar x("XDG_CONFIG_HOME", nullptr);
   envVar h("HOME", d.path.c_str());
 
-  result first = run({"--format", "json"});
+  cardResult first = runCard({"--format", "json"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(nlohmann::json::parse(first.out)["shot"]["range"], 300);
   EXPECT_TRUE(tree(d.path).empty());  // nothing written
@@ -175,7 +165,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   s.Range = 600;
   s.save(d / ".config/vantrel/state.json");
   std::vector<std::string> before = tree(d.path);
-  result own = run({"--format", "json"});
+  cardResult own = runCard({"--format", "json"});
   ASSERT_EQ(own.status, 0) << own.err;
   auto j = nlohmann::json::parse(own.out);
   EXPECT_EQ(j["shot"]["range"], 600);
@@ -183,7 +173,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   EXPECT_EQ(tree(d.path), before);
 
   spit(d / ".config/vantrel/state.json", "garbage");
-  EXPECT_EQ(run({}).status, 1);
+  EXPECT_EQ(runCard({}).status, 1);
   EXPECT_EQ(tree(d.path), before);
 }
 
@@ -197,7 +187,7 @@ struct CardToolFormats : testing::Test {
 };
 
 TEST_F(CardToolFormats, TextIsAlignedColumns) {
-  result r = run({"--state", path});
+  cardResult r = runCard({"--state", path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::vector<std::string> ls = lines(r.out);
@@ -229,8 +219,8 @@ TEST_F(CardToolFormats, TextIsAlignedColumns) {
 }
 
 TEST_F(CardToolFormats, CsvIsTheCells) {
-  result r =
-      run({"--state", path, "--format", "csv", "--step", "25", "--page", "1", "--rows", "5"});
+  cardResult r =
+      runCard({"--state", path, "--format", "csv", "--step", "25", "--page", "1", "--rows", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> ls = lines(r.out);
   ASSERT_EQ(ls.size(), 6u);
@@ -250,7 +240,7 @@ TEST_F(CardToolFormats, CsvIsTheCells) {
 }
 
 TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
-  result r = run({"--state", path, "--format", "json"});
+  cardResult r = runCard({"--state", path, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(r.out);  // exactly one document
   ASSERT_TRUE(j.is_object());
@@ -290,16 +280,16 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
 }
 
 TEST_F(CardToolFormats, OutputFileHoldsWhatStandardOutputWould) {
-  result plain = run({"--state", path, "--format", "csv"});
+  cardResult plain = runCard({"--state", path, "--format", "csv"});
   ASSERT_EQ(plain.status, 0);
-  result toFile = run({"--state", path, "--format", "csv", "-o", d / "card.csv"});
+  cardResult toFile = runCard({"--state", path, "--format", "csv", "-o", d / "card.csv"});
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   std::ifstream in(d / "card.csv");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
             plain.out);
 
-  result nowhere = run({"--state", path, "-o", d / "no/such/dir/card.txt"});
+  cardResult nowhere = runCard({"--state", path, "-o", d / "no/such/dir/card.txt"});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
 }
@@ -311,7 +301,7 @@ TEST_F(CardToolFormats, NeverWritesOverTheStateFile) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--state", path, "-o", other},
         std::vector<std::string>{"--state", path, "--format", "pdf", "-o", other}}) {
-    result r = run(args);
+    cardResult r = runCard(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is the state file"), std::string::npos) << r.err;
     std::ifstream again(path);
@@ -321,8 +311,8 @@ TEST_F(CardToolFormats, NeverWritesOverTheStateFile) {
 }
 
 TEST_F(CardToolFormats, JsonUnreachedLinesAreZeros) {
-  result r =
-      run({"--state", path, "--format", "json", "--step", "100", "--page", "40", "--rows", "3"});
+  cardResult r = runCard(
+      {"--state", path, "--format", "json", "--step", "100", "--page", "40", "--rows", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(r.out);
   ASSERT_EQ(j["card"].size(), 3u);
@@ -338,7 +328,7 @@ TEST_F(CardToolFormats, JsonUnreachedLinesAreZeros) {
   EXPECT_EQ(l["elevClicks"], 0);
   EXPECT_EQ(l["windClicks"], 0);
 
-  result t = run({"--state", path, "--step", "100", "--page", "40", "--rows", "3"});
+  cardResult t = runCard({"--state", path, "--step", "100", "--page", "40", "--rows", "3"});
   ASSERT_EQ(t.status, 0);
   std::vector<std::string> ls = lines(t.out);
   EXPECT_EQ(words(ls.back()), (std::vector<std::string>{"12300", "--"}));

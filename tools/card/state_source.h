@@ -3,7 +3,9 @@
 #pragma once
 
 #include <expected>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "model/state.h"
 
@@ -17,5 +19,30 @@ struct StateSource {
 // Unlike the tablet program, a file that cannot be used is an error here, and
 // nothing is moved aside.
 std::expected<StateSource, std::string> loadFor(const std::string& named);
+
+// How every command of the tool begins, given its parsed options (with their
+// help and state members): a bad command line prints why and the usage on err
+// (status 2), help prints the usage on out (status 0), and a state file that
+// cannot be used prints why on err (status 1). An error is the status to end
+// with; otherwise the state to work on.
+template <class Options>
+std::expected<StateSource, int> startCommand(const std::expected<Options, std::string>& o,
+                                             std::string_view who, const char* usage,
+                                             std::ostream& out, std::ostream& err) {
+  if (!o) {
+    err << who << ": " << o.error() << '\n' << usage;
+    return std::unexpected(2);
+  }
+  if (o->help) {
+    out << usage;
+    return std::unexpected(0);
+  }
+  auto src = loadFor(o->state);
+  if (!src) {
+    err << "vantrel-card: " << src.error() << '\n';
+    return std::unexpected(1);
+  }
+  return std::move(*src);
+}
 
 }  // namespace vantrel::tools

@@ -163,20 +163,9 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
 }
 
 int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  auto o = parseTrueArgs(args);
-  if (!o) {
-    err << "vantrel-card true: " << o.error() << '\n' << trueUsage;
-    return 2;
-  }
-  if (o->help) {
-    out << trueUsage;
-    return 0;
-  }
-  auto src = loadFor(o->state);
-  if (!src) {
-    err << "vantrel-card: " << src.error() << '\n';
-    return 1;
-  }
+  const auto o = parseTrueArgs(args);
+  auto src = startCommand(o, "vantrel-card true", trueUsage, out, err);
+  if (!src) return src.error();
   model::State& s = src->State;
   const model::turret& tr = turretOf(s);
   const double rangeFt = s.distFt(o->range);

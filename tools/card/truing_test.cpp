@@ -11,6 +11,7 @@
 #include "model/state.h"
 #include "testkit/scratch.h"
 #include "tools/card/card_print.h"
+#include "tools/card/card_run.h"
 #include "tools/card/true_command.h"
 
 namespace vantrel::tools {
@@ -18,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::tempDir;
-
-struct result {
-  int status;
-  std::string out, err;
-};
-
-result run(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = cardMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -154,7 +144,7 @@ TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
                                        base::strf("%.9f", g.value),
                                        "--write"};
       if (g.unit) args.insert(args.end(), {"--unit", g.unit});
-      result r = run(args);
+      cardResult r = runCard(args);
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       EXPECT_NE(r.out.find(before.velStr(v0)), std::string::npos) << r.out;
@@ -180,7 +170,8 @@ TEST_F(TrueCommand, WithoutWriteNothingIsWritten) {
   std::string bytes = slurp(path);
   auto files = tree(d.path);
   double mil = elevMil(s.shot(), 2500, s.distFt(800));
-  result r = run({"true", "--state", path, "--range", "800", "--elev", base::strf("%.6f", mil)});
+  cardResult r =
+      runCard({"true", "--state", path, "--range", "800", "--elev", base::strf("%.6f", mil)});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Nothing written"), std::string::npos) << r.out;
   // The card's elevations before and after, from the same cell texts.
@@ -205,7 +196,7 @@ TEST_F(TrueCommand, UnexplainableElevationsExitOneAndLeaveTheFile) {
   };
   for (auto args : cases) {
     args.insert(args.begin(), {"true", "--state", path, "--write"});
-    result r = run(args);
+    cardResult r = runCard(args);
     EXPECT_EQ(r.status, 1) << args[5] << " " << args[7];
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vantrel-card: ", 0), 0u) << r.err;
@@ -216,7 +207,7 @@ TEST_F(TrueCommand, UnexplainableElevationsExitOneAndLeaveTheFile) {
 }
 
 TEST_F(TrueCommand, BadCommandLinesAndHelp) {
-  result h = run({"true", "--help"});
+  cardResult h = runCard({"true", "--help"});
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, trueUsage);
 
@@ -235,14 +226,15 @@ TEST_F(TrueCommand, BadCommandLinesAndHelp) {
   };
   for (auto args : bad) {
     args.insert(args.begin(), "true");
-    result r = run(args);
+    cardResult r = runCard(args);
     EXPECT_EQ(r.status, 2) << args.size();
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(trueUsage), std::string::npos);
   }
 
   // A state file that cannot be used is an error, as for the card.
-  result missing = run({"true", "--state", d / "none.json", "--range", "600", "--elev", "3"});
+  cardResult missing =
+      runCard({"true", "--state", d / "none.json", "--range", "600", "--elev", "3"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(tree(d.path).empty());
 }
