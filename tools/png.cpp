@@ -2,19 +2,22 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "tools/output.h"
 
 namespace vantrel::tools {
 
 namespace {
 
+void append(png_structp png, png_bytep data, png_size_t n) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
 // libpng reports errors by longjmp, so nothing here but plain data lives
-// across the jump.
-bool encode(std::FILE* f, png_bytep* rows, int width, int height, int level) {
+// across the jump; the picture is made in memory and written whole.
+bool encode(std::string* to, png_bytep* rows, int width, int height, int level) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -26,7 +29,7 @@ bool encode(std::FILE* f, png_bytep* rows, int width, int height, int level) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, to, append, nullptr);
   png_set_compression_level(png, level);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -50,28 +53,10 @@ std::expected<void, std::string> writePNG(const std::string& path,
   for (std::size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(rgb.data() + row * y);
 
-  // Errors name the file the user asked for; the temporary one is ours.
-  auto failed = [&](int err) {
-    return std::unexpected("cannot write " + path + ": " + std::strerror(err));
-  };
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return failed(errno);
-  errno = 0;
-  const bool ok = encode(f, rows.data(), width, height, speed == PngSpeed::fast ? 1 : 6);
-  int err = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!closed && err == 0) err = errno;
-  if (!ok || !closed) {
-    std::remove(tmp.c_str());
-    return failed(err ? err : EIO);
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    std::remove(tmp.c_str());
-    return failed(err);
-  }
-  return {};
+  std::string data;
+  if (!encode(&data, rows.data(), width, height, speed == PngSpeed::fast ? 1 : 6))
+    return std::unexpected("cannot write " + path + ": the picture could not be encoded");
+  return writeOutput(path, data);
 }
 
 }  // namespace vantrel::tools

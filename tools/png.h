@@ -13,8 +13,8 @@ enum class PngSpeed {
   fast,     // a frame written after every update
 };
 
-// Writes width x height 8-bit RGB pixels to path, through a temporary file
-// renamed over it, so a viewer never sees half a picture.
+// Writes width x height 8-bit RGB pixels to path as the tools' other outputs
+// are written (tools/output.h): a viewer never sees half a picture.
 std::expected<void, std::string> writePNG(const std::string& path,
                                           std::span<const std::uint8_t> rgb, int width, int height,
                                           PngSpeed speed);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -16,25 +15,34 @@
 #include "model/state.h"
 #include "tools/card/state_source.h"
 #include "tools/card/true_command.h"
+#include "tools/output.h"
 
 namespace vantrel::tools {
 
 const char* const cardUsage =
     "usage: vantrel-card [--state PATH] [--rows N] [--step 10|25|50|100] [--page N]\n"
     "                    [--format text|csv|json|pdf|svg|png] [-o FILE]\n"
-    "                    [--paper a4|letter] [--pages N] [--dpi N]\n"
+    "                    [--layout sheet|dope] [--paper a4|letter] [--size WxH]\n"
+    "                    [--copies N] [--pages N] [--dpi N]\n"
     "       vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--write] ...\n"
     "Prints the SHOT solution at the state's range and a page of the range card, or\n"
-    "printable sheets of the card with a trajectory chart.\n"
+    "printable sheets of the card with a trajectory chart, or small dope cards.\n"
     "  --state PATH   state file (default: the program's own, or the first-run state)\n"
-    "  --rows N       lines of the page, 1 to 1000, on sheets what one holds (default 21)\n"
+    "  --rows N       lines of the page, 1 to 1000, on paper what it holds\n"
+    "                 (default 21; on a dope card as many as fit)\n"
     "  --step S       range step in yards or metres (default: the state's)\n"
-    "  --page N       page from 0 (default: the state's)\n"
+    "  --page N       page from 0 to 1000000 (default: the state's)\n"
     "  --format F     text (default), csv, json, or sheets as pdf, svg or png\n"
     "  -o FILE        write to FILE instead of standard output; needed for sheets.\n"
     "                 SVG and PNG sheets of several pages go to FILE-1.svg, FILE-2.svg, ...\n"
+    "  --layout L     sheet (default): the whole card with a chart on a sheet;\n"
+    "                 dope: a small card with elevation, clicks and wind holds\n"
     "  --paper P      a4 (default) or letter\n"
-    "  --pages N      consecutive card pages from --page, one per sheet (default 1)\n"
+    "  --size WxH     dope card size in mm, 50x30 up to a sheet (default 90x55); alone,\n"
+    "                 one card on a page of that size, else as many as fit on the paper\n"
+    "  --copies N     dope cards on each sheet (default: as many as fit)\n"
+    "  --pages N      consecutive card pages from --page, one per sheet, 1 to 100\n"
+    "                 (default 1); none past the first the bullet does not reach\n"
     "  --dpi N        PNG resolution, 50 to 600 (default 300)\n"
     "  --help         this text\n"
     "  true           trues the muzzle velocity from an observed elevation:\n"
@@ -213,15 +221,27 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A half-written file is not left behind looking like a finished one.
-std::expected<void, std::string> writeFile(const std::string& path, const std::string& data) {
-  {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f && f.write(data.data(), static_cast<std::streamsize>(data.size())) && f.flush())
-      return {};
-  }
-  ::unlink(path.c_str());
-  return std::unexpected("cannot write " + path);
+// Whether the word after this one is its value: the options of both
+// commands that take one, so that "true" given as a value is not taken for
+// the command.
+bool takesValue(const std::string& word) {
+  const std::optional<optionWord> o = readOption(word);
+  if (!o || o->value) return false;
+  for (const char* n : {"state", "rows", "step", "page", "format", "o", "output", "paper", "pages",
+                        "dpi", "layout", "size", "copies", "range", "elev", "unit"})
+    if (o->name == n) return true;
+  return false;
+}
+
+// "WxH" in mm, with fractions allowed: "90x55", "85.6x54".
+bool parseSize(const std::string& v, double& w, double& h) {
+  size_t x = v.find('x');
+  if (x == std::string::npos) return false;
+  auto num = [](const std::string& t, double& out) {
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size() && std::isfinite(out);
+  };
+  return num(v.substr(0, x), w) && num(v.substr(x + 1), h);
 }
 
 }  // namespace
@@ -239,6 +259,8 @@ std::string sheetFile(const std::string& output, int page, int pages) {
 std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::string> args) {
   CardOptions o;
   bool sheetOnly = false;  // --paper, --pages or --dpi given
+  bool dopeOnly = false;   // --size or --copies given
+  bool paperGiven = false;
   for (size_t i = 0; i < args.size(); i++) {
     // One dash or two, as in the other tools: -state is --state.
     const std::optional<optionWord> word = readOption(args[i]);
@@ -254,7 +276,7 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
     if (name == "--output" || name == "--o") name = "-o";
     if (name != "--state" && name != "--rows" && name != "--step" && name != "--page" &&
         name != "--format" && name != "-o" && name != "--paper" && name != "--pages" &&
-        name != "--dpi")
+        name != "--dpi" && name != "--layout" && name != "--size" && name != "--copies")
       return std::unexpected("unknown argument " + args[i]);
     if (!inline_) {
       if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");
@@ -272,8 +294,10 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
         return std::unexpected("--step must be 10, 25, 50 or 100, not " + value);
       o.step = step;
     } else if (name == "--page") {
-      if (!parseWhole(value, o.page) || o.page < 0)
-        return std::unexpected("--page must be a whole number from 0, not " + value);
+      if (!parseWhole(value, o.page) || o.page < 0 || o.page > model::maxCardPage)
+        return std::unexpected(base::strf("--page must be a whole number from 0 to %lld, not ",
+                                          static_cast<long long>(model::maxCardPage)) +
+                               value);
     } else if (name == "-o") {
       if (value.empty() || value == "-") return std::unexpected("-o needs a file name");
       o.output = value;
@@ -285,6 +309,25 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
       else
         return std::unexpected("--paper must be a4 or letter, not " + value);
       sheetOnly = true;
+      paperGiven = true;
+    } else if (name == "--layout") {
+      if (value == "sheet")
+        o.layout = CardLayout::sheet;
+      else if (value == "dope")
+        o.layout = CardLayout::dope;
+      else
+        return std::unexpected("--layout must be sheet or dope, not " + value);
+      sheetOnly = true;
+    } else if (name == "--size") {
+      if (!parseSize(value, o.widthMm, o.heightMm) || !cardSizeFits(o.widthMm, o.heightMm))
+        return std::unexpected(
+            "--size must be WxH in mm, from 50x30 up to 216x297 or 297x216, not " + value);
+      o.sized = true;
+      dopeOnly = true;
+    } else if (name == "--copies") {
+      if (!parseWhole(value, o.copies) || o.copies < 1 || o.copies > 1000)
+        return std::unexpected("--copies must be a whole number from 1, not " + value);
+      dopeOnly = true;
     } else if (name == "--pages") {
       if (!parseWhole(value, o.pages) || o.pages < 1 || o.pages > 100)
         return std::unexpected("--pages must be a whole number from 1 to 100, not " + value);
@@ -306,22 +349,63 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
     }
   }
   if (o.help) return o;
-  if (isSheet(o.format)) {
-    if (o.output.empty())
-      return std::unexpected(std::string("--format ") + formatName(o.format) +
-                             " is not written to standard output: give -o FILE");
+  const bool rowsGiven = o.rows != 0;
+  if (!rowsGiven) o.rows = 21;
+  if (dopeOnly && o.layout != CardLayout::dope)
+    return std::unexpected("--size and --copies need --layout dope");
+  if (!isSheet(o.format)) {
+    if (sheetOnly || dopeOnly)
+      return std::unexpected("--paper, --pages, --dpi and --layout need --format pdf, svg or png");
+    return o;
+  }
+  if (o.output.empty())
+    return std::unexpected(std::string("--format ") + formatName(o.format) +
+                           " is not written to standard output: give -o FILE");
+  const char* paper = o.paper == Paper::a4 ? "a4" : "letter";
+  if (o.layout == CardLayout::sheet) {
     int most = maxRows(o.paper);
     if (o.rows > most)
-      return std::unexpected(base::strf("--rows must be from 1 to %d on %s paper, not %d", most,
-                                        o.paper == Paper::a4 ? "a4" : "letter", o.rows));
-  } else if (sheetOnly) {
-    return std::unexpected("--paper, --pages and --dpi need --format pdf, svg or png");
+      return std::unexpected(
+          base::strf("--rows must be from 1 to %d on %s paper, not %d", most, paper, o.rows));
+    return o;
+  }
+  // A size alone asks for the card on a page of its own; paper or copies
+  // ask for it tiled on a sheet.
+  o.ownPage = o.sized && !paperGiven && o.copies == 0;
+  const DopeLayout l = dopeLayout(o.widthMm, o.heightMm);
+  const std::string card = base::strf("a %g x %g mm card", o.widthMm, o.heightMm);
+  if (l.Rows < 1) return std::unexpected(card + " has no room for a line");
+  if (!rowsGiven) o.rows = l.Rows;
+  if (o.rows > l.Rows)
+    return std::unexpected(
+        base::strf("--rows: %s holds %d lines, not %d", card.c_str(), l.Rows, o.rows));
+  if (!o.ownPage) {
+    DopeRequest r;
+    r.WMm = o.widthMm;
+    r.HMm = o.heightMm;
+    r.Size = o.paper;
+    const size_t fit = placeCards(r).Cards.size();
+    if (fit == 0)
+      return std::unexpected(
+          base::strf("%s does not fit on %s paper; --size alone prints it on "
+                     "a page of its own size",
+                     card.c_str(), paper));
+    if (o.copies > static_cast<int>(fit))
+      return std::unexpected(base::strf("--copies: %zu cards of %g x %g mm fit on %s paper, not %d",
+                                        fit, o.widthMm, o.heightMm, paper, o.copies));
   }
   return o;
 }
 
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (!args.empty() && args[0] == "true") return trueMain(args.subspan(1), out, err);
+  for (size_t i = 0; i < args.size(); i++) {
+    if (args[i] == "true") {
+      std::vector<std::string> rest(args.begin(), args.end());
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+      return trueMain(rest, out, err);
+    }
+    if (takesValue(args[i])) i++;
+  }
   const auto o = parseCardArgs(args);
   auto loaded = startCommand(o, "vantrel-card", cardUsage, out, err);
   if (!loaded) return loaded.error();
@@ -331,20 +415,42 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
 
   std::vector<std::string> files;  // contents, in the order of their names
   if (isSheet(o->format)) {
-    SheetRequest r;
-    r.Format = o->format == CardFormat::pdf   ? SheetFormat::pdf
-               : o->format == CardFormat::svg ? SheetFormat::svg
-                                              : SheetFormat::png;
-    r.Size = o->paper;
-    r.Rows = o->rows;
-    r.Pages = o->pages;
-    r.Dpi = o->dpi;
-    auto sheets = renderSheets(s, r);
-    if (!sheets) {
-      err << "vantrel-card: cannot draw the card: " << sheets.error() << '\n';
+    const SheetFormat format = o->format == CardFormat::pdf   ? SheetFormat::pdf
+                               : o->format == CardFormat::svg ? SheetFormat::svg
+                                                              : SheetFormat::png;
+    // Pages past the bullet's reach would only repeat "--".
+    const int pages = usefulPages(s, o->rows, o->pages);
+    if (pages < o->pages)
+      err << "vantrel-card: printed " << pages << (pages == 1 ? " page" : " pages") << " of "
+          << o->pages << ": the bullet does not reach the lines of page " << s.CardPage + pages
+          << " or any farther\n";
+    std::expected<std::vector<std::string>, std::string> drawn;
+    if (o->layout == CardLayout::dope) {
+      DopeRequest r;
+      r.Format = format;
+      r.WMm = o->widthMm;
+      r.HMm = o->heightMm;
+      r.OwnPage = o->ownPage;
+      r.Size = o->paper;
+      r.Copies = o->copies;
+      r.Rows = o->rows;
+      r.Pages = pages;
+      r.Dpi = o->dpi;
+      drawn = renderDope(s, r);
+    } else {
+      SheetRequest r;
+      r.Format = format;
+      r.Size = o->paper;
+      r.Rows = o->rows;
+      r.Pages = pages;
+      r.Dpi = o->dpi;
+      drawn = renderSheets(s, r);
+    }
+    if (!drawn) {
+      err << "vantrel-card: cannot draw the card: " << drawn.error() << '\n';
       return 1;
     }
-    files = std::move(*sheets);
+    files = std::move(*drawn);
   } else {
     // One solver run for the SHOT range, one for the page, as on the tablet.
     std::vector<double> shotFt = {s.distFt(s.Range)};
@@ -372,16 +478,18 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     files.push_back(text.str());
   }
 
-  int n = static_cast<int>(files.size());
+  // Files are named for the pages asked for, whether or not all were printed.
+  const int n = static_cast<int>(files.size());
+  const int named = isSheet(o->format) && o->format != CardFormat::pdf ? o->pages : n;
   for (int i = 0; i < n; i++) {
-    if (sameFile(sheetFile(o->output, i, n), loaded->Path)) {
-      err << "vantrel-card: " << sheetFile(o->output, i, n)
+    if (sameFile(sheetFile(o->output, i, named), loaded->Path)) {
+      err << "vantrel-card: " << sheetFile(o->output, i, named)
           << " is the state file; it is not written over\n";
       return 1;
     }
   }
   for (int i = 0; i < n; i++) {
-    if (auto w = writeFile(sheetFile(o->output, i, n), files[static_cast<size_t>(i)]); !w) {
+    if (auto w = writeOutput(sheetFile(o->output, i, named), files[static_cast<size_t>(i)]); !w) {
       err << "vantrel-card: " << w.error() << '\n';
       return 1;
     }

@@ -9,15 +9,17 @@
 #include <span>
 #include <string>
 
+#include "tools/card/dope.h"
 #include "tools/card/sheet.h"
 
 namespace vantrel::tools {
 
 enum class CardFormat { text, csv, json, pdf, svg, png };
+enum class CardLayout { sheet, dope };
 
 struct CardOptions {
   std::string state;    // state file; empty: the program's own, or the first run
-  int rows = 21;        // lines of the page
+  int rows = 0;         // lines of the page; 0: 21, or on a dope card as many as fit
   double step = 0;      // range step, yd or m; 0: the state's CardStep
   long long page = -1;  // page from 0; -1: the state's CardPage
   CardFormat format = CardFormat::text;
@@ -25,7 +27,12 @@ struct CardOptions {
   Paper paper = Paper::a4;  // sheets only
   int pages = 1;            // sheets, one card page on each
   int dpi = 300;            // PNG only
-  bool help = false;        // print the usage and nothing else
+  CardLayout layout = CardLayout::sheet;
+  double widthMm = 90, heightMm = 55;  // the dope card
+  bool sized = false;                  // --size given
+  bool ownPage = false;                // one dope card on a page of its size
+  int copies = 0;                      // dope cards on a sheet; 0: as many as fit
+  bool help = false;                   // print the usage and nothing else
 };
 
 extern const char* const cardUsage;
@@ -38,9 +45,11 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
 // single file, else "-2" and so on before the extension ("card-2.png").
 std::string sheetFile(const std::string& output, int page, int pages);
 
-// Runs the printer: 0 when printed (or help), 1 when the state file cannot be
-// read or is rejected or the output cannot be made, 2 for a bad command line
-// (with the usage on err).
+// Runs the printer, or the truing command when the word "true" stands
+// anywhere among the arguments but as an option's value: 0 when printed (or
+// help), 1 when the state file cannot be read or is rejected or the output
+// cannot be made, 2 for a bad command line (with the usage on err). Which
+// state it used goes to err.
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace vantrel::tools

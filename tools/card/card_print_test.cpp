@@ -58,10 +58,25 @@ TEST(CardTool, HelpAndBadCommandLines) {
   EXPECT_EQ(h.err, "");
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--rows", "0"},   {"--rows", "x"},     {"--rows", "1001"}, {"--rows=2.5"},
-      {"--step", "30"},  {"--step", "50.5"},  {"--step"},         {"--page", "-1"},
-      {"--page", "1e3"}, {"--format", "xml"}, {"--format"},       {"--bogus"},
-      {"positional"},    {"--state"},         {"--state="},       {"--help=yes"},
+      {"--rows", "0"},
+      {"--rows", "x"},
+      {"--rows", "1001"},
+      {"--rows=2.5"},
+      {"--step", "30"},
+      {"--step", "50.5"},
+      {"--step"},
+      {"--page", "-1"},
+      {"--page", "1e3"},
+      {"--format", "xml"},
+      {"--format"},
+      {"--bogus"},
+      {"--page", "1000001"},
+      {"--page", "9223372036854775807"},
+      {"--page", "99999999999999999999"},
+      {"positional"},
+      {"--state"},
+      {"--state="},
+      {"--help=yes"},
   };
   for (const auto& args : bad) {
     cardResult r = runCard(args);
@@ -158,6 +173,8 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   cardResult first = runCard({"--format", "json"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(nlohmann::json::parse(first.out)["shot"]["range"], 300);
+  EXPECT_EQ(first.err, "state: none at " + d / ".config/vantrel/state.json" +
+                           ", using the first-run settings\n");
   EXPECT_TRUE(tree(d.path).empty());  // nothing written
 
   model::State s = model::defaultState();
@@ -168,6 +185,7 @@ TEST(CardTool, DefaultsToTheProgramsOwnFileOrTheFirstRun) {
   cardResult own = runCard({"--format", "json"});
   ASSERT_EQ(own.status, 0) << own.err;
   auto j = nlohmann::json::parse(own.out);
+  EXPECT_EQ(own.err, "state: " + d / ".config/vantrel/state.json" + "\n");
   EXPECT_EQ(j["shot"]["range"], 600);
   EXPECT_EQ(j["shot"]["rangeFt"], 1800);
   EXPECT_EQ(tree(d.path), before);
@@ -189,7 +207,7 @@ struct CardToolFormats : testing::Test {
 TEST_F(CardToolFormats, TextIsAlignedColumns) {
   cardResult r = runCard({"--state", path});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "state: " + path + "\n");
   std::vector<std::string> ls = lines(r.out);
   ASSERT_EQ(ls.size(), 3u + 1 + 2 + 21);
   EXPECT_EQ(ls[0].rfind(".308 Win 175 gr SMK", 0), 0u) << ls[0];
@@ -289,9 +307,23 @@ TEST_F(CardToolFormats, OutputFileHoldsWhatStandardOutputWould) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
             plain.out);
 
-  cardResult nowhere = runCard({"--state", path, "-o", d / "no/such/dir/card.txt"});
-  EXPECT_EQ(nowhere.status, 1);
-  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+  // Every failed output names the file and why, and nothing it did not make
+  // is removed.
+  for (const std::string& format : {"text", "pdf"}) {
+    cardResult nowhere =
+        runCard({"--state", path, "--format", format, "-o", d / "no/such/dir/card.txt"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("vantrel-card: cannot write " + d / "no/such/dir/card.txt" +
+                               ": No such file or directory\n"),
+              std::string::npos)
+        << nowhere.err;
+    cardResult full = runCard({"--state", path, "--format", format, "-o", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("vantrel-card: cannot write /dev/full: No space left on device\n"),
+              std::string::npos)
+        << full.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
 }
 
 TEST_F(CardToolFormats, NeverWritesOverTheStateFile) {

@@ -1,21 +1,15 @@
 #include "tools/card/sheet.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
 #include "base/format.h"
-#include "fonts/fonts.h"
 #include "model/card.h"
+#include "tools/card/paint.h"
 
 namespace vantrel::tools {
 
@@ -76,106 +70,14 @@ Chart pageChart(const model::State& s, int rows) {
   return chartFor(s, reached);
 }
 
-// ---- Type and colour -----------------------------------------------------
+using namespace paint;
 
 namespace {
 
-struct rgb {
-  double r, g, b;
-};
-// The panel's own colours, so that a printed line is red where the screen's is.
-constexpr rgb black{0, 0, 0};
-constexpr rgb white{1, 1, 1};
-constexpr rgb blue{0, 70 / 255.0, 210 / 255.0};
-constexpr rgb red{216 / 255.0, 0, 0};
-constexpr rgb grey{0.45, 0.45, 0.45};
-constexpr rgb faint{0.82, 0.82, 0.82};
-
-enum fontKind { bold = 0, regular = 1, mono = 2, monoBold = 3 };
-
-// The embedded fonts as cairo faces, made once and kept for the run; cairo
-// embeds the glyphs used into each PDF and SVG.
-cairo_font_face_t* face(fontKind kind) {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
-  }();
-  static std::array<cairo_font_face_t*, fonts::count> faces{};
-  static cairo_user_data_key_t key;
-  if (lib == nullptr) return nullptr;
-  if (faces[kind] == nullptr) {
-    std::span<const std::uint8_t> b = fonts::bytes(kind);
-    FT_Face f = nullptr;
-    if (FT_New_Memory_Face(lib, b.data(), static_cast<FT_Long>(b.size()), 0, &f) != 0)
-      return nullptr;
-    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(f, 0);
-    cairo_font_face_set_user_data(cf, &key, f,
-                                  [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
-    if (cairo_font_face_status(cf) != CAIRO_STATUS_SUCCESS) return nullptr;
-    faces[kind] = cf;
-  }
-  return faces[kind];
-}
-
-void colour(cairo_t* cr, rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
-
-void font(cairo_t* cr, fontKind kind, double size) {
-  cairo_set_font_face(cr, face(kind));
-  cairo_set_font_size(cr, size);
-}
-
-double width(cairo_t* cr, fontKind kind, double size, const std::string& s) {
-  font(cr, kind, size);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, s.c_str(), &e);
-  return e.x_advance;
-}
-
-// Text from its baseline's left end; the right-aligned and centred forms
-// measure it first.
-void text(cairo_t* cr, fontKind kind, double size, rgb c, double x, double y,
-          const std::string& s) {
-  font(cr, kind, size);
-  colour(cr, c);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, s.c_str());
-}
-void textRight(cairo_t* cr, fontKind kind, double size, rgb c, double x, double y,
-               const std::string& s) {
-  text(cr, kind, size, c, x - width(cr, kind, size, s), y, s);
-}
-void textCentre(cairo_t* cr, fontKind kind, double size, rgb c, double x, double y,
-                const std::string& s) {
-  text(cr, kind, size, c, x - width(cr, kind, size, s) / 2, y, s);
-}
-
-// The largest size from `size` down in half points at which s fits in w.
-double fit(cairo_t* cr, fontKind kind, double size, double w, const std::string& s) {
-  while (size > 5 && width(cr, kind, size, s) > w) size -= 0.5;
-  return size;
-}
-
-void fill(cairo_t* cr, rgb c, double x, double y, double w, double h) {
-  colour(cr, c);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_fill(cr);
-}
-
-void line(cairo_t* cr, rgb c, double w, double x0, double y0, double x1, double y1,
-          bool dashed = false) {
-  colour(cr, c);
-  cairo_set_line_width(cr, w);
-  double dash[] = {3, 2};
-  cairo_set_dash(cr, dash, dashed ? 2 : 0, 0);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
-}
-
 // ---- The card ------------------------------------------------------------
 
-const char* const footer = "Drop and drift: minus = low / left.  Red = below Mach 1.2.";
+const char* const footer =
+    "Drop and drift: minus = low / left.  Below Mach 1.2: shaded, marked \u25a0 and red.";
 
 void drawHead(cairo_t* cr, const model::State& s, const SheetLayout& l,
               const std::vector<model::CardLine>& card) {
@@ -219,6 +121,12 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
     double base = top + 9.5;
     if (k > 0) line(cr, faint, 0.5, l.Left, top, l.Right, top);
     bool here = s.Range == c.Range;
+    // Red alone is lost on a black-and-white printer: a slow line is also
+    // shaded and marked beside its range.
+    if (c.Slow) {
+      fill(cr, slowTint, l.Left, top + 0.5, w, l.Pitch - 1);
+      slowMarker(cr, l.Left + 2, top + l.Pitch / 2, 5);
+    }
     if (here) {
       colour(cr, blue);
       cairo_set_line_width(cr, 1);
@@ -341,109 +249,46 @@ void drawChart(cairo_t* cr, const model::State& s, const SheetLayout& l, const C
   cairo_stroke(cr);
 }
 
-void drawSheet(cairo_t* cr, const model::State& s, const SheetLayout& l) {
-  cairo_font_options_t* o = cairo_font_options_create();
-  // Unhinted metrics: the PNG is laid out exactly as the PDF.
-  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, o);
-  cairo_font_options_destroy(o);
-
+void drawSheet(cairo_t* cr, const model::State& s, const SheetLayout& l, const Chart& chart) {
   std::vector<model::CardLine> card = model::cardPage(s, l.Rows);
   drawHead(cr, s, l, card);
   drawTable(cr, s, l, card);
-  drawChart(cr, s, l, pageChart(s, l.Rows));
-}
-
-// ---- Surfaces ------------------------------------------------------------
-
-cairo_status_t append(void* to, const unsigned char* data, unsigned int n) {
-  static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(data), n);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-struct surfaceFree {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct contextFree {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using surfacePtr = std::unique_ptr<cairo_surface_t, surfaceFree>;
-using contextPtr = std::unique_ptr<cairo_t, contextFree>;
-
-std::expected<void, std::string> check(cairo_surface_t* sf, cairo_t* cr) {
-  cairo_status_t st = cr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
-  if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(sf);
-  if (st != CAIRO_STATUS_SUCCESS) return std::unexpected(cairo_status_to_string(st));
-  return {};
+  drawChart(cr, s, l, chart);
 }
 
 }  // namespace
+
+int usefulPages(const model::State& s, int rows, int pages) {
+  model::State t = s;
+  for (int i = 0; i < pages; i++) {
+    t.CardPage = s.CardPage + i;
+    std::vector<model::CardLine> card = model::cardPage(t, rows);
+    if (std::none_of(card.begin(), card.end(), [](const model::CardLine& c) { return c.Pt.OK; }))
+      return std::max(i, 1);
+  }
+  return pages;
+}
 
 std::expected<std::vector<std::string>, std::string> renderSheets(const model::State& s,
                                                                   const SheetRequest& r) {
   if (r.Rows < 1 || r.Rows > maxRows(r.Size) || r.Pages < 1)
     return std::unexpected("no room for that many lines");
-  for (int k = 0; k < fonts::count; k++)
-    if (face(static_cast<fontKind>(k)) == nullptr)
-      return std::unexpected("cannot load the embedded fonts");
+  if (!fontsLoad()) return std::unexpected("cannot load the embedded fonts");
   const SheetLayout l = sheetLayout(r.Size, r.Rows);
-  std::vector<std::string> files;
-
   auto page = [&](int i) {
     model::State t = s;
     t.CardPage = s.CardPage + i;
     return t;
   };
-
-  if (r.Format == SheetFormat::pdf) {
-    files.emplace_back();
-    surfacePtr sf(cairo_pdf_surface_create_for_stream(append, &files.back(), l.W, l.H));
-    cairo_pdf_surface_set_metadata(sf.get(), CAIRO_PDF_METADATA_TITLE,
-                                   ("Range card: " + s.prof().Name).c_str());
-    cairo_pdf_surface_set_metadata(sf.get(), CAIRO_PDF_METADATA_CREATOR, "vantrel-card");
-    contextPtr cr(cairo_create(sf.get()));
-    for (int i = 0; i < r.Pages; i++) {
-      drawSheet(cr.get(), page(i), l);
-      cairo_show_page(cr.get());
-    }
-    auto ok = check(sf.get(), cr.get());
-    cr.reset();
-    cairo_surface_finish(sf.get());
-    if (ok) ok = check(sf.get(), nullptr);
-    if (!ok) return std::unexpected(ok.error());
-    return files;
-  }
-
-  for (int i = 0; i < r.Pages; i++) {
-    files.emplace_back();
-    surfacePtr sf;
-    if (r.Format == SheetFormat::svg) {
-      sf.reset(cairo_svg_surface_create_for_stream(append, &files.back(), l.W, l.H));
-      cairo_svg_surface_set_document_unit(sf.get(), CAIRO_SVG_UNIT_PT);
-    } else {
-      double k = r.Dpi / 72;
-      sf.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(l.W * k)),
-                                          static_cast<int>(std::ceil(l.H * k))));
-    }
-    contextPtr cr(cairo_create(sf.get()));
-    if (r.Format == SheetFormat::png) {
-      colour(cr.get(), white);
-      cairo_paint(cr.get());
-      cairo_scale(cr.get(), r.Dpi / 72, r.Dpi / 72);
-    }
-    drawSheet(cr.get(), page(i), l);
-    auto ok = check(sf.get(), cr.get());
-    cr.reset();
-    if (ok && r.Format == SheetFormat::png) {
-      cairo_status_t st = cairo_surface_write_to_png_stream(sf.get(), append, &files.back());
-      if (st != CAIRO_STATUS_SUCCESS) ok = std::unexpected(cairo_status_to_string(st));
-    }
-    cairo_surface_finish(sf.get());
-    if (ok) ok = check(sf.get(), nullptr);
-    if (!ok) return std::unexpected(ok.error());
-  }
-  return files;
+  // One chart for the whole run, out to the last page's reach: a range that
+  // changed from sheet to sheet would make them hard to compare.
+  double reached = 0;
+  for (int i = 0; i < r.Pages; i++)
+    for (const model::CardLine& c : model::cardPage(page(i), r.Rows))
+      if (c.Pt.OK) reached = std::max(reached, c.Range);
+  const Chart chart = chartFor(s, reached);
+  return renderPages(r.Format, l.W, l.H, r.Dpi, r.Pages, "Range card: " + s.prof().Name,
+                     [&](cairo_t* cr, int i) { drawSheet(cr, page(i), l, chart); });
 }
 
 }  // namespace vantrel::tools

@@ -45,6 +45,7 @@ struct ChartScale {
 ChartScale chartScale(const SheetLayout& l, const Chart& c);
 
 // The chart beneath a card page: to the page's last reached range and on.
+// A run of several pages draws one chart, to the last page's reach.
 Chart pageChart(const model::State& s, int rows);
 
 struct SheetRequest {
@@ -54,6 +55,12 @@ struct SheetRequest {
   int Pages = 1;     // consecutive card pages from the state's CardPage
   double Dpi = 300;  // PNG only
 };
+
+// How many of `pages` consecutive card pages from the state's CardPage are
+// worth printing: up to the last one with a line the bullet reaches, and at
+// least one. Reach only shrinks with range, so the first page with no line
+// reached ends the useful ones.
+int usefulPages(const model::State& s, int rows, int pages);
 
 // The files' contents: one PDF with a sheet per page, or one SVG or PNG per
 // page. An error says what cairo could not do.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "model/card.h"
@@ -202,13 +203,17 @@ TEST(SheetPdf, EmbedsTheDejaVuFonts) {
   model::defaultState().save(d / "state.json");
   ASSERT_EQ(card({"--state", d / "state.json", "--format", "pdf", "-o", pdf}), 0);
   std::vector<std::string> ls = plainLines(poppler(VANTREL_PDFFONTS, "", pdf));
-  int embedded = 0;
+  // A face may be embedded in two subsets (one for the glyphs outside
+  // WinAnsi); the four faces are what counts.
+  std::set<std::string> faces;
   for (const std::string& l : ls) {
-    if (l.find("DejaVu") == std::string::npos) continue;
+    size_t at = l.find("+DejaVu");
+    if (at == std::string::npos) continue;
     EXPECT_NE(l.find(" yes yes "), std::string::npos) << l;
-    embedded++;
+    faces.insert(l.substr(at + 1, l.find(' ', at) - at - 1));
   }
-  EXPECT_EQ(embedded, 4);
+  EXPECT_EQ(faces, (std::set<std::string>{"DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono",
+                                          "DejaVuSansMono-Bold"}));
 }
 
 TEST(SheetPdf, ConsecutivePagesOnePerSheet) {

@@ -12,11 +12,17 @@ std::expected<StateSource, std::string> loadFor(const std::string& named) {
     path = model::statePath();
     struct stat st;
     if (path.empty() || (::stat(path.c_str(), &st) != 0 && errno == ENOENT))
-      return StateSource{model::defaultState(), path};
+      return StateSource{model::defaultState(), path, true};
   }
   auto s = model::readState(path);
   if (!s) return std::unexpected(s.error().What);
-  return StateSource{std::move(*s), path};
+  return StateSource{std::move(*s), path, false};
+}
+
+std::string stateNote(const StateSource& s) {
+  if (!s.FirstRun) return "state: " + s.Path;
+  if (s.Path.empty()) return "state: none, using the first-run settings";
+  return "state: none at " + s.Path + ", using the first-run settings";
 }
 
 }  // namespace vantrel::tools

@@ -13,8 +13,13 @@ namespace vantrel::tools {
 
 struct StateSource {
   model::State State;
-  std::string Path;  // the file read, or where the program would keep it; may be empty
+  std::string Path;       // the file read, or where the program would keep it; may be empty
+  bool FirstRun = false;  // no file there: the first-run state
 };
+
+// What the tool says on standard error about the state it works on:
+// "state: PATH", or "state: none at PATH, using the first-run settings".
+std::string stateNote(const StateSource& s);
 
 // Unlike the tablet program, a file that cannot be used is an error here, and
 // nothing is moved aside.
@@ -23,7 +28,8 @@ std::expected<StateSource, std::string> loadFor(const std::string& named);
 // How every command of the tool begins, given its parsed options (with their
 // help and state members): a bad command line prints why and the usage on err
 // (status 2), help prints the usage on out (status 0), and a state file that
-// cannot be used prints why on err (status 1). An error is the status to end
+// cannot be used prints why on err (status 1); else the state used is named
+// on err. An error is the status to end
 // with; otherwise the state to work on.
 template <class Options>
 std::expected<StateSource, int> startCommand(const std::expected<Options, std::string>& o,
@@ -42,6 +48,7 @@ std::expected<StateSource, int> startCommand(const std::expected<Options, std::s
     err << "vantrel-card: " << src.error() << '\n';
     return std::unexpected(1);
   }
+  err << stateNote(*src) << '\n';
   return std::move(*src);
 }
 

@@ -17,7 +17,7 @@ namespace vantrel::tools {
 
 const char* const trueUsage =
     "usage: vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--state PATH]\n"
-    "                         [--step 10|25|50|100] [--write]\n"
+    "                         [--step 10|25|50|100] [--write [--force]]\n"
     "Finds the muzzle velocity at which the selected profile needs elevation E at range R\n"
     "in the state's conditions, and shows the card's elevations before and after.\n"
     "  --range R      range of the observed shot, in the state's yards or metres\n"
@@ -27,7 +27,9 @@ const char* const trueUsage =
     "  --state PATH   state file (default: the program's own, or the first-run state)\n"
     "  --step S       range step of the lines shown (default: the state's)\n"
     "  --write        store the velocity in the profile as its chronograph velocity and\n"
-    "                 use it; without --write nothing is written\n"
+    "                 use it; without --write nothing is written. A velocity more than\n"
+    "                 10% from the current one is not written without --force\n"
+    "  --force        with --write, store it all the same\n"
     "  --help         this text\n";
 
 namespace {
@@ -56,10 +58,17 @@ std::string elevText(double mil, const model::turret& t) {
   return model::dirWord(mil, "U ", "D ") + c.Value + " " + c.Unit;
 }
 
+// "U 9.5 MIL (32.7 MOA, 95 clicks)": a click count typed as MIL shows at once.
+std::string elevInAllUnits(double mil, const model::turret& t) {
+  model::Correction c = model::correct(mil, t);
+  return elevText(mil, t) + " (" + c.Other + ", " + std::to_string(c.Clicks) + " clicks)";
+}
+
+// "at 500 fps the bullet does not get there", "at 5000 fps it needs U 1.2 MIL"
 std::string spanEnd(const std::optional<double>& mil, double fps, const model::State& s) {
-  std::string v = s.velStr(fps);
-  if (!mil) return "the bullet does not get there at " + v;
-  return elevText(*mil, turretOf(s)) + " at " + v;
+  std::string at = "at " + s.velStr(fps);
+  if (!mil) return at + " the bullet does not get there";
+  return at + " it needs " + elevText(*mil, turretOf(s));
 }
 
 // The lines around the observed range, one card step apart.
@@ -119,9 +128,9 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
     std::string name = "--" + word->name;
     const bool inline_ = word->value.has_value();
     std::string value = word->value.value_or("");
-    if (name == "--help" || name == "--h" || name == "--write") {
+    if (name == "--help" || name == "--h" || name == "--write" || name == "--force") {
       if (inline_) return std::unexpected(name + " takes no value");
-      (name == "--write" ? o.write : o.help) = true;
+      (name == "--write" ? o.write : name == "--force" ? o.force : o.help) = true;
       continue;
     }
     if (name != "--state" && name != "--range" && name != "--elev" && name != "--unit" &&
@@ -159,6 +168,7 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
   }
   if (!o.help && !range) return std::unexpected("--range is needed");
   if (!o.help && !elev) return std::unexpected("--elev is needed");
+  if (o.force && !o.write) return std::unexpected("--force goes with --write");
   return o;
 }
 
@@ -185,9 +195,9 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
           << s.velStr(fastestFps) << '\n';
     else
       err << "vantrel-card: no muzzle velocity from " << s.velStr(slowestFps) << " to "
-          << s.velStr(fastestFps) << " needs " << elevText(want, tr) << " at " << where
-          << ": it takes " << spanEnd(fps.error().SlowMil, slowestFps, s) << " and "
-          << spanEnd(fps.error().FastMil, fastestFps, s) << '\n';
+          << s.velStr(fastestFps) << " needs " << elevText(want, tr) << " at " << where << ": "
+          << spanEnd(fps.error().SlowMil, slowestFps, s) << ", and "
+          << spanEnd(fps.error().FastMil, fastestFps, s) << ".\n";
     return 1;
   }
   // A chronograph reads whole feet per second; so does the stored velocity.
@@ -197,7 +207,7 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
 
   const model::Muzzle m = s.prof().muzzle();
   out << s.prof().Name << '\n'
-      << "Observed: " << elevText(want, tr) << " at " << where << '\n'
+      << "Observed: " << elevInAllUnits(want, tr) << " at " << where << '\n'
       << "Muzzle velocity: " << s.velStr(m.FPS) << " (" << m.Source << ") before, "
       << s.velStr(trued) << " trued" << (s.Imperial ? "" : base::strf(" (%.0f fps)", trued))
       << "\n\n";
@@ -210,6 +220,13 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
   }
   if (src->Path.empty()) {
     err << "vantrel-card: there is no state file to write to: give --state PATH\n";
+    return 1;
+  }
+  if (std::fabs(trued - m.FPS) > trustedChange * m.FPS && !o->force) {
+    err << "vantrel-card: not written: the trued velocity " << s.velStr(trued)
+        << " differs from the current " << s.velStr(m.FPS) << " by more than "
+        << base::strf("%.0f%%", trustedChange * 100)
+        << "; check the range, the elevation and its unit, or give --force to write it\n";
     return 1;
   }
   s.prof().ChronoMV = trued;

@@ -19,17 +19,25 @@ struct TrueOptions {
   ElevUnit unit = ElevUnit::turret;
   double step = 0;  // range step of the comparison; 0: the state's CardStep
   bool write = false;
+  bool force = false;  // write even a velocity far from the current one
   bool help = false;
 };
 
 extern const char* const trueUsage;
 
+// The largest change of velocity --write stores without --force, as a
+// fraction of the current velocity: more is most likely an elevation given in
+// the wrong unit or for the wrong range.
+inline constexpr double trustedChange = 0.10;
+
 // The options after "true"; an error says what is wrong with them.
 std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::string> args);
 
 // 0 when trued (and stored with --write) or for help; 1 when the state cannot
-// be read, no velocity explains the elevation or the file cannot be written,
-// and then nothing is written; 2 for a bad command line.
+// be read, no velocity explains the elevation, the answer is more than
+// `trustedChange` from the current velocity and --force is not given, or the
+// file cannot be written, and then nothing is written; 2 for a bad command
+// line.
 int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace vantrel::tools

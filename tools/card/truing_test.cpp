@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "model/card.h"
 #include "model/state.h"
 #include "testkit/scratch.h"
 #include "tools/card/card_print.h"
@@ -146,7 +147,7 @@ TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
       if (g.unit) args.insert(args.end(), {"--unit", g.unit});
       cardResult r = runCard(args);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, "state: " + path + "\n");
       EXPECT_NE(r.out.find(before.velStr(v0)), std::string::npos) << r.out;
       EXPECT_NE(r.out.find(before.velStr(model::round(truth, 1))), std::string::npos) << r.out;
 
@@ -199,11 +200,101 @@ TEST_F(TrueCommand, UnexplainableElevationsExitOneAndLeaveTheFile) {
     cardResult r = runCard(args);
     EXPECT_EQ(r.status, 1) << args[5] << " " << args[7];
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("vantrel-card: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // The state used, then one plain sentence.
+    const std::string note = "state: " + path + "\n";
+    EXPECT_EQ(r.err.rfind(note + "vantrel-card: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_EQ(r.err.find("it takes the bullet"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(path), bytes);
     EXPECT_EQ(tree(d.path), files);
   }
+}
+
+// Where one side of the search does not reach the range, the message says so
+// in words that read as a sentence.
+TEST_F(TrueCommand, AnUnexplainedElevationIsSaidInASentence) {
+  model::State s = model::defaultState();
+  s.save(path);
+  cardResult r = runCard({"true", "--state", path, "--range", "3000", "--elev", "1500"});
+  ASSERT_EQ(r.status, 1);
+  const std::string says = r.err.substr(r.err.find("vantrel-card: "));
+  EXPECT_EQ(says.rfind("vantrel-card: no muzzle velocity from 152 m/s to 1524 m/s needs U 1500.0 "
+                       "MIL at 3000 m: at 152 m/s the bullet does not get there, and at 1524 m/s "
+                       "it needs U ",
+                       0),
+            0u)
+      << says;
+  EXPECT_TRUE(says.ends_with(" MIL.\n")) << says;
+}
+
+// A click count typed as MIL, or a wrong range, shows as a velocity far from
+// the one in use: shown in every unit, and not stored unless forced.
+TEST_F(TrueCommand, GuardRailsAgainstAnImplausibleVelocity) {
+  for (const model::State& start : knownStates()) {
+    start.save(path);
+    const std::string bytes = slurp(path);
+    const auto files = tree(d.path);
+    const model::turret& tr = model::turrets[static_cast<size_t>(start.prof().Turret)];
+    const double v0 = start.prof().muzzle().FPS;
+    const double range = 800;
+    const double ft = start.distFt(range);
+
+    // Within 10%: written; the observation is shown in both units and clicks.
+    const double nearMil = elevMil(start.shot(), v0 * 0.95, ft);
+    const double nearTurret = tr.mil ? nearMil : solver::MilToMOA(nearMil);
+    cardResult ok = runCard({"--state", path, "true", "--range", "800", "--elev",
+                             base::strf("%.9f", nearTurret), "--write"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    model::Correction c = model::correct(nearMil, tr);
+    EXPECT_NE(ok.out.find("Observed: U " + c.Value + " " + c.Unit + " (" + c.Other + ", " +
+                          std::to_string(c.Clicks) + " clicks) at 800 " + start.distUnit()),
+              std::string::npos)
+        << ok.out;
+    EXPECT_NEAR(model::readState(path)->prof().ChronoMV, v0 * 0.95, 1);
+
+    // 20% slower: refused, nothing written, both velocities named.
+    start.save(path);
+    const double farMil = elevMil(start.shot(), v0 * 0.8, ft);
+    const std::string far = base::strf("%.9f", tr.mil ? farMil : solver::MilToMOA(farMil));
+    cardResult refused =
+        runCard({"--write", "--range", "800", "true", "--elev", far, "--state", path});
+    EXPECT_EQ(refused.status, 1);
+    const double trued = model::round(*trueVelocity(start.shot(), ft, farMil), 1);
+    EXPECT_NE(
+        refused.err.find("vantrel-card: not written: the trued velocity " + start.velStr(trued) +
+                         " differs from the current " + start.velStr(v0) + " by more than 10%"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(slurp(path), bytes);
+    EXPECT_EQ(tree(d.path), files);
+
+    // --force writes it anyway.
+    cardResult forced =
+        runCard({"true", "--state", path, "--range", "800", "--elev", far, "--write", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    model::State after = *model::readState(path);
+    EXPECT_EQ(after.prof().ChronoMV, trued);
+    EXPECT_EQ(after.prof().VelSrc, 1);
+  }
+}
+
+// "true" is the command wherever it stands, but not as an option's value.
+TEST_F(TrueCommand, TheCommandMayStandAnywhere) {
+  model::defaultState().save(path);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--state", path, "true", "--range", "800", "--elev", "5"},
+        std::vector<std::string>{"--range", "800", "--elev", "5", "--state", path, "true"},
+        std::vector<std::string>{"-state=" + path, "--range=800", "true", "--elev", "5"}}) {
+    cardResult r = runCard(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Nothing written"), std::string::npos) << r.out;
+  }
+  // The card command with a state file named "true" is still the card.
+  cardResult card = runCard({"--state", "true", "--format", "json"});
+  EXPECT_EQ(card.status, 1);
+  EXPECT_NE(card.err.find("vantrel-card: "), std::string::npos) << card.err;
+  EXPECT_EQ(card.err.find(trueUsage), std::string::npos) << card.err;
 }
 
 TEST_F(TrueCommand, BadCommandLinesAndHelp) {
@@ -223,6 +314,8 @@ TEST_F(TrueCommand, BadCommandLinesAndHelp) {
       {"--range", "600", "--elev", "3", "--write=yes"},
       {"--range", "600", "--elev", "3", "--step", "30"},
       {"--range", "600", "--elev", "3", "--rows", "5"},
+      {"--range", "600", "--elev", "3", "--force"},
+      {"--range", "600", "--elev", "3", "--write", "--force=yes"},
   };
   for (auto args : bad) {
     args.insert(args.begin(), "true");

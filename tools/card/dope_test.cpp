@@ -1,0 +1,1 @@
+#include "tools/card/dope.h"
