@@ -63,6 +63,45 @@ TEST(SnapshotTool, OutputsItCannotWriteEndWithStatus1NamingThem) {
   EXPECT_EQ(r.status, 1) << "regions lost on a full device: " << r.err;
 }
 
+// The picture goes through a temporary file of the tool's own making: a link
+// planted at the old temporary name is neither followed nor removed.
+TEST(SnapshotTool, APlantedLinkBesideThePictureIsNotFollowed) {
+  tempDir d;
+  std::ofstream(d / "victim") << "keep me";
+  fs::create_symlink(d / "victim", d / "shot.png.tmp");
+  ran r = runTool({VANTREL_SNAPSHOT, "--png", d / "shot.png"}, "", {{"HOME", d.path}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(readPNG(d / "shot.png").width, 0);
+  std::ifstream in(d / "victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_TRUE(fs::is_symlink(d / "shot.png.tmp"));
+}
+
+// Each failed output names the file and the reason, and a device named as
+// the output is never removed.
+TEST(CardTool, FailedOutputsSayWhyAndRemoveNothing) {
+  tempDir d;
+  const std::map<std::string, std::optional<std::string>> env{{"HOME", d.path},
+                                                              {"XDG_CONFIG_HOME", d.path}};
+  for (const char* format : {"csv", "pdf", "png"}) {
+    ran full = runTool({VANTREL_CARD, "--format", format, "-o", "/dev/full"}, "", env);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("vantrel-card: cannot write /dev/full: No space left on device"),
+              std::string::npos)
+        << full.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+  ran missing = runTool({VANTREL_CARD, "--format", "pdf", "-o", "missing-dir/x.pdf"}, "", env);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot write missing-dir/x.pdf: No such file or directory"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("state: none at " + d / "vantrel/state.json" +
+                             ", using the first-run settings\n"),
+            std::string::npos)
+      << missing.err;
+}
+
 TEST(CardTool, OneDashOrTwo) {
   tempDir d;
   const std::map<std::string, std::optional<std::string>> env{{"HOME", d.path},
