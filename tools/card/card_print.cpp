@@ -420,10 +420,14 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
                                                               : SheetFormat::png;
     // Pages past the bullet's reach would only repeat "--".
     const int pages = usefulPages(s, o->rows, o->pages);
-    if (pages < o->pages)
+    if (pages < o->pages) {
+      model::State next = s;
+      next.CardPage = s.CardPage + pages;
       err << "vantrel-card: printed " << pages << (pages == 1 ? " page" : " pages") << " of "
-          << o->pages << ": the bullet does not reach the lines of page " << s.CardPage + pages
-          << " or any farther\n";
+          << o->pages << "; the next would begin at "
+          << base::strf("%.0f %s", model::cardRanges(next, o->rows).front(), s.distUnit())
+          << ", beyond the bullet's reach\n";
+    }
     std::expected<std::vector<std::string>, std::string> drawn;
     if (o->layout == CardLayout::dope) {
       DopeRequest r;

@@ -101,7 +101,8 @@ std::vector<DopeLine> dopeLines(const model::State& s, int rows) {
 
 std::string dopeHeader(const model::State& s) {
   const model::Profile& p = s.prof();
-  const char* dot = "  \u00b7  ";
+  // Single blanks around the dots: the line has to fit a small card.
+  const char* dot = " \u00b7 ";
   std::string h = p.Name + dot + base::strf("zero %.0f %s", p.Zero, s.distUnit()) + dot +
                   s.velStr(p.muzzle().FPS) + dot +
                   base::strf("%.0f %s", s.Temp, s.Imperial ? "\u00b0F" : "\u00b0C") + dot +
@@ -147,7 +148,7 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
   cairo_clip(cr);
 
   std::string head = dopeHeader(s);
-  double hs = fit(cr, bold, l.HeadSize, inner, head, 4);
+  double hs = fit(cr, bold, l.HeadSize, inner, head, 3.5);
   if (width(cr, bold, hs, head) > inner) head = shortened(cr, bold, hs, inner, head);
   text(cr, bold, hs, black, l.Margin, l.HeadBase, head);
 

@@ -11,15 +11,19 @@
 #include <set>
 #include <sstream>
 
+#include "base/format.h"
 #include "model/card.h"
 #include "testkit/scratch.h"
 #include "tools/card/card_print.h"
+#include "tools/card/card_run.h"
+#include "tools/card/print_testing.h"
 
 namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
 using testkit::tempDir;
+using namespace testing_print;
 
 // ---- Helpers -----------------------------------------------------------------
 
@@ -31,41 +35,6 @@ int card(std::vector<std::string> args) {
   return status;
 }
 
-// Standard output of a poppler tool run on a file.
-std::string poppler(const char* tool, const std::string& options, const std::string& file) {
-  if (tool[0] == '\0' || !fs::exists(tool)) {
-    ADD_FAILURE() << "poppler-utils is needed (pdftotext, pdffonts)";
-    return "";
-  }
-  std::string cmd = std::string(tool) + " " + options + " '" + file + "'" +
-                    (std::string(tool).ends_with("pdftotext") ? " -" : "");
-  std::string text;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << cmd;
-  }
-  return text;
-}
-
-// Runs of blanks as one, lines apart: pdftotext spaces words as it likes.
-std::vector<std::string> plainLines(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    std::istringstream w(l);
-    std::string out;
-    for (std::string word; w >> word;) out += (out.empty() ? "" : " ") + word;
-    v.push_back(out);
-  }
-  return v;
-}
-std::string plain(const std::string& s) { return plainLines(s).at(0); }
-
-bool hasLine(const std::vector<std::string>& ls, const std::string& want) {
-  return std::find(ls.begin(), ls.end(), want) != ls.end();
-}
-
 // A page's text as pdftotext should find it: the line's non-empty cells.
 std::string cellsLine(const model::CardLine& l) {
   std::string s;
@@ -73,44 +42,6 @@ std::string cellsLine(const model::CardLine& l) {
     if (!c.empty()) s += (s.empty() ? "" : " ") + c;
   return s;
 }
-
-struct image {
-  cairo_surface_t* sf = nullptr;
-  int w = 0, h = 0;
-  explicit image(const std::string& png) {
-    struct reader {
-      const std::string* data;
-      size_t at = 0;
-    } r{&png};
-    sf = cairo_image_surface_create_from_png_stream(
-        [](void* c, unsigned char* out, unsigned int n) {
-          auto* rd = static_cast<reader*>(c);
-          if (rd->at + n > rd->data->size()) return CAIRO_STATUS_READ_ERROR;
-          std::memcpy(out, rd->data->data() + rd->at, n);
-          rd->at += n;
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &r);
-    cairo_surface_flush(sf);
-    w = cairo_image_surface_get_width(sf);
-    h = cairo_image_surface_get_height(sf);
-  }
-  ~image() { cairo_surface_destroy(sf); }
-  image(const image&) = delete;
-  image& operator=(const image&) = delete;
-  bool ok() const { return cairo_surface_status(sf) == CAIRO_STATUS_SUCCESS; }
-  std::array<int, 3> at(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(sf) +
-                               static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(sf);
-    std::uint32_t px;
-    std::memcpy(&px, row + 4 * x, 4);
-    return {static_cast<int>(px >> 16 & 255), static_cast<int>(px >> 8 & 255),
-            static_cast<int>(px & 255)};
-  }
-};
-
-bool isRed(std::array<int, 3> c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }
-bool isDark(std::array<int, 3> c) { return std::max({c[0], c[1], c[2]}) < 100; }
 
 // ---- Fixtures ----------------------------------------------------------------
 
@@ -319,6 +250,102 @@ TEST(SheetPng, ChartCrossesTheLineOfSightAtTheZeroRange) {
     EXPECT_NEAR(atFar, sc.y(far.Drop) * k, 3) << far.Range;
     EXPECT_GT(atFar - sc.y(0) * k, 40);
   }
+}
+
+// Once the colour is gone, a slow line still has a dark marker beside its
+// range and a grey band behind it; a fast line has neither.
+TEST(SheetPng, SlowLinesAreMarkedInGreyscale) {
+  const model::State s = knownStates()[0];
+  const int rows = 25;
+  image img(sheetsOf(s, SheetFormat::png, rows)[0]);
+  ASSERT_TRUE(img.ok());
+  const double k = 300.0 / 72;
+  const SheetLayout l = sheetLayout(Paper::a4, rows);
+  auto grey = [&](double xPt, double yPt) {
+    std::array<int, 3> c = img.at(static_cast<int>(xPt * k), static_cast<int>(yPt * k));
+    return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+  };
+  int slow = 0, fast = 0;
+  std::vector<model::CardLine> page = model::cardPage(s, rows);
+  for (int r = 0; r < rows; r++) {
+    const model::CardLine& line = page[static_cast<size_t>(r)];
+    const double mid = l.FirstLineTop + (r + 0.5) * l.Pitch;
+    // The marker stands in the first few points; the band runs on past it.
+    const double marker = grey(l.Left + 4.5, mid);
+    const double band = grey(l.Left + 10, mid + 3);
+    if (line.Slow) {
+      EXPECT_LT(marker, 100) << line.Range;
+      EXPECT_LT(band, 245) << line.Range;
+      slow++;
+    } else {
+      EXPECT_GT(marker, 250) << line.Range;
+      EXPECT_GT(band, 250) << line.Range;
+      fast++;
+    }
+  }
+  EXPECT_GT(slow, 0);
+  EXPECT_GT(fast, 0);
+}
+
+// The run that used to print two sheets of "--" stops after the last page
+// the bullet reaches, and says so.
+TEST(SheetPdf, PrintingStopsAtTheLastUsefulPage) {
+  tempDir d;
+  model::State s = model::defaultState();
+  s.save(d / "state.json");
+  s.CardStep = 100;
+  int useful = 0;
+  for (int p = 0; p < 3; p++) {
+    model::State t = s;
+    t.CardPage = p;
+    for (const model::CardLine& c : model::cardPage(t, 30))
+      if (c.Pt.OK) useful = p + 1;
+  }
+  ASSERT_EQ(useful, 2) << "the fixture should reach into the second page only";
+  cardResult r = runCard({"--state", d / "state.json", "--format", "pdf", "-o", d / "card.pdf",
+                          "--step", "100", "--pages", "3", "--rows", "30"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("vantrel-card: printed 2 pages of 3; the next would begin at 6100 m, "
+                       "beyond the bullet's reach\n"),
+            std::string::npos)
+      << r.err;
+  std::string all = poppler(VANTREL_PDFTOTEXT, "", d / "card.pdf");
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), useful);
+
+  // A single page is printed whatever it holds.
+  cardResult one = runCard({"--state", d / "state.json", "--format", "pdf", "-o", d / "far.pdf",
+                            "--step", "100", "--page", "5"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.err.find("printed"), std::string::npos) << one.err;
+}
+
+// Every sheet of a run draws its chart over the same range: the text under
+// the plot (tick labels and the axis' name) is the same on each.
+TEST(SheetPdf, EveryPageOfARunHasTheSameChartRange) {
+  tempDir d;
+  model::defaultState().save(d / "state.json");
+  const int rows = 20;
+  ASSERT_EQ(card({"--state", d / "state.json", "--format", "pdf", "-o", d / "card.pdf", "--step",
+                  "25", "--pages", "3", "--rows", std::to_string(rows)}),
+            0);
+  const SheetLayout l = sheetLayout(Paper::a4, rows);
+  const std::string below =
+      base::strf("-x 0 -y %d -W %d -H %d", static_cast<int>(l.Plot.Y + l.Plot.H + 1),
+                 static_cast<int>(l.W), static_cast<int>(l.H - l.Plot.Y - l.Plot.H - 1));
+  std::vector<std::string> axes;
+  for (int p = 1; p <= 3; p++)
+    axes.push_back(poppler(VANTREL_PDFTOTEXT, base::strf("-layout -f %d -l %d ", p, p) + below,
+                           d / "card.pdf"));
+  EXPECT_NE(axes[0].find("range, m"), std::string::npos) << axes[0];
+  EXPECT_EQ(axes[1], axes[0]);
+  EXPECT_EQ(axes[2], axes[0]);
+  // It reaches the farthest line of the last page, 25 x 60 = 1500 m.
+  std::vector<std::string> ticks;
+  std::istringstream in(axes[0]);
+  for (std::string w; in >> w;)
+    if (std::isdigit(static_cast<unsigned char>(w[0]))) ticks.push_back(w);
+  ASSERT_FALSE(ticks.empty()) << axes[0];
+  EXPECT_GE(std::stod(ticks.back()), 1500) << axes[0];
 }
 
 TEST(SheetSvg, OnePagePerFileAtPaperSize) {
