@@ -94,8 +94,7 @@ std::expected<void, std::string> writeOutput(const std::string& path, std::strin
     if (!f) return failed(path, errno);
     // The new file keeps the old one's permissions, whatever the umask.
     errno = 0;
-    bool ok = (!exists || ::fchmod(f.get(), mode) == 0) && writeAll(f.get(), data) &&
-              ::fsync(f.get()) == 0;
+    bool ok = (!exists || ::fchmod(f.get(), mode) == 0) && writeAll(f.get(), data);
     int err = errno;
     if (!f.close()) {
       if (ok || err == 0) err = errno;
