@@ -2,7 +2,6 @@
 #include "tools/args.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The range-card printer: the command line, the state it reads and the ways
 // it prints the SHOT solution and pages of the range card: text, CSV and JSON,
-// or printable sheets. It never writes or moves a state file; "true" runs the
-// truing command instead.
+// or printable sheets and dope cards. It never writes or moves a state file;
+// "true" runs the truing command instead.
 #pragma once
 
 #include <expected>
