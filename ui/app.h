@@ -93,6 +93,7 @@ class App {
 
  private:
   void present();
+  void store(State before);
   std::span<const std::uint8_t> Render();
   void header(canvas& c);
   void tabBar(canvas& c);
@@ -109,7 +110,8 @@ class App {
   State st;
   std::string path;
   SaveGuard guard;     // refuses saves over a file that could not be read
-  std::string notice;  // the SHOT warning line until the first touch, when not empty
+  std::string notice;  // the SHOT warning line, when not empty
+  std::string unsaved;  // the notice while saves fail; empty after one succeeds
   Display* disp;       // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;

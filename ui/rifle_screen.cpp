@@ -1,6 +1,8 @@
 // The RIFLE tab: choosing, copying, deleting and resetting profiles, editing
 // their figures, and switching the unit system of the whole program.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -70,11 +72,13 @@ void App::rifleScreen(canvas& c) {
     // The copy is a value: its load table is its own from here on.
     Profile copy = st.prof();
     copy.Custom = true;
-    // NextID is 64-bit; %lld keeps a large counter whole.
-    const auto id = static_cast<long long>(st.NextID);
+    // NextID is 64-bit; %lld keeps a large counter whole. The number is one
+    // no profile's ID has yet, even with NextID at its ceiling.
+    const std::int64_t n = freeCustomNumber(st);
+    const auto id = static_cast<long long>(n);
     copy.ID = base::strf("custom-%lld", id);
     copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-    ++st.NextID;
+    st.NextID = std::max(st.NextID, n + 1);
     st.Profiles.push_back(std::move(copy));
     st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
   });

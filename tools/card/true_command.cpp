@@ -212,6 +212,13 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     err << "vantrel-card: there is no state file to write to: give --state PATH\n";
     return 1;
   }
+  // A running Vantrel holds the lock; its state in memory is saved at every
+  // tap and would undo this write.
+  const auto lock = model::lockState(src->Path, model::LockFile::useExisting);
+  if (!lock && lock.error().Busy) {
+    err << "vantrel-card: Vantrel is running and would overwrite this change; close it first\n";
+    return 1;
+  }
   s.prof().ChronoMV = trued;
   s.prof().VelSrc = 1;
   s.save(src->Path);
