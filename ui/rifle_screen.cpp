@@ -62,9 +62,15 @@ void App::rifleScreen(canvas& c) {
     st.Sel = (st.Sel + 1) % count;
   });
   c.label(fontBold, 46, black, 280, 236 + E, 1060, 60, p.Name);
-  c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
-          base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
-                     static_cast<int>(n)));
+  // A notice (a copy refused, a save that failed) takes the place of the
+  // status line, where the tap that caused it is.
+  if (notice.empty()) {
+    c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
+            base::strf("%s %d of %d", p.Custom ? "custom" : "preset",
+                       static_cast<int>(st.Sel + 1), static_cast<int>(n)));
+  } else {
+    c.label(fontRegular, 30, red, 280, 294 + E, 1060, 42, notice);
+  }
 
   // ---- Line 1: copy, and delete or reset ---------------------------------
   const int y1 = lineTop(1);
