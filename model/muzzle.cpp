@@ -17,8 +17,8 @@ Muzzle Profile::muzzle() const {
   // The stored figures stay as they are; the warning names the two the user
   // is most likely to have set too far.
   if (warning.empty() && barrelRaised())
-    warning = base::strf("Barrel estimate below %.0f fps - check FPS PER INCH and BARREL",
-                         minBarrelFps);
+    warning =
+        base::strf("Barrel estimate below %.0f fps - check FPS PER INCH and BARREL", minBarrelFps);
   return {barrelVelocity(), base::strf("%.1f in barrel", Barrel), warning};
 }
 

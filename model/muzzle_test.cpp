@@ -291,12 +291,8 @@ TEST(LoadVelocity, FinitePointsGiveAFiniteVelocityBetweenTheirNeighbours) {
   const struct {
     LoadPoint a, b;
   } cases[] = {
-      {{40, 2500}, {45, 1e308}},
-      {{40, 1e308}, {45, 2500}},
-      {{40, big}, {45, big / 3}},
-      {{40, big}, {45, big}},
-      {{1e-300, 2500}, {1e300, 1e308}},
-      {{40, -big}, {45, big}},
+      {{40, 2500}, {45, 1e308}}, {{40, 1e308}, {45, 2500}},        {{40, big}, {45, big / 3}},
+      {{40, big}, {45, big}},    {{1e-300, 2500}, {1e300, 1e308}}, {{40, -big}, {45, big}},
   };
   for (const auto& c : cases) {
     for (double f : {0.0, 0.25, 0.5, 0.999, 1.0}) {

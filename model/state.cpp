@@ -99,9 +99,7 @@ std::optional<Profile> presetByID(std::string_view id) {
 std::int64_t freeCustomNumber(const State& s) {
   std::set<std::string, std::less<>> ids;
   for (const Profile& p : s.Profiles) ids.insert(p.ID);
-  const auto taken = [&](std::int64_t n) {
-    return ids.contains("custom-" + std::to_string(n));
-  };
+  const auto taken = [&](std::int64_t n) { return ids.contains("custom-" + std::to_string(n)); };
   std::int64_t n = std::clamp<std::int64_t>(s.NextID, 1, maxNextID);
   while (n < maxNextID && taken(n)) n++;
   // Fewer profiles than numbers: one of the first size() + 1 is free.

@@ -196,8 +196,7 @@ TEST(FreeCustomNumber, NeverAnIDInTheList) {
       {"at the ceiling, free", withCustoms(maxNextID, {1}), maxNextID},
       {"at the ceiling, taken: the lowest free number", withCustoms(maxNextID, {maxNextID, 1, 3}),
        2},
-      {"up to the ceiling, all taken",
-       withCustoms(maxNextID - 1, {maxNextID - 1, maxNextID, 1}),
+      {"up to the ceiling, all taken", withCustoms(maxNextID - 1, {maxNextID - 1, maxNextID, 1}),
        2},
   };
   for (const Case& c : cases) {

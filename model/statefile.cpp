@@ -636,7 +636,13 @@ std::expected<void, SaveError> writeStateFile(const std::string& path, std::stri
   // by a crash or owned by someone else) is removed, and the file is made
   // anew: a link is never followed and no other file is ever written.
   std::string tmp = path + ".tmp";
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail("cannot remove " + tmp, errno);
+  // A read-only file system refuses even the unlink of nothing: only a file
+  // that is there and stays is a reason to stop here.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+    const int err = errno;
+    struct stat st;
+    if (::lstat(tmp.c_str(), &st) == 0) return fail("cannot remove " + tmp, err);
+  }
   {
     base::Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!f) return fail("cannot create " + tmp, errno);

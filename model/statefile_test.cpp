@@ -863,9 +863,9 @@ TEST(Save, FailedRenameRemovesTheTemporaryFile) {
   std::string path = d / "state.json";
   fs::create_directory(path);  // a file cannot replace a directory
   spit(path + "/inside", "x");
-  EXPECT_EQ(defaultState().save(path),
-            std::unexpected(SaveError{"cannot rename " + path + ".tmp to state.json",
-                                      "Is a directory"}));
+  EXPECT_EQ(
+      defaultState().save(path),
+      std::unexpected(SaveError{"cannot rename " + path + ".tmp to state.json", "Is a directory"}));
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
   EXPECT_EQ(slurp(path + "/inside"), "x");
 }
@@ -970,8 +970,7 @@ TEST(Save, StateOverTheReadersLimitIsNeverWritten) {
 
   const std::string before = slurp(path);
   State over = stateOfSize(maxStateBytes + 1);
-  EXPECT_EQ(over.save(path),
-            std::unexpected(SaveError{"", "over the state file's 4 MiB limit"}));
+  EXPECT_EQ(over.save(path), std::unexpected(SaveError{"", "over the state file's 4 MiB limit"}));
   // A copy of a profile holding half the limit's worth of text.
   State doubled = stateOfSize(maxStateBytes / 2 + 100000);
   doubled.Profiles.push_back(doubled.Profiles.back());

@@ -2,8 +2,8 @@
 // their figures, and switching the unit system of the whole program.
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -66,8 +66,8 @@ void App::rifleScreen(canvas& c) {
   // status line, where the tap that caused it is.
   if (notice.empty()) {
     c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
-            base::strf("%s %d of %d", p.Custom ? "custom" : "preset",
-                       static_cast<int>(st.Sel + 1), static_cast<int>(n)));
+            base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
+                       static_cast<int>(n)));
   } else {
     c.label(fontRegular, 30, red, 280, 294 + E, 1060, 42, notice);
   }
