@@ -306,11 +306,10 @@ status decodeProfile(const json& v, Profile& p, const std::string& at) {
 
 // ---- Files ---------------------------------------------------------------
 
-// A state file is a few kilobytes; anything far larger (maxStateBytes) is not
-// one, and must not be read whole into the memory the program may use.
-
 // The whole file, or why it cannot be read. Only a regular file is read: a
-// FIFO or a device at the path must not hang or feed the start-up.
+// FIFO or a device at the path must not hang or feed the start-up. A state
+// file is a few kilobytes; anything over maxStateBytes is not one, and must
+// not be read whole into the memory the program may use.
 std::expected<std::string, ReadError> readFile(const std::string& path) {
   auto cannot = [&](const char* why, bool absent = false) {
     return std::unexpected(ReadError{false, "cannot read " + path + ": " + why, absent});

@@ -80,11 +80,11 @@ void App::rifleScreen(canvas& c) {
     copy.Custom = true;
     // NextID is 64-bit; %lld keeps a large counter whole. The number is one
     // no profile's ID has yet, even with NextID at its ceiling.
-    const std::int64_t n = freeCustomNumber(st);
-    const auto id = static_cast<long long>(n);
+    const std::int64_t number = freeCustomNumber(st);
+    const auto id = static_cast<long long>(number);
     copy.ID = base::strf("custom-%lld", id);
     copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-    st.NextID = std::max(st.NextID, n + 1);
+    st.NextID = std::max(st.NextID, number + 1);
     st.Profiles.push_back(std::move(copy));
     st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
   });
