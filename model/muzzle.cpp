@@ -14,10 +14,28 @@ Muzzle Profile::muzzle() const {
     if (lv.OK) return {lv.FPS, base::strf("load %.1f gr", Charge), ""};
     warning = "Load table needs 2 or more points - using the barrel estimate";
   }
+  // The stored figures stay as they are; the warning names the two the user
+  // is most likely to have set too far.
+  if (warning.empty() && barrelRaised())
+    warning =
+        base::strf("Barrel estimate below %.0f fps - check FPS PER INCH and BARREL", minBarrelFps);
   return {barrelVelocity(), base::strf("%.1f in barrel", Barrel), warning};
 }
 
-double Profile::barrelVelocity() const { return RefMV + (Barrel - RefBarrel) * FpsPerIn; }
+namespace {
+
+double barrelEstimate(const Profile& p) { return p.RefMV + (p.Barrel - p.RefBarrel) * p.FpsPerIn; }
+
+}  // namespace
+
+// A short barrel with a large FPS PER INCH would otherwise give a velocity
+// of nothing, or below nothing, and no solution at all.
+double Profile::barrelVelocity() const {
+  const double v = barrelEstimate(*this);
+  return barrelRaised() ? minBarrelFps : v;
+}
+
+bool Profile::barrelRaised() const { return !(barrelEstimate(*this) >= minBarrelFps); }
 
 // No extrapolation: outside the measured span the nearer end's velocity holds.
 LoadVelocity Profile::loadVelocity() const {
@@ -30,7 +48,11 @@ LoadVelocity Profile::loadVelocity() const {
       // Equal or unordered charges (a table not made by addPoint) have no
       // slope between them: the point at or above the charge holds.
       if (!(b.Charge > a.Charge)) return {true, b.FPS};
-      return {true, a.FPS + (b.FPS - a.FPS) * (c - a.Charge) / (b.Charge - a.Charge)};
+      const double v = a.FPS + (b.FPS - a.FPS) * (c - a.Charge) / (b.Charge - a.Charge);
+      if (std::isfinite(v)) return {true, v};
+      // Charges so large that the product overflows: the fraction of the way
+      // first, which lies in [0, 1], and lerp keeps the result between the two.
+      return {true, std::lerp(a.FPS, b.FPS, (c - a.Charge) / (b.Charge - a.Charge))};
     }
   }
   return {true, Points.back().FPS};
@@ -59,13 +81,16 @@ void Profile::tidyPoints() {
   std::vector<LoadPoint> kept;
   for (const LoadPoint& p : Points) {
     if (!(std::isfinite(p.Charge) && p.Charge > 0 && std::isfinite(p.FPS) && p.FPS > 0)) continue;
+    // A velocity the LOAD screen could not have entered is brought to the
+    // nearer of its limits, as its stepper would.
+    const LoadPoint q{p.Charge, std::clamp(p.FPS, minLoadFps, maxLoadFps)};
     // A later measurement of the same charge replaces every earlier one it is
     // close to, so no two kept charges end up within 0.05 grain.
-    const auto close = [&](const LoadPoint& k) { return std::fabs(k.Charge - p.Charge) < 0.05; };
+    const auto close = [&](const LoadPoint& k) { return std::fabs(k.Charge - q.Charge) < 0.05; };
     const bool replaces = std::ranges::any_of(kept, close);
     if (!replaces && kept.size() >= 7) continue;
     std::erase_if(kept, close);
-    kept.push_back(p);
+    kept.push_back(q);
   }
   std::ranges::stable_sort(kept, {}, &LoadPoint::Charge);
   Points = std::move(kept);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/format.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -209,15 +210,35 @@ TEST(TidyPoints, MalformedTablesComeOutSortedDistinctAndBounded) {
        {{44, 2700}, {45, 2750}},
        44.5},
       {"at most 7, in file order",
-       {{50, 1}, {49, 2}, {48, 3}, {47, 4}, {46, 5}, {45, 6}, {44, 7}, {43, 8}, {42, 9}},
+       {{50, 2501},
+        {49, 2502},
+        {48, 2503},
+        {47, 2504},
+        {46, 2505},
+        {45, 2506},
+        {44, 2507},
+        {43, 2508},
+        {42, 2509}},
        46,
-       {{44, 7}, {45, 6}, {46, 5}, {47, 4}, {48, 3}, {49, 2}, {50, 1}},
+       {{44, 2507}, {45, 2506}, {46, 2505}, {47, 2504}, {48, 2503}, {49, 2502}, {50, 2501}},
        46},
       {"a full table still takes a re-measured charge",
-       {{50, 1}, {49, 2}, {48, 3}, {47, 4}, {46, 5}, {45, 6}, {44, 7}, {50.01, 10}},
+       {{50, 2501},
+        {49, 2502},
+        {48, 2503},
+        {47, 2504},
+        {46, 2505},
+        {45, 2506},
+        {44, 2507},
+        {50.01, 2510}},
        46,
-       {{44, 7}, {45, 6}, {46, 5}, {47, 4}, {48, 3}, {49, 2}, {50.01, 10}},
+       {{44, 2507}, {45, 2506}, {46, 2505}, {47, 2504}, {48, 2503}, {49, 2502}, {50.01, 2510}},
        46},
+      {"velocities the LOAD screen cannot enter are brought to its limits",
+       {{40, 1e308}, {41, 10}, {42, 299.9}, {43, 4500.5}, {44, 300}, {45, 4500}},
+       41,
+       {{40, 4500}, {41, 300}, {42, 300}, {43, 4500}, {44, 300}, {45, 4500}},
+       41},
       {"charge outside the span", {{40, 2500}, {42, 2600}}, 50, {{40, 2500}, {42, 2600}}, 42},
       {"nothing usable", {{0, 0}, {-3, 2500}}, 41, {}, 41},
   };
@@ -260,6 +281,84 @@ TEST(LoadVelocity, EqualOrUnorderedChargesNeverDivideByZero) {
   EXPECT_EQ(p.loadVelocity().FPS, 2650);
   p.VelSrc = 2;
   EXPECT_EQ(p.muzzle().Source, "load 41.0 gr");
+}
+
+// A table of finite points, as a hand-edited file may hold it before the
+// repair pass: the velocity between two points is finite and lies between
+// theirs, however large they are.
+TEST(LoadVelocity, FinitePointsGiveAFiniteVelocityBetweenTheirNeighbours) {
+  const double big = std::numeric_limits<double>::max();
+  const struct {
+    LoadPoint a, b;
+  } cases[] = {
+      {{40, 2500}, {45, 1e308}}, {{40, 1e308}, {45, 2500}},        {{40, big}, {45, big / 3}},
+      {{40, big}, {45, big}},    {{1e-300, 2500}, {1e300, 1e308}}, {{40, -big}, {45, big}},
+  };
+  for (const auto& c : cases) {
+    for (double f : {0.0, 0.25, 0.5, 0.999, 1.0}) {
+      Profile p = rifle();
+      p.Points = {c.a, c.b};
+      p.Charge = c.a.Charge + (c.b.Charge - c.a.Charge) * f;
+      const LoadVelocity v = p.loadVelocity();
+      SCOPED_TRACE(testing::Message() << c.a.FPS << " to " << c.b.FPS << " at " << f);
+      ASSERT_TRUE(v.OK);
+      EXPECT_TRUE(std::isfinite(v.FPS)) << v.FPS;
+      EXPECT_GE(v.FPS, std::min(c.a.FPS, c.b.FPS));
+      EXPECT_LE(v.FPS, std::max(c.a.FPS, c.b.FPS));
+    }
+  }
+  // The ordinary case keeps its exact figures.
+  EXPECT_EQ(twoPoints(41).loadVelocity().FPS, 2550);
+  EXPECT_EQ(twoPoints(41.5).loadVelocity().FPS, 2575);
+}
+
+// The barrel estimate stops at the slowest velocity a chronograph reads and
+// says so; the stored figures are left as the user set them.
+TEST(Muzzle, BarrelEstimateIsRaisedToTheFloorWithAWarning) {
+  const std::string warn = "Barrel estimate below 300 fps - check FPS PER INCH and BARREL";
+  const double huge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    double refMV, refBarrel, perInch, barrel;
+    double want;
+    bool warned;
+  } cases[] = {
+      {".22 LR at 80 fps per inch with a 4 in barrel", 1070, 20, 80, 4, 300, true},
+      {"exactly at the floor", 1070, 20, 77, 10, 300, false},
+      {"just above it", 1070, 20, 76.9, 10, 300 + 0.1 * 10, false},
+      {"an ordinary barrel", 2700, 24, 25, 20, 2600, false},
+      {"figures whose estimate is not a number", 2700, -huge, 0, huge, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Profile p = rifle();
+    p.RefMV = c.refMV;
+    p.RefBarrel = c.refBarrel;
+    p.FpsPerIn = c.perInch;
+    p.Barrel = c.barrel;
+    const Profile stored = p;
+    EXPECT_NEAR(p.barrelVelocity(), c.want, 1e-9);
+    EXPECT_EQ(p.barrelRaised(), c.warned);
+    const Muzzle m = p.muzzle();
+    EXPECT_NEAR(m.FPS, c.want, 1e-9);
+    EXPECT_EQ(m.Warning, c.warned ? warn : "");
+    EXPECT_EQ(m.Source, base::strf("%.1f in barrel", c.barrel));
+    EXPECT_EQ(p, stored);
+  }
+
+  // A chronograph or load-table velocity is what the user measured: no floor.
+  Profile p = rifle();
+  p.FpsPerIn = 200;
+  p.Barrel = 4;
+  ASSERT_TRUE(p.barrelRaised());
+  p.VelSrc = 1;
+  p.ChronoMV = 250;
+  EXPECT_EQ(p.muzzle().FPS, 250);
+  EXPECT_EQ(p.muzzle().Warning, "");
+  // A load table that cannot be used says so first; the estimate is still raised.
+  p.VelSrc = 2;
+  EXPECT_EQ(p.muzzle().FPS, 300);
+  EXPECT_EQ(p.muzzle().Warning, "Load table needs 2 or more points - using the barrel estimate");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "model/state.h"
 
@@ -88,6 +90,21 @@ std::optional<Profile> presetByID(std::string_view id) {
     if (r.ID == id) return r;
   }
   return std::nullopt;
+}
+
+// ---- Custom copies ---------------------------------------------------------
+
+// A hand-edited file may hold a "custom-N" at or past NextID, and NextID
+// stops at its ceiling, where counting on would give the same number twice.
+std::int64_t freeCustomNumber(const State& s) {
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s.Profiles) ids.insert(p.ID);
+  const auto taken = [&](std::int64_t n) { return ids.contains("custom-" + std::to_string(n)); };
+  std::int64_t n = std::clamp<std::int64_t>(s.NextID, 1, maxNextID);
+  while (n < maxNextID && taken(n)) n++;
+  // Fewer profiles than numbers: one of the first size() + 1 is free.
+  for (std::int64_t k = 1; taken(n); k++) n = k;
+  return n;
 }
 
 // ---- Repair --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fd.h"
 #include "solver/solver.h"
 
 namespace vantrel::model {
@@ -31,8 +32,15 @@ struct LoadPoint {
 struct Muzzle {
   double FPS;           // muzzle velocity, ft/s
   std::string Source;   // "chronograph", "load 42.5 gr", "20.0 in barrel"
-  std::string Warning;  // empty unless the load table was chosen and cannot be used
+  std::string Warning;  // empty unless the load table cannot be used or the estimate was raised
 };
+
+// The barrel estimate never goes below the slowest velocity a chronograph
+// reads: below it the figures behind it are wrong, not the bullet slow.
+constexpr double minBarrelFps = 300;
+// The velocities the LOAD screen takes for a point, ft/s.
+constexpr double minLoadFps = 300;
+constexpr double maxLoadFps = 4500;
 
 struct LoadVelocity {
   bool OK;     // false when the table has fewer than 2 points
@@ -65,17 +73,29 @@ struct Profile {
   bool PointsSet = false;
 
   Muzzle muzzle() const;
+  // RefMV + (Barrel - RefBarrel) * FpsPerIn, raised to minBarrelFps.
   double barrelVelocity() const;
+  // The estimate was below minBarrelFps (or not a number) and was raised.
+  bool barrelRaised() const;
   LoadVelocity loadVelocity() const;
   void addPoint();
   void clampCharge();
   // Repairs a table read from a file: drops points whose charge or velocity
-  // is not a positive number, merges charges within 0.05 grain of each other
-  // (the later one wins, as addPoint would have it), keeps at most 7 points
-  // in ascending order of charge, then clamps Charge into the span.
+  // is not a positive number, brings velocities into the LOAD screen's
+  // limits, merges charges within 0.05 grain of each other (the later one
+  // wins, as addPoint would have it), keeps at most 7 points in ascending
+  // order of charge, then clamps Charge into the span.
   void tidyPoints();
 
   bool operator==(const Profile&) const = default;
+};
+
+// Why a save did not happen. The old file, if any, is as it was.
+struct SaveError {
+  std::string Step;    // "cannot write /x/state.json.tmp"; empty when nothing was tried
+  std::string Reason;  // "Read-only file system": short enough for the SHOT warning line
+  std::string text() const { return Step.empty() ? Reason : Step + ": " + Reason; }
+  bool operator==(const SaveError&) const = default;
 };
 
 // Everything the user can set. Fields in state-file order. Range, WindSpeed,
@@ -111,8 +131,9 @@ struct State {
   // The solver's input for the selected profile and the conditions.
   solver::Shot shot() const;
 
-  // Writes the state file through path + ".tmp"; silent on failure.
-  void save(const std::string& path) const;
+  // Writes the state file through path + ".tmp"; on failure the old file
+  // stays as it was and the error says why.
+  std::expected<void, SaveError> save(const std::string& path) const;
 
   bool operator==(const State&) const = default;
 };
@@ -121,6 +142,11 @@ struct State {
 // the end of their type, so that stepping and copying never overflow.
 constexpr std::int64_t maxCardPage = 1'000'000;
 constexpr std::int64_t maxNextID = 1'000'000'000'000;
+
+// The number the next custom copy takes: NextID, or the nearest number after
+// it whose "custom-N" no profile has, or failing that (NextID at its ceiling)
+// the lowest free one. Never an ID already in the list.
+std::int64_t freeCustomNumber(const State& s);
 
 // ---- Presets and first run -----------------------------------------------
 
@@ -195,16 +221,52 @@ struct Loaded {
 Loaded openState(const std::string& path);
 State loadState(const std::string& path);
 
+// The largest state file the reader takes; the writer never writes a larger
+// one, which the next start would refuse.
+constexpr std::size_t maxStateBytes = 4 << 20;
+
 // Refuses every save of a session whose unusable file could not be moved
-// aside; says so in the log at most once a minute.
+// aside; says so in the log at most once a minute. Says a failed save in the
+// log too: once for each new reason, and again after a minute.
 struct SaveGuard {
   bool Keep = false;
   std::optional<std::chrono::steady_clock::time_point> lastLog;
+  std::string lastFailure;  // the failure last logged; empty after a save
   bool allows(const std::string& path);
+  void failed(const std::string& path, const SaveError& e);
+  void saved() { lastFailure.clear(); }
 };
 
 // The state-file document for s, or nothing when a float is not finite.
 std::optional<std::string> encodeState(const State& s);
+// The same, or why it cannot be saved.
+std::expected<std::string, SaveError> stateDocument(const State& s);
+// Writes a document as the state file, through path + ".tmp" and a rename.
+// A document over maxStateBytes is refused and nothing is written.
+std::expected<void, SaveError> writeStateFile(const std::string& path, std::string_view doc);
+
+// ---- One writer ------------------------------------------------------------
+
+// An advisory lock (flock) on path + ".lock" beside the state file, held for
+// the life of the object and released by the system when the process ends,
+// so a lock file left by a killed process never blocks.
+struct StateLock {
+  base::Fd Fd;
+  std::string Path;  // the lock file
+};
+
+struct LockError {
+  bool Busy;         // another process holds the lock
+  std::string What;  // what failed and why
+};
+
+enum class LockFile {
+  make,         // make the folder and the lock file when missing
+  useExisting,  // an absent lock file means nobody has one
+};
+
+std::expected<StateLock, LockError> lockState(const std::string& path,
+                                              LockFile how = LockFile::make);
 
 // The state file's text for a finite number: the shortest digits that read
 // back as v, plain from 1e-6 up to 1e21, else with an exponent ("1e-7").

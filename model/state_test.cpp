@@ -173,5 +173,37 @@ TEST(Prof, IsAReferenceIntoTheList) {
   EXPECT_EQ(s.Profiles[14].BC, 0.3);
 }
 
+TEST(FreeCustomNumber, NeverAnIDInTheList) {
+  const auto withCustoms = [](std::int64_t next, std::initializer_list<std::int64_t> taken) {
+    State s = defaultState();
+    s.NextID = next;
+    for (std::int64_t n : taken) {
+      Profile c = s.prof();
+      c.Custom = true;
+      c.ID = "custom-" + std::to_string(n);
+      s.Profiles.push_back(c);
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    State s;
+    std::int64_t want;
+  } cases[] = {
+      {"nothing taken", withCustoms(1, {}), 1},
+      {"NextID itself", withCustoms(7, {3}), 7},
+      {"taken at and after NextID (an edited file)", withCustoms(5, {5, 6, 8}), 7},
+      {"at the ceiling, free", withCustoms(maxNextID, {1}), maxNextID},
+      {"at the ceiling, taken: the lowest free number", withCustoms(maxNextID, {maxNextID, 1, 3}),
+       2},
+      {"up to the ceiling, all taken", withCustoms(maxNextID - 1, {maxNextID - 1, maxNextID, 1}),
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(freeCustomNumber(c.s), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::model

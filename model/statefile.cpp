@@ -1,6 +1,7 @@
 // The state file: where it lives, its document (written by hand for an exact
 // layout, read with nlohmann/json), and the load and save around it.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,12 +306,10 @@ status decodeProfile(const json& v, Profile& p, const std::string& at) {
 
 // ---- Files ---------------------------------------------------------------
 
-// A state file is a few kilobytes; anything far larger is not one, and must
-// not be read whole into the memory the program may use.
-constexpr std::size_t maxStateBytes = 4 << 20;
-
 // The whole file, or why it cannot be read. Only a regular file is read: a
-// FIFO or a device at the path must not hang or feed the start-up.
+// FIFO or a device at the path must not hang or feed the start-up. A state
+// file is a few kilobytes; anything over maxStateBytes is not one, and must
+// not be read whole into the memory the program may use.
 std::expected<std::string, ReadError> readFile(const std::string& path) {
   auto cannot = [&](const char* why, bool absent = false) {
     return std::unexpected(ReadError{false, "cannot read " + path + ": " + why, absent});
@@ -366,17 +365,20 @@ std::string dirOf(const std::string& path) {
 
 // mkdir -p with 0755 for every directory it makes, from the top down in a
 // loop: a path may be nested deeper than recursion could follow. The system
-// refuses a prefix longer than it takes, which ends the walk early.
-bool makeDirs(const std::string& dir) {
+// refuses a prefix longer than it takes, which ends the walk early. 0, or the
+// errno of the step that failed.
+int makeDirs(const std::string& dir) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (dir.size() >= PATH_MAX) return false;  // no directory can be made there
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (dir.size() >= PATH_MAX) return ENAMETOOLONG;  // no directory can be made there
   for (size_t i = 1; i < dir.size(); i++) {
     if (dir[i] != '/' || dir[i - 1] == '/') continue;
-    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return errno;
   }
-  if (::mkdir(dir.c_str(), 0755) == 0) return true;
-  return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::mkdir(dir.c_str(), 0755) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 // Renames without replacing what is already at `to`; the errno on failure.
@@ -601,39 +603,97 @@ bool SaveGuard::allows(const std::string& path) {
   return false;
 }
 
+void SaveGuard::failed(const std::string& path, const SaveError& e) {
+  const auto now = std::chrono::steady_clock::now();
+  const std::string what = e.text();
+  if (what == lastFailure && lastLog && now - *lastLog < std::chrono::minutes(1)) return;
+  base::logf("settings not saved to %s: %s", path.c_str(), what.c_str());
+  lastFailure = what;
+  lastLog = now;
+}
+
+std::expected<std::string, SaveError> stateDocument(const State& s) {
+  std::optional<std::string> doc = encodeState(s);
+  if (!doc) return std::unexpected(SaveError{"", "a value is not a finite number"});
+  return std::move(*doc);
+}
+
 // The new document goes to a ".tmp" file that reaches the disk before it is
 // renamed over the old one, and the rename itself is synced with the
 // directory: after a power loss the file holds the old state or the new one,
-// never a truncated mix. Failures are silent; the state in memory is the
-// authority and the next touch saves again.
-void State::save(const std::string& path) const {
-  if (path.empty()) return;
-  std::optional<std::string> text = encodeState(*this);
-  if (!text) return;
+// never a truncated mix. On any failure the old file stays as it was.
+std::expected<void, SaveError> writeStateFile(const std::string& path, std::string_view doc) {
+  auto fail = [](std::string step, int err) {
+    return std::unexpected(SaveError{std::move(step), std::strerror(err)});
+  };
+  if (doc.size() > maxStateBytes)
+    return std::unexpected(SaveError{"", "over the state file's 4 MiB limit"});
   std::string dir = dirOf(path);
-  if (!makeDirs(dir)) return;
+  if (int err = makeDirs(dir); err != 0) return fail("cannot make the folder " + dir, err);
 
   // Whatever stands at the temporary name (a link planted there, a file left
   // by a crash or owned by someone else) is removed, and the file is made
   // anew: a link is never followed and no other file is ever written.
   std::string tmp = path + ".tmp";
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return;
+  // A read-only file system refuses even the unlink of nothing: only a file
+  // that is there and stays is a reason to stop here.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+    const int err = errno;
+    struct stat st;
+    if (::lstat(tmp.c_str(), &st) == 0) return fail("cannot remove " + tmp, err);
+  }
   {
     base::Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!f) return;
-    bool ok = writeAll(f.get(), *text) && ::fsync(f.get()) == 0;
-    ok = f.close() && ok;
-    if (!ok) {
+    if (!f) return fail("cannot create " + tmp, errno);
+    int err = 0;
+    if (!writeAll(f.get(), doc) || ::fsync(f.get()) != 0) err = errno;
+    if (!f.close() && err == 0) err = errno;
+    if (err != 0) {
       ::unlink(tmp.c_str());
-      return;
+      return fail("cannot write " + tmp, err);
     }
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
     ::unlink(tmp.c_str());
-    return;
+    return fail("cannot rename " + tmp + " to " + fileName(path), err);
   }
   base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d) ::fsync(d.get());
+  return {};
+}
+
+std::expected<void, SaveError> State::save(const std::string& path) const {
+  if (path.empty()) return {};
+  auto doc = stateDocument(*this);
+  if (!doc) return std::unexpected(doc.error());
+  return writeStateFile(path, *doc);
+}
+
+// ---- One writer --------------------------------------------------------------
+
+std::expected<StateLock, LockError> lockState(const std::string& path, LockFile how) {
+  const std::string lock = path + ".lock";
+  auto fail = [](bool busy, std::string what) {
+    return std::unexpected(LockError{busy, std::move(what)});
+  };
+  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+  if (how == LockFile::make) {
+    const std::string dir = dirOf(path);
+    if (int err = makeDirs(dir); err != 0)
+      return fail(false, "cannot make the folder " + dir + ": " + std::strerror(err));
+    flags |= O_CREAT;
+  }
+  // Read-only is enough for flock, and opens a lock file that is already
+  // there even in a folder that has become read-only.
+  base::Fd f(::open(lock.c_str(), flags, 0644));
+  if (!f) return fail(false, "cannot open " + lock + ": " + std::strerror(errno));
+  while (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return fail(true, lock + " is held by another process");
+    return fail(false, "cannot lock " + lock + ": " + std::strerror(errno));
+  }
+  return StateLock{std::move(f), lock};
 }
 
 }  // namespace vantrel::model

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -609,14 +612,15 @@ TEST(Save, NonFiniteStateLeavesTheOldFile) {
   tempDir d;
   std::string path = d / "state.json";
   State s = defaultState();
-  s.save(path);
+  ASSERT_TRUE(s.save(path));
   std::string before = slurp(path);
+  const SaveError notFinite{"", "a value is not a finite number"};
   s.Range = std::numeric_limits<double>::infinity();
-  s.save(path);
+  EXPECT_EQ(s.save(path), std::unexpected(notFinite));
   EXPECT_EQ(slurp(path), before);
   s.Range = 300;
   s.prof().BC = std::nan("");
-  s.save(path);
+  EXPECT_EQ(s.save(path), std::unexpected(notFinite));
   EXPECT_EQ(slurp(path), before);
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
 }
@@ -640,7 +644,8 @@ TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
   // The .tmp file cannot be created.
   fs::create_directory(path + ".tmp");
   s.Range = 400;
-  s.save(path);
+  EXPECT_EQ(s.save(path),
+            std::unexpected(SaveError{"cannot remove " + path + ".tmp", "Is a directory"}));
   EXPECT_EQ(slurp(path), before);
   fs::remove(path + ".tmp");
 
@@ -651,15 +656,17 @@ TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
   small.rlim_cur = 512;
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  s.save(path);
+  const auto cut = s.save(path);
   setrlimit(RLIMIT_FSIZE, &lim);
+  EXPECT_EQ(cut, std::unexpected(SaveError{"cannot write " + path + ".tmp", "File too large"}));
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(slurp(path), before);
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
 
   // A directory that cannot be made.
   spit(d / "file", "x");
-  s.save(d / "file/state.json");
+  EXPECT_EQ(s.save(d / "file/state.json"),
+            std::unexpected(SaveError{"cannot make the folder " + d / "file", "Not a directory"}));
   EXPECT_EQ(slurp(d / "file"), "x");
 }
 
@@ -856,7 +863,9 @@ TEST(Save, FailedRenameRemovesTheTemporaryFile) {
   std::string path = d / "state.json";
   fs::create_directory(path);  // a file cannot replace a directory
   spit(path + "/inside", "x");
-  defaultState().save(path);
+  EXPECT_EQ(
+      defaultState().save(path),
+      std::unexpected(SaveError{"cannot rename " + path + ".tmp to state.json", "Is a directory"}));
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
   EXPECT_EQ(slurp(path + "/inside"), "x");
 }
@@ -903,7 +912,7 @@ TEST(LoadState, FileThatCanBeNeitherReadNorMovedIsNeverSavedOver) {
           r.error().What == "cannot read " + path + ": Permission denied");
     testing::internal::CaptureStderr();
     Loaded l = openState(path);
-    SaveGuard g{l.Keep, std::nullopt};
+    SaveGuard g{l.Keep, std::nullopt, {}};
     bool first = g.allows(path), second = g.allows(path);
     std::string err = testing::internal::GetCapturedStderr();
     check(l.St == defaultState() && l.Keep && l.KeptAs == "state.json");
@@ -929,6 +938,158 @@ TEST(SaveGuard, AllowsEverySaveWhenNothingIsKept) {
   EXPECT_TRUE(g.allows("/x/state.json"));
   EXPECT_TRUE(g.allows("/x/state.json"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// ---- Size --------------------------------------------------------------------
+
+// The state whose document is exactly `bytes` long: the first-run state with
+// one custom profile whose name takes up the rest.
+State stateOfSize(std::size_t bytes) {
+  State s = defaultState();
+  Profile c = s.prof();
+  c.ID = "custom-1";
+  c.Custom = true;
+  c.Name = "";
+  s.Profiles.push_back(c);
+  const std::size_t without = encodeState(s)->size();
+  s.Profiles.back().Name.assign(bytes - without, 'n');
+  return s;
+}
+
+// What the writer writes, the reader must take: a document the reader would
+// refuse is never written, and the file already there stays.
+TEST(Save, StateOverTheReadersLimitIsNeverWritten) {
+  tempDir d;
+  const std::string path = d / "state.json";
+  State fits = stateOfSize(maxStateBytes);
+  ASSERT_EQ(encodeState(fits)->size(), maxStateBytes);
+  ASSERT_TRUE(fits.save(path));
+  auto back = readState(path);
+  ASSERT_TRUE(back) << back.error().What;
+  EXPECT_EQ(*back, fits) << "the largest document written is read back";
+
+  const std::string before = slurp(path);
+  State over = stateOfSize(maxStateBytes + 1);
+  EXPECT_EQ(over.save(path), std::unexpected(SaveError{"", "over the state file's 4 MiB limit"}));
+  // A copy of a profile holding half the limit's worth of text.
+  State doubled = stateOfSize(maxStateBytes / 2 + 100000);
+  doubled.Profiles.push_back(doubled.Profiles.back());
+  EXPECT_FALSE(doubled.save(path));
+  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"}) << "no .tmp left";
+}
+
+// ---- Save failures in the log ----------------------------------------------------
+
+std::size_t lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(SaveGuard, LogsAFailedSaveOncePerReasonAndAgainAfterAMinute) {
+  const std::string path = "/x/vantrel/state.json";
+  const SaveError readOnly{"cannot create " + path + ".tmp", "Read-only file system"};
+  const SaveError full{"cannot write " + path + ".tmp", "No space left on device"};
+  SaveGuard g;
+  auto logged = [&](const SaveError& e) {
+    testing::internal::CaptureStderr();
+    g.failed(path, e);
+    return testing::internal::GetCapturedStderr();
+  };
+  const std::string first = logged(readOnly);
+  EXPECT_EQ(lines(first), 1u) << first;
+  EXPECT_NE(first.find("settings not saved to " + path + ": cannot create " + path +
+                       ".tmp: Read-only file system\n"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(logged(readOnly), "") << "the same reason within a minute";
+  EXPECT_EQ(lines(logged(full)), 1u) << "a new reason";
+  EXPECT_EQ(logged(full), "");
+  g.lastLog = *g.lastLog - std::chrono::seconds(61);
+  EXPECT_EQ(lines(logged(full)), 1u) << "a minute on";
+  g.saved();
+  EXPECT_EQ(lines(logged(full)), 1u) << "failing again after a save that worked";
+}
+
+// ---- One writer -------------------------------------------------------------------
+
+// A child process that takes the lock and holds it until it is killed. The
+// pid, or -1 when it could not take it.
+pid_t holdLockInChild(const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    auto lock = lockState(path);
+    char ok = lock ? 'y' : 'n';
+    if (write(fds[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char ok = 'n';
+  const bool heard = read(fds[0], &ok, 1) == 1;
+  close(fds[0]);
+  if (pid > 0 && !(heard && ok == 'y')) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+TEST(StateLock, OneHolderAtATimeAndNoneAfterItsProcessEnds) {
+  tempDir d;
+  const std::string path = d / "cfg/vantrel/state.json";
+  const pid_t holder = holdLockInChild(path);
+  ASSERT_GT(holder, 0);
+  EXPECT_TRUE(fs::is_regular_file(path + ".lock")) << "made with its folder";
+  EXPECT_FALSE(fs::exists(path)) << "the state file itself is not made";
+
+  for (LockFile how : {LockFile::make, LockFile::useExisting}) {
+    auto second = lockState(path, how);
+    ASSERT_FALSE(second);
+    EXPECT_TRUE(second.error().Busy);
+    EXPECT_EQ(second.error().What, path + ".lock is held by another process");
+  }
+
+  // Killed, as a crash would end it: the file stays and blocks nobody.
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  ASSERT_TRUE(fs::exists(path + ".lock"));
+  {
+    auto again = lockState(path);
+    ASSERT_TRUE(again) << again.error().What;
+    EXPECT_EQ(again->Path, path + ".lock");
+    auto meanwhile = lockState(path, LockFile::useExisting);
+    ASSERT_FALSE(meanwhile);
+    EXPECT_TRUE(meanwhile.error().Busy) << "another open of the same file is another holder";
+  }
+  EXPECT_TRUE(lockState(path)) << "released with its object";
+}
+
+TEST(StateLock, WhereNoLockCanBeHadNobodyIsBusy) {
+  tempDir d;
+  // Without a lock file there is no holder, and a look makes none.
+  const std::string path = d / "vantrel/state.json";
+  auto look = lockState(path, LockFile::useExisting);
+  ASSERT_FALSE(look);
+  EXPECT_FALSE(look.error().Busy);
+  EXPECT_TRUE(listDir(d.path).empty());
+
+  // A file where the folder should be.
+  spit(d / "file", "x");
+  auto none = lockState(d / "file/state.json");
+  ASSERT_FALSE(none);
+  EXPECT_FALSE(none.error().Busy);
+  EXPECT_EQ(none.error().What, "cannot make the folder " + d / "file" + ": Not a directory");
+
+  // A link planted at the lock file's name is not followed.
+  fs::create_directory(d / "v");
+  fs::create_symlink(d / "elsewhere", d / "v/state.json.lock");
+  auto planted = lockState(d / "v/state.json");
+  ASSERT_FALSE(planted);
+  EXPECT_FALSE(planted.error().Busy);
+  EXPECT_FALSE(fs::exists(d / "elsewhere"));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "testkit/scratch.h"
 
@@ -135,20 +135,16 @@ TEST(WriteOutput, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_EQ(alone.error().rfind("cannot write " + fifo + ": ", 0), 0u) << alone.error();
   EXPECT_TRUE(fs::is_fifo(fifo));
 
-  std::string got;
-  // The reader opens first, so the writer finds it there.
+  // The reader opens first, so the writer finds it there; so short a text
+  // fits the pipe's buffer, and is read once the writer is done.
   int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(rd, 0);
-  std::thread reader([&] {
-    ::fcntl(rd, F_SETFL, 0);
-    char buf[64];
-    for (ssize_t n; (n = ::read(rd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-  });
   auto r = writeOutput(fifo, "through the pipe");
-  reader.join();
+  char buf[64];
+  const ssize_t n = ::read(rd, buf, sizeof buf);
   ::close(rd);
   EXPECT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(got, "through the pipe");
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(std::max<ssize_t>(n, 0))), "through the pipe");
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(names(d.path), std::vector<std::string>{"pipe"});
 }

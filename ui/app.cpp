@@ -1,6 +1,8 @@
 #include "ui/app.h"
 #include "ui/ui_internal.h"
 
+#include <expected>
+#include <optional>
 #include <utility>
 
 namespace vantrel::ui {
@@ -49,7 +51,9 @@ void App::Show() {
 // ends with a full refresh so the e-ink panel loses the old screen's ghost.
 void App::Touch(int x, int y) {
   std::lock_guard lock(mu);
-  notice.clear();
+  // The notice of a kept file lasts until the first touch, that of a failed
+  // save until a save succeeds.
+  notice = unsaved;
   const hit* h = nullptr;
   for (const hit& r : hits) {
     if (r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1) {
@@ -59,11 +63,41 @@ void App::Touch(int x, int y) {
   }
   if (h == nullptr) return;
   const std::int64_t tab = st.Tab;
+  State before = st;
   if (h->fn) h->fn();
   st.sanitize();
-  if (!path.empty() && guard.allows(path)) st.save(path);
+  store(std::move(before));
   present();
   if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
+}
+
+// A state the reader would refuse is never written: the next start would
+// set it aside and every profile with it. An action that would grow the
+// state past that size is undone instead, so the settings stay savable.
+void App::store(State before) {
+  std::expected<std::string, SaveError> doc = stateDocument(st);
+  bool undone = false;
+  if (doc && doc->size() > maxStateBytes) {
+    std::optional<std::string> old = encodeState(before);
+    if (old && old->size() < doc->size()) {
+      st = std::move(before);
+      doc = std::move(*old);
+      undone = true;
+    }
+  }
+  if (!path.empty() && guard.allows(path)) {
+    const std::expected<void, SaveError> saved =
+        doc ? writeStateFile(path, *doc) : std::unexpected(doc.error());
+    if (saved) {
+      guard.saved();
+      unsaved.clear();
+    } else {
+      guard.failed(path, saved.error());
+      unsaved = "Settings could not be saved: " + saved.error().Reason;
+    }
+    notice = unsaved;
+  }
+  if (undone) notice = "Not done: the settings would pass the state file's 4 MiB limit";
 }
 
 void App::Edit(const std::function<void(State&)>& change) {

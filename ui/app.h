@@ -93,6 +93,7 @@ class App {
 
  private:
   void present();
+  void store(State before);
   std::span<const std::uint8_t> Render();
   void header(canvas& c);
   void tabBar(canvas& c);
@@ -108,9 +109,10 @@ class App {
   Context ctx;  // the panel's metrics, fonts and glyphs
   State st;
   std::string path;
-  SaveGuard guard;     // refuses saves over a file that could not be read
-  std::string notice;  // the SHOT warning line until the first touch, when not empty
-  Display* disp;       // may be null: frames are rendered but not shown
+  SaveGuard guard;      // refuses saves over a file that could not be read
+  std::string notice;   // the SHOT warning line, when not empty
+  std::string unsaved;  // the notice while saves fail; empty after one succeeds
+  Display* disp;        // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;
   std::vector<std::uint8_t> frame;  // the last raster, reused by the next canvas

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "draw/draw.h"
 #include "model/state.h"
@@ -192,6 +194,48 @@ TEST(Touch, StateIsTidiedBeforeSaving) {
   EXPECT_EQ(saved->Tab, 3);
   EXPECT_EQ(saved->WindClock, 3);
   EXPECT_EQ(saved->CardStep, 50);
+}
+
+// A save that fails leaves the state in memory and the file as they were,
+// and is said: in the log, once for the reason, and on the SHOT warning line
+// until a save succeeds.
+TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
+  tempDir d;
+  const std::string dir = d / "vantrel", path = dir + "/state.json";
+  std::ofstream(dir) << "x";  // a file where the folder should be
+  RecordingDisplay disp;
+  App a(&disp, {}, path, defaultState());
+  a.Show();
+  const PanelRect warnBand = fillRect(50, 846 - 30, 1520, 34);
+  ASSERT_EQ(count(disp.frame, warnBand, red), 0) << "300 m on the first run: no warning";
+  const std::string text = "Settings could not be saved: Not a directory";
+  canvas notice = a.context().newCanvas();
+  notice.text(fontBold, notice.fit(fontBold, 34, 1520, text), red, 50, 846, text);
+
+  const int rangeX = 1500, rangeY = 940;  // a RANGE button: stays on SHOT
+  testing::internal::CaptureStderr();
+  tap(a, rangeX, rangeY);
+  const double once = a.state().Range;
+  EXPECT_NE(once, defaultState().Range) << "the state in memory changes all the same";
+  EXPECT_TRUE(same(disp.frame, notice, warnBand));
+  tap(a, 50, 2100);  // the SHOT tab: a second failing save, the same reason
+  EXPECT_TRUE(same(disp.frame, notice, warnBand)) << "the notice stays while saves fail";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("settings not saved to " + path + ": cannot make the folder " + dir +
+                     ": Not a directory\n"),
+            std::string::npos)
+      << err;
+  std::ifstream kept(dir);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
+
+  // Once the folder can be made, the next tap saves and the notice goes.
+  fs::remove(dir);
+  tap(a, rangeX, rangeY);
+  EXPECT_EQ(count(disp.frame, warnBand, red), 0);
+  const auto saved = readState(path);
+  ASSERT_TRUE(saved) << saved.error().What;
+  EXPECT_EQ(*saved, a.state());
 }
 
 TEST(Touch, ExitCallsTheCallbackThenSavesAndPresents) {

@@ -1,7 +1,9 @@
 // The RIFLE tab: choosing, copying, deleting and resetting profiles, editing
 // their figures, and switching the unit system of the whole program.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,9 +62,15 @@ void App::rifleScreen(canvas& c) {
     st.Sel = (st.Sel + 1) % count;
   });
   c.label(fontBold, 46, black, 280, 236 + E, 1060, 60, p.Name);
-  c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
-          base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
-                     static_cast<int>(n)));
+  // A notice (a copy refused, a save that failed) takes the place of the
+  // status line, where the tap that caused it is.
+  if (notice.empty()) {
+    c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
+            base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
+                       static_cast<int>(n)));
+  } else {
+    c.label(fontRegular, 30, red, 280, 294 + E, 1060, 42, notice);
+  }
 
   // ---- Line 1: copy, and delete or reset ---------------------------------
   const int y1 = lineTop(1);
@@ -70,11 +78,13 @@ void App::rifleScreen(canvas& c) {
     // The copy is a value: its load table is its own from here on.
     Profile copy = st.prof();
     copy.Custom = true;
-    // NextID is 64-bit; %lld keeps a large counter whole.
-    const auto id = static_cast<long long>(st.NextID);
+    // NextID is 64-bit; %lld keeps a large counter whole. The number is one
+    // no profile's ID has yet, even with NextID at its ceiling.
+    const std::int64_t number = freeCustomNumber(st);
+    const auto id = static_cast<long long>(number);
     copy.ID = base::strf("custom-%lld", id);
     copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-    ++st.NextID;
+    st.NextID = std::max(st.NextID, number + 1);
     st.Profiles.push_back(std::move(copy));
     st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
   });

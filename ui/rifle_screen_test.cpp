@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -377,6 +378,67 @@ TEST(RifleScreen, CopyAtTheEndOfTheCopyCounter) {
   const State& st = f.state();
   EXPECT_EQ(st.prof().ID, "custom-1000000000000");
   EXPECT_EQ(st.NextID, maxNextID);
+
+  // The counter stays at its ceiling; the copies still get IDs of their own.
+  f.tap(copyX, lineMid(1));
+  f.tap(copyX, lineMid(1));
+  ASSERT_EQ(st.Profiles.size(), 22u);
+  EXPECT_EQ(st.prof().Name, "Custom 2: .308 Win 175 gr SMK");
+  std::set<std::string> ids;
+  for (const Profile& p : st.Profiles) ids.insert(p.ID);
+  EXPECT_EQ(ids.size(), st.Profiles.size()) << "every ID once";
+}
+
+// Near the size the state file may have, a copy that would pass it is not
+// made: the file stays readable at the next start, and the status line says
+// why. A copy that fits is made as ever.
+TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
+  testkit::tempDir d;
+  const std::string path = d / "state.json";
+  const auto nearTheLimit = [](std::size_t room) {
+    State s = rifleState();
+    Profile filler = s.prof();
+    filler.ID = "custom-1";
+    filler.Custom = true;
+    filler.Name.clear();
+    s.Profiles.push_back(filler);
+    s.NextID = 2;
+    const std::size_t size = encodeState(s)->size();
+    s.Profiles.back().Name.assign(maxStateBytes - room - size, 'n');
+    return s;
+  };
+  const std::size_t copyBytes = 700;  // a preset's copy takes about 650 bytes
+  {
+    SCOPED_TRACE("room for the copy");
+    testkit::RecordingDisplay disp;
+    App a(&disp, {}, path, nearTheLimit(copyBytes + 100), Context());
+    a.Show();
+    testkit::tap(a, copyX, lineMid(1));
+    EXPECT_EQ(a.state().Profiles.size(), 21u);
+    EXPECT_EQ(a.state().prof().ID, "custom-2");
+    auto saved = readState(path);
+    ASSERT_TRUE(saved) << saved.error().What;
+    EXPECT_EQ(*saved, a.state());
+  }
+  {
+    SCOPED_TRACE("no room");
+    const State s = nearTheLimit(copyBytes / 2);
+    testkit::RecordingDisplay disp;
+    App a(&disp, {}, path, s, Context());
+    a.Show();
+    testkit::tap(a, copyX, lineMid(1));
+    EXPECT_EQ(a.state(), s) << "nothing copied";
+    auto saved = readState(path);
+    ASSERT_TRUE(saved) << saved.error().What;
+    EXPECT_EQ(*saved, s) << "the file holds the state without the copy";
+    canvas want = a.context().newCanvas();
+    want.label(fontRegular, 30, red, 280, 294, 1060, 42,
+               "Not done: the settings would pass the state file's 4 MiB limit");
+    EXPECT_TRUE(testkit::same(disp.frame, want, fillRect(280, 297, 1060, 36)));
+    testkit::tap(a, nextX, line0Y);
+    EXPECT_EQ(testkit::count(disp.frame, fillRect(280, 297, 1060, 36), red), 0)
+        << "the notice lasts until the next tap";
+  }
 }
 
 }  // namespace

@@ -182,6 +182,26 @@ TEST(ShotScreen, WarningPrecedence) {
   EXPECT_TRUE(anyOf(f.frame(), fillRect(50, 846 - 30, 1520, 34), red));
 }
 
+// FPS PER INCH 80 with a 4 in barrel on the .22 LR would be a velocity below
+// nothing; the estimate stops at 300 fps and the warning line names the cause.
+TEST(ShotScreen, RaisedBarrelEstimateIsNamedOnTheWarningLine) {
+  State st = defaultState();
+  st.Sel = 0;  // .22 LR 40 gr
+  st.Range = 50;
+  st.prof().FpsPerIn = 80;
+  st.prof().Barrel = 4;
+  const Profile stored = st.prof();
+  AppFixture f(st);
+  const double rangeFt = st.distFt(st.Range);
+  const solver::Point pt = solver::Solve(f.state().shot(), {&rangeFt, 1}).front();
+  ASSERT_TRUE(pt.OK) << "at 300 fps the bullet reaches 50 m";
+  EXPECT_EQ(f.state().shot().MV, 300);
+  EXPECT_EQ(shotWarning(pt, f.state().prof().muzzle().Warning),
+            "Barrel estimate below 300 fps - check FPS PER INCH and BARREL");
+  EXPECT_TRUE(anyOf(f.frame(), fillRect(50, 846 - 30, 1520, 34), red));
+  EXPECT_EQ(f.state().prof(), stored) << "the stored figures are left alone";
+}
+
 // ---- Wind dial ---------------------------------------------------------------
 
 TEST(ShotScreen, DialTapChoosesTheHour) {

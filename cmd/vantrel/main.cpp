@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/log.h"
@@ -15,6 +16,7 @@
 #include "cmd/vantrel/panel.h"
 #include "cmd/vantrel/stop.h"
 #include "draw/draw.h"
+#include "model/state.h"
 #include "qtfb/client.h"
 #include "ui/app.h"
 
@@ -99,6 +101,23 @@ int main(int argc, char** argv) {
       default:  // getopt has named the bad option already
         usage();
         return 2;
+    }
+  }
+
+  // One writer of the state file at a time: every tap saves the whole state
+  // in memory, so a second Vantrel (or a desktop tool writing the file while
+  // this one runs) would undo the other's changes.
+  std::optional<model::StateLock> lock;
+  if (const std::string path = model::statePath(); !path.empty()) {
+    auto held = model::lockState(path);
+    if (held) {
+      lock = std::move(*held);
+    } else if (held.error().Busy) {
+      base::logf("another Vantrel is running (%s); close it first", held.error().What.c_str());
+      return 1;
+    } else {
+      base::logf("%s; running without the guard against a second Vantrel",
+                 held.error().What.c_str());
     }
   }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/format.h"
@@ -109,11 +107,6 @@ void printComparison(const model::State& s, const std::vector<double>& ranges,
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -229,13 +222,17 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
         << "; check the range, the elevation and its unit, or give --force to write it\n";
     return 1;
   }
+  // A running Vantrel holds the lock; its state in memory is saved at every
+  // tap and would undo this write.
+  const auto lock = model::lockState(src->Path, model::LockFile::useExisting);
+  if (!lock && lock.error().Busy) {
+    err << "vantrel-card: Vantrel is running and would overwrite this change; close it first\n";
+    return 1;
+  }
   s.prof().ChronoMV = trued;
   s.prof().VelSrc = 1;
-  s.save(src->Path);
-  // The writer is silent by design; what reached the disk tells.
-  std::optional<std::string> doc = model::encodeState(s);
-  if (!doc || slurp(src->Path) != *doc) {
-    err << "vantrel-card: cannot write " << src->Path << '\n';
+  if (auto saved = s.save(src->Path); !saved) {
+    err << "vantrel-card: not written: " << saved.error().text() << '\n';
     return 1;
   }
   out << "\nWritten to " << src->Path << ": " << s.velStr(trued)

@@ -1,6 +1,10 @@
 #include "tools/card/truing.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -330,6 +334,55 @@ TEST_F(TrueCommand, BadCommandLinesAndHelp) {
       runCard({"true", "--state", d / "none.json", "--range", "600", "--elev", "3"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(tree(d.path).empty());
+}
+
+// Vantrel holds a lock beside the state file while it runs and saves its
+// state in memory at every tap, which would undo the write: none is made.
+TEST_F(TrueCommand, WriteIsRefusedWhileVantrelRuns) {
+  const model::State s = model::defaultState();
+  ASSERT_TRUE(s.save(path));
+  const std::string bytes = slurp(path);
+
+  // Another process holding the lock, as a running Vantrel does.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t vantrel = fork();
+  ASSERT_GE(vantrel, 0);
+  if (vantrel == 0) {
+    close(fds[0]);
+    auto lock = model::lockState(path);
+    const char held = lock ? 'y' : 'n';
+    if (write(fds[1], &held, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char held = 'n';
+  ASSERT_EQ(read(fds[0], &held, 1), 1);
+  close(fds[0]);
+  ASSERT_EQ(held, 'y');
+
+  const std::vector<std::string> args = {"true",
+                                         "--state",
+                                         path,
+                                         "--range",
+                                         "800",
+                                         "--elev",
+                                         base::strf("%.6f", elevMil(s.shot(), 2500, s.distFt(800))),
+                                         "--write"};
+  const cardResult refused = runCard(args);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "state: " + path +
+                             "\nvantrel-card: Vantrel is running and would overwrite this "
+                             "change; close it first\n");
+  EXPECT_EQ(slurp(path), bytes);
+  EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path, path + ".lock"}));
+
+  // Once it has ended (killed here: its lock file stays behind), the write is made.
+  ASSERT_EQ(kill(vantrel, SIGKILL), 0);
+  ASSERT_EQ(waitpid(vantrel, nullptr, 0), vantrel);
+  const cardResult written = runCard(args);
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_NEAR(model::readState(path)->prof().ChronoMV, 2500, 1);
 }
 
 }  // namespace

@@ -567,8 +567,7 @@ TEST_F(vantrelRun, HelpAndVersionExit0) {
 
 // The first-run frame with the notice in the SHOT warning line: the notice's
 // ink where it has any, the plain first-run frame everywhere else.
-std::vector<std::uint8_t> withNotice(std::vector<std::uint8_t> plain, const std::string& name) {
-  const std::string text = "Saved settings could not be read; kept as " + name;
+std::vector<std::uint8_t> withWarning(std::vector<std::uint8_t> plain, const std::string& text) {
   const draw::Context cx;
   draw::canvas c = cx.newCanvas();
   c.text(draw::fontBold, cx.fit(draw::fontBold, 34, 1520, text), draw::red, 50, 846, text);
@@ -586,6 +585,10 @@ std::vector<std::uint8_t> withNotice(std::vector<std::uint8_t> plain, const std:
   }
   EXPECT_TRUE(ink);
   return plain;
+}
+
+std::vector<std::uint8_t> withNotice(std::vector<std::uint8_t> plain, const std::string& name) {
+  return withWarning(std::move(plain), "Saved settings could not be read; kept as " + name);
 }
 
 std::vector<std::string> listDir(const std::string& dir) {
@@ -625,8 +628,9 @@ TEST_F(vantrelRun, UnusableStateFileIsKeptAndTheFirstFrameSaysSo) {
 
     startShowing();
     std::vector<std::string> names = listDir(dir);
-    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(names.size(), 2u);
     ASSERT_EQ(names[0].rfind("state.json.bad-", 0), 0u) << names[0];
+    EXPECT_EQ(names[1], "state.json.lock");
     noticeUntilFirstTap(*this, withNotice(expectedShm(ownHome), names[0]));
 
     EXPECT_TRUE(fs::is_regular_file(stateFile())) << "the tap saved a new file";
@@ -658,7 +662,8 @@ TEST_F(vantrelRun, StateFileThatCannotBeMovedIsNeverSavedOver) {
   server->CloseConnection();
   EXPECT_EQ(proc->exited(), 0) << proc->err;
 
-  EXPECT_EQ(listDir(dir), std::vector<std::string>{"state.json"}) << "no .tmp file left either";
+  EXPECT_EQ(listDir(dir), (std::vector<std::string>{"state.json", "state.json.lock"}))
+      << "no .tmp file left either";
   EXPECT_EQ(listDir(stateFile()), std::vector<std::string>{"settings"});
   EXPECT_NE(proc->err.find("cannot move it aside (Device or resource busy)"), std::string::npos)
       << proc->err;
@@ -668,6 +673,100 @@ TEST_F(vantrelRun, StateFileThatCannotBeMovedIsNeverSavedOver) {
   EXPECT_NE(at, std::string::npos) << proc->err;
   EXPECT_EQ(proc->err.find(skip, at + 1), std::string::npos) << proc->err;
   ::umount2(stateFile().c_str(), MNT_DETACH);
+}
+
+// ---- Saves that fail, and one writer at a time --------------------------------
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A tap, then the frame it brings.
+void tapAndWait(vantrelRun& t, std::pair<int, int> at) {
+  const std::size_t before = t.server->Messages().size();
+  ASSERT_TRUE(t.server->Tap(at.first, at.second));
+  ASSERT_TRUE(t.server->WaitFor(before, patience, [](const ClientMessage& m) {
+    return m.isUpdate();
+  })) << t.proc->err;
+  std::this_thread::sleep_for(200ms);
+}
+
+// A read-only configuration folder: every save fails, and the program says so
+// on the SHOT warning line and once in the log, keeping the state in memory
+// and the file as they were, until a save works again.
+TEST_F(vantrelRun, ReadOnlyConfigFolderSaysSavesFailUntilOneWorks) {
+  const std::string dir = home + "/.config/vantrel";
+  fs::create_directories(dir);
+  const std::string stored = *model::encodeState(model::defaultState());
+  std::ofstream(stateFile()) << stored;
+  ASSERT_EQ(::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  ASSERT_EQ(::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+
+  startShowing();
+  EXPECT_EQ(server->Raw(), expectedShm(freshDir())) << "nothing to say before a save";
+  const std::string notice = "Settings could not be saved: Read-only file system";
+  tapAndWait(*this, rangeTap);
+  EXPECT_EQ(server->Raw(), withWarning(expectedShm(freshDir(), {rangeTap}), notice));
+  tapAndWait(*this, rangeTap);
+  EXPECT_EQ(server->Raw(), withWarning(expectedShm(freshDir(), {rangeTap, rangeTap}), notice))
+      << "the tap took effect in memory, and the notice stays";
+  EXPECT_EQ(slurp(stateFile()), stored);
+  EXPECT_EQ(listDir(dir), std::vector<std::string>{"state.json"});
+
+  // The folder can be written again: the next tap saves, and the notice goes.
+  ASSERT_EQ(::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  const std::string expected = freshDir();
+  const auto want = expectedShm(expected, {rangeTap, rangeTap, rangeTap});
+  tapAndWait(*this, rangeTap);
+  EXPECT_EQ(server->Raw(), want);
+  EXPECT_EQ(slurp(stateFile()), slurp(expected + "/.config/vantrel/state.json"));
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+
+  // Two failed saves for one reason: one line naming the file and the reason.
+  const std::string failed = " settings not saved to " + stateFile() + ": cannot create " +
+                             stateFile() + ".tmp: Read-only file system\n";
+  EXPECT_EQ(occurrences(proc->err, " settings not saved to "), 1u) << proc->err;
+  EXPECT_EQ(occurrences(proc->err, failed), 1u) << proc->err;
+  // No lock file could be made there: it runs as before, and says so.
+  EXPECT_EQ(occurrences(proc->err, " cannot open " + stateFile() +
+                                       ".lock: Read-only file system; running without the "
+                                       "guard against a second Vantrel\n"),
+            1u)
+      << proc->err;
+  ::umount2(dir.c_str(), MNT_DETACH);
+}
+
+// Every tap saves the whole state in memory, so a second Vantrel would undo
+// the first one's changes: it ends before it connects. A lock file left by a
+// killed one blocks nothing.
+TEST_F(vantrelRun, OneVantrelAtATime) {
+  startShowing();
+  {
+    process second({"-screen", "1620x2160"}, home);
+    EXPECT_EQ(second.exited(), 1);
+    EXPECT_EQ(occurrences(second.err, " another Vantrel is running (" + stateFile() +
+                                          ".lock is held by another process); close it first\n"),
+              1u)
+        << second.err;
+    EXPECT_EQ(second.err.find("qtfb"), std::string::npos) << "it never connected:\n" << second.err;
+  }
+  tapAndWait(*this, rangeTap);  // the first one runs on
+  EXPECT_FALSE(proc->exited(0ms));
+
+  ASSERT_EQ(::kill(proc->pid, SIGKILL), 0);
+  EXPECT_EQ(proc->exited(), 128 + SIGKILL);
+  ASSERT_TRUE(fs::exists(stateFile() + ".lock"));
+  proc.reset();
+  server.reset();
+  startShowing();
+  server->CloseConnection();
+  EXPECT_EQ(proc->exited(), 0) << proc->err;
+  EXPECT_EQ(proc->err.find("another Vantrel"), std::string::npos) << proc->err;
 }
 
 }  // namespace
