@@ -25,8 +25,14 @@ int runHeadless(session& s, int updates) {
       s.save(s.png);
     }
     for (const std::string& line : in.take())
-      if (!s.command(line)) return 0;
-    if (in.closed) return 0;  // end of input: as quit
+      if (!s.command(line)) {
+        s.userEnd = "quit";
+        return 0;
+      }
+    if (in.closed) {  // end of input: as quit
+      s.userEnd = "end of input";
+      return 0;
+    }
   }
   return 0;
 }
