@@ -72,15 +72,14 @@ bool child::wait(std::chrono::milliseconds patience) {
   return ended();
 }
 
-// Sanitizer and emulated builds take a while to end; ten seconds is only
-// ever reached by a program that hangs.
-int child::stop() {
+int child::stop(std::chrono::milliseconds patience) {
   if (!ended()) {
     ::kill(pid, SIGTERM);
-    wait(10s);
+    wait(patience);
   }
   if (!ended()) {
-    std::fprintf(stderr, "vantrel-sim: vantrel did not end within 10 s of SIGTERM; killing it\n");
+    std::fprintf(stderr, "vantrel-sim: vantrel did not end %.1f s after SIGTERM; killing it\n",
+                 std::chrono::duration<double>(patience).count());
     ::kill(pid, SIGKILL);
     int ws = 0;
     ::waitpid(pid, &ws, 0);

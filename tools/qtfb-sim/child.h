@@ -26,8 +26,10 @@ struct child {
   // Waits up to patience for it to end by itself; whether it did.
   bool wait(std::chrono::milliseconds patience);
   // Ends it as the launcher does when the user closes its window: SIGTERM,
-  // and SIGKILL for one that hangs. The status.
-  int stop();
+  // and SIGKILL when it has not ended after patience. The status. Sanitizer
+  // and emulated builds take a while to end; the default is only ever
+  // reached by a program that hangs.
+  int stop(std::chrono::milliseconds patience = std::chrono::seconds(10));
   // How it ended, in words: "ended with status 0", "was killed by SIGSEGV
   // (Segmentation fault)".
   std::string howEnded() const;

@@ -30,7 +30,7 @@ bool session::save(const std::string& path) {
 
 // Up to a second for the first update a tap causes (a tap on no control
 // sends nothing), more when the server is pausing after a refresh; then until
-// 100 ms pass without a message, five seconds at most.
+// 100 ms pass without a message (five seconds at most) or the server pauses.
 tapOutcome session::tap(int x, int y) {
   tapOutcome out;
   const std::size_t before = server.Messages().size();
@@ -41,8 +41,15 @@ tapOutcome session::tap(int x, int y) {
   });
   if (!first) return out;
   out.after = std::chrono::steady_clock::now() - start;
+  // While the server pauses after a full refresh it reads nothing more, so
+  // there is nothing to wait for.
+  auto refreshedLast = [&] {
+    const auto all = server.Messages();
+    return refreshPause.count() > 0 && !all.empty() && all.back().isFullRefresh();
+  };
   const auto until = std::chrono::steady_clock::now() + 5s;
-  for (std::size_t n = server.Messages().size(); std::chrono::steady_clock::now() < until;) {
+  for (std::size_t n = server.Messages().size();
+       !refreshedLast() && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(100ms);
     const std::size_t now = server.Messages().size();
     if (now == n) break;
