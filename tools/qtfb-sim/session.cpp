@@ -75,7 +75,9 @@ bool session::command(std::string_view text) {
       std::printf("usage: tap X Y\n");
     } else {
       const tapOutcome t = tap(x, y);
-      if (!t.redrawn) {
+      if (!t.redrawn && server.Disconnected()) {
+        std::printf("tap %d %d: the session ended\n", x, y);
+      } else if (!t.redrawn) {
         std::printf("tap %d %d: nothing redrawn (no control there, or nothing changed)\n", x, y);
       } else {
         const std::string then = t.fullRefresh ? ", then the whole panel refreshed" : "";

@@ -191,12 +191,10 @@ int run(int argc, char** argv) {
   // ended its session, or whose session the server ended, ends by itself.
   if (interrupted)
     ss.endByUser("interrupted");
-  else if (!ss.userEnd.empty())
-    ss.endByUser(ss.userEnd);
   else if (s.Disconnected())
     ss.endAfterClose();
   else
-    ss.endByUser("ending");
+    ss.endByUser(ss.userEnd.empty() ? "ending" : ss.userEnd);
   const int status = *vantrel.status;
   ss.reportEnd();
   // No SDL_Quit: it would unload the X libraries SDL opened, and the leak

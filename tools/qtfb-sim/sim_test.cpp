@@ -94,7 +94,7 @@ TEST_F(simRun, FirstFrameIsTheProgramsEvenWhenTheUserQuitsAtOnce) {
   const std::string png = dir.path + "/frame.png";
   for (int i = 0; i < 20; ++i) {
     fs::remove(png);
-    ran r = sim({"--png", png}, "quit\n");
+    ran r = sim({"--png", png, "--no-refresh-pause"}, "quit\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("first frame: " + png + "\n"), std::string::npos) << r.out;
     const picture p = readPNG(png);
@@ -108,7 +108,8 @@ TEST_F(simRun, PngAsTheFirstCommandWritesTheFirstFrame) {
   const std::string png = dir.path + "/first.png";
   for (int i = 0; i < 20; ++i) {
     fs::remove(png);
-    ran r = sim({"-screen", "1620x2160"}, "png " + png + "\n");  // end of input quits
+    ran r = sim({"-screen", "1620x2160", "-no-refresh-pause"},
+                "png " + png + "\n");  // end of input quits
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("wrote " + png + "\n"), std::string::npos) << r.out;
     const picture p = readPNG(png);
@@ -201,12 +202,110 @@ TEST_F(simRun, HelpAndBadOptions) {
     ran r = sim({help}, "");
     EXPECT_EQ(r.status, 0) << help;
     EXPECT_NE(r.out.find("--scale F"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--no-refresh-pause"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "") << help;
   }
   for (auto args : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"--scale", "0"}, {"-scale", "x"}, {"--png"}, {"--headless=1"}}) {
     ran r = sim(args, "");
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_NE(r.err.find("usage: vantrel-sim"), std::string::npos) << r.err;
+  }
+}
+
+// ---- Behaving like the tablet ------------------------------------------------------
+
+// Taps on 1620x2160: the RANGE CARD and SHOT tabs, and the RANGE stepper.
+const std::string cardTab = "tap 607 2095\n", shotTab = "tap 202 2095\n",
+                  stepper = "tap 1500 940\n";
+
+// The seconds from each tap to its first update, as the simulator says them.
+std::vector<double> redrawDelays(const std::string& out) {
+  std::vector<double> d;
+  const std::string key = ": redrawn after ";
+  for (auto at = out.find(key); at != std::string::npos; at = out.find(key, at + 1))
+    d.push_back(std::stod(out.substr(at + key.size())));
+  return d;
+}
+
+// After a full refresh the tablet's server reads nothing for about a second,
+// so a control tapped right after a tab change is redrawn late; the simulator
+// shows that unless told not to.
+TEST_F(simRun, RefreshPauseDelaysTheTapRightAfterATabChange) {
+  for (bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "pause" : "--no-refresh-pause");
+    std::vector<std::string> args;
+    if (!pause) args.push_back("--no-refresh-pause");
+    // The second stepper tap follows a plain update: no pause before it.
+    ran r = sim(args, cardTab + shotTab + stepper + stepper + "quit\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<double> d = redrawDelays(r.out);
+    ASSERT_EQ(d.size(), 4u) << r.out;
+    const double afterTabChange = d[2], afterUpdate = d[3];
+    if (pause)
+      EXPECT_GE(afterTabChange - afterUpdate, 0.3) << r.out;
+    else
+      EXPECT_LT(afterTabChange - afterUpdate, 0.3) << r.out;
+  }
+}
+
+TEST_F(simRun, QuitEndsTheProgramWithSigtermAsTheLauncherDoes) {
+  for (auto [input, what] : {std::pair{"quit\n", "quit"}, {"", "end of input"}}) {
+    ran r = sim({"--no-refresh-pause"}, input);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string("vantrel-sim: ") + what +
+                         "; sending SIGTERM to vantrel, as the launcher does\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+    // vantrel's own log, on the simulator's standard error: the signal, and the
+    // connection still open when it came.
+    EXPECT_NE(r.err.find(" ending on SIGTERM\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the server closed the connection"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(simRun, ExitEndsTheProgramByItself) {
+  ran r = sim({"--no-refresh-pause"}, "tap 1470 98\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tap 1470 98: the session ended\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(" ending on EXIT\n"), std::string::npos) << r.err;
+}
+
+TEST_F(simRun, TapRepliesSayWhatHappenedInWords) {
+  const std::string png = dir.path + "/run/vantrel-sim.png";
+  ran r = sim({"--no-refresh-pause"}, cardTab + stepper + "tap 5 5\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tap 607 2095: redrawn after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" s, then the whole panel refreshed; " + png + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("tap 5 5: nothing redrawn (no control there, or nothing changed)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("message"), std::string::npos) << "no internal counts: " << r.out;
+}
+
+// With DISPLAY set but no X server, SDL may fall back to a driver that shows
+// nothing; the simulator then runs headless, and says so.
+TEST_F(simRun, NoDisplayDriversRunHeadless) {
+  const auto want = expected("1620x2160", {"607,2095"});
+  for (const char* driver : {"offscreen", "dummy", ""}) {
+    SCOPED_TRACE(driver);
+    std::map<std::string, std::optional<std::string>> env{{"DISPLAY", ":97"}};
+    if (*driver) env["SDL_VIDEODRIVER"] = driver;
+    const std::string png = dir.path + "/" + driver + "x.png";
+    ran r = sim({"--no-refresh-pause"}, cardTab + "png " + png + "\nquit\n", env);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (*driver) {
+      EXPECT_NE(r.out.find(std::string("vantrel-sim: no display (SDL's video driver is \"") +
+                           driver + "\"); running headless\n"),
+                std::string::npos)
+          << r.out;
+    }
+    EXPECT_NE(r.out.find("first frame: "), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(readPNG(png).rgb, want) << "the tap was taken and the panel written";
   }
 }
 
