@@ -101,6 +101,9 @@ TEST_F(bundle, UnpacksToOneLauncherFolder) {
   const std::string unpack = "tar xzf " + fs::path(bundlePath()).filename().string() + "\n";
   for (const std::string& step : {unpack, std::string("sh vantrel/install.sh\n")})
     EXPECT_NE(install.find(step), std::string::npos) << "INSTALL.txt lacks " << step;
+  // What the tablet needs before the bundle can work.
+  for (const char* needed : {"root access over SSH", "AppLoad", "qtfb", "VANTREL_APPLOAD_DIR"})
+    EXPECT_NE(install.find(needed), std::string::npos) << "INSTALL.txt lacks " << needed;
 }
 
 TEST_F(bundle, ManifestNamesTheProgramAndAsksForAFramebufferWindow) {
