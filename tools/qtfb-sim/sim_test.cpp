@@ -3,6 +3,7 @@
 // frames are checked against what vantrel-snapshot renders for the same
 // panel and taps. The simulator listens on the fixed /tmp/qtfb.sock, so the
 // tests run in a private mount namespace.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -375,6 +377,98 @@ TEST_F(simRun, WindowTakesAScaleAndSaysWhenTheProgramEnded) {
       << r.out << r.err;
   EXPECT_TRUE(fs::is_empty(dir.path + "/run")) << "a window writes no PNG of its own";
   EXPECT_TRUE(fs::exists(home + "/.config/vantrel/state.json")) << "EXIT saved the state";
+}
+
+// Presses the close button of the top-level window titled title on display,
+// as a window manager does: a WM_DELETE_WINDOW message. Xlib is opened at run
+// time, so the tests need no X headers; the types are Xlib's on a 64-bit
+// machine. False when the window is not (yet) there or Xlib is missing.
+bool pressCloseButton(const std::string& display, const std::string& title) {
+  using Display = void;
+  using Window = unsigned long;
+  using Atom = unsigned long;
+  struct clientMessage {
+    int type;  // ClientMessage, 33
+    unsigned long serial;
+    int sendEvent;
+    Display* display;
+    Window window;
+    Atom messageType;
+    int format;
+    long data[5];
+  };
+  union event {
+    clientMessage client;
+    long pad[24];  // the size of an XEvent
+  };
+  static void* const x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11) return false;
+  auto fn = [](const char* name) { return ::dlsym(x11, name); };
+  auto open = reinterpret_cast<Display* (*)(const char*)>(fn("XOpenDisplay"));
+  auto close = reinterpret_cast<int (*)(Display*)>(fn("XCloseDisplay"));
+  auto root = reinterpret_cast<Window (*)(Display*)>(fn("XDefaultRootWindow"));
+  auto tree = reinterpret_cast<int (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
+      fn("XQueryTree"));
+  auto name = reinterpret_cast<int (*)(Display*, Window, char**)>(fn("XFetchName"));
+  auto release = reinterpret_cast<int (*)(void*)>(fn("XFree"));
+  auto atom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(fn("XInternAtom"));
+  auto send = reinterpret_cast<int (*)(Display*, Window, int, long, event*)>(fn("XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(fn("XFlush"));
+  if (!open || !close || !root || !tree || !name || !release || !atom || !send || !flush)
+    return false;
+  Display* d = open(display.c_str());
+  if (!d) return false;
+  bool sent = false;
+  Window r = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (tree(d, root(d), &r, &parent, &kids, &n) != 0) {
+    for (unsigned i = 0; i < n && !sent; ++i) {
+      char* text = nullptr;
+      if (name(d, kids[i], &text) == 0 || !text) continue;
+      const bool match = title == text;
+      release(text);
+      if (!match) continue;
+      event e{};
+      e.client.type = 33;
+      e.client.window = kids[i];
+      e.client.messageType = atom(d, "WM_PROTOCOLS", 0);
+      e.client.format = 32;
+      e.client.data[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", 0));
+      sent = send(d, kids[i], 0, 0, &e) != 0;
+    }
+    if (kids) release(kids);
+  }
+  flush(d);
+  close(d);
+  return sent;
+}
+
+// The launcher's close button sends SIGTERM and leaves the connection open;
+// the window's does the same.
+TEST_F(simRun, ClosingTheWindowEndsTheProgramWithSigterm) {
+  xServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no virtual X server for the window: " << x.why;
+  auto run = std::async(std::launch::async, [&] {
+    return sim({"--scale", "0.25", "--no-refresh-pause"}, "",
+               {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "dummy"}});
+  });
+  bool pressed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pressed && std::chrono::steady_clock::now() < until &&
+         run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    pressed = pressCloseButton(x.display, "Vantrel 1620x2160");
+  if (!pressed) {
+    if (!::dlopen("libX11.so.6", RTLD_NOW)) GTEST_SKIP() << "no libX11 to press the button with";
+    ADD_FAILURE() << "no window titled \"Vantrel 1620x2160\" appeared";  // the run times out
+  }
+  ran r = run.get();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("vantrel-sim: window closed; sending SIGTERM to vantrel, as the launcher "
+                       "does\n"),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(" ending on SIGTERM\n"), std::string::npos) << "vantrel's log: " << r.err;
 }
 
 }  // namespace
