@@ -221,33 +221,100 @@ TEST_F(simRun, HelpAndBadOptions) {
 const std::string cardTab = "tap 607 2095\n", shotTab = "tap 202 2095\n",
                   stepper = "tap 1500 940\n";
 
-// The seconds from each tap to its first update, as the simulator says them.
-std::vector<double> redrawDelays(const std::string& out) {
-  std::vector<double> d;
+// The seconds from a tap to its first update, as the simulator says it.
+double redrawDelay(const std::string& reply) {
   const std::string key = ": redrawn after ";
-  for (auto at = out.find(key); at != std::string::npos; at = out.find(key, at + 1))
-    d.push_back(std::stod(out.substr(at + key.size())));
-  return d;
+  const auto at = reply.find(key);
+  return at == std::string::npos ? -1 : std::stod(reply.substr(at + key.size()));
 }
+
+// A headless simulator driven one command at a time, so that the test knows
+// when each was sent and when its reply came.
+struct liveSim {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  std::string buffered;
+
+  liveSim(std::vector<std::string> args, const std::vector<std::string>& env) {
+    args.insert(args.begin(), VANTREL_SIM);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    for (auto& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int toSim[2], fromSim[2];
+    if (::pipe2(toSim, O_CLOEXEC) != 0 || ::pipe2(fromSim, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, toSim[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, fromSim[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(toSim[0]);
+    ::close(fromSim[1]);
+    in = toSim[1];
+    out = fromSim[0];
+  }
+  ~liveSim() {
+    if (in >= 0) ::close(in);  // end of input: the simulator quits
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    if (out >= 0) ::close(out);
+  }
+  void send(const std::string& line) { (void)!::write(in, line.data(), line.size()); }
+  // The next line that starts with prefix; empty after end of output.
+  std::string lineStarting(const std::string& prefix) {
+    for (;;) {
+      for (std::size_t nl; (nl = buffered.find('\n')) != std::string::npos;) {
+        std::string line = buffered.substr(0, nl);
+        buffered.erase(0, nl + 1);
+        if (line.starts_with(prefix)) return line;
+      }
+      char buf[512];
+      const ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) return {};
+      buffered.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+};
 
 // After a full refresh the tablet's server reads nothing for about a second,
 // so a control tapped right after a tab change is redrawn late; the simulator
 // shows that unless told not to.
 TEST_F(simRun, RefreshPauseDelaysTheTapRightAfterATabChange) {
+  using clock = std::chrono::steady_clock;
+  const std::vector<std::string> env{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                     "XDG_RUNTIME_DIR=" + dir.path + "/run",
+                                     std::string("PATH=") + std::getenv("PATH")};
   for (bool pause : {true, false}) {
     SCOPED_TRACE(pause ? "pause" : "--no-refresh-pause");
     std::vector<std::string> args;
     if (!pause) args.push_back("--no-refresh-pause");
-    // The second stepper tap follows a plain update: no pause before it.
-    ran r = sim(args, cardTab + shotTab + stepper + stepper + "quit\n");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::vector<double> d = redrawDelays(r.out);
-    ASSERT_EQ(d.size(), 4u) << r.out;
-    const double afterTabChange = d[2], afterUpdate = d[3];
-    if (pause)
-      EXPECT_GE(afterTabChange - afterUpdate, 0.3) << r.out;
-    else
-      EXPECT_LT(afterTabChange - afterUpdate, 0.3) << r.out;
+    liveSim sim(args, env);
+    ASSERT_GT(sim.pid, 0);
+    ASSERT_NE(sim.lineStarting("commands:"), "");
+    sim.send(cardTab);
+    ASSERT_NE(redrawDelay(sim.lineStarting("tap 607 2095:")), -1);
+    // The tab change back to SHOT: its full refresh reaches the server after
+    // this moment, and with the pause nothing more is read for a second.
+    const auto tabChange = clock::now();
+    sim.send(shotTab);
+    ASSERT_NE(redrawDelay(sim.lineStarting("tap 202 2095:")), -1);
+    const auto stepperSent = clock::now();
+    sim.send(stepper);
+    const std::string reply = sim.lineStarting("tap 1500 940:");
+    const double after = redrawDelay(reply);
+    ASSERT_NE(after, -1) << reply;
+    // When the stepper's update reached the server, counted from the tab
+    // change: at least the pause (less the moment the simulator takes to read
+    // the command), or about a tab change's round trip without it.
+    const double arrived = std::chrono::duration<double>(stepperSent - tabChange).count() + after;
+    if (pause) {
+      EXPECT_GE(arrived, 0.9) << reply;
+    } else {
+      EXPECT_LT(after, 0.5) << "a stepper is redrawn at once: " << reply;
+    }
   }
 }
 
