@@ -284,9 +284,10 @@ struct liveSim {
 // shows that unless told not to.
 TEST_F(simRun, RefreshPauseDelaysTheTapRightAfterATabChange) {
   using clock = std::chrono::steady_clock;
-  const std::vector<std::string> env{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                     "XDG_RUNTIME_DIR=" + dir.path + "/run",
-                                     std::string("PATH=") + std::getenv("PATH")};
+  const std::vector<std::string> env{
+      "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+      "XDG_RUNTIME_DIR=" + dir.path + "/run",
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
   for (bool pause : {true, false}) {
     SCOPED_TRACE(pause ? "pause" : "--no-refresh-pause");
     std::vector<std::string> args;
