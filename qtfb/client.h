@@ -67,7 +67,6 @@ std::uint8_t FormatFor(int width, int height);
 
 // ---- Client ------------------------------------------------------------------
 
-// One connection. Not movable: the reader thread works on it in place.
 // Why the reader stopped.
 enum class End {
   running,    // it has not
@@ -76,6 +75,7 @@ enum class End {
   failed,     // a receive failed
 };
 
+// One connection. Not movable: the reader thread works on it in place.
 struct Client {
   Waker Wake;               // notified by Input, Terminated and any signal built on it
   EventQueue Input{Wake};   // filled by the reader, emptied by the main thread
@@ -111,11 +111,11 @@ struct Client {
  private:
   friend std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
   void readLoop();
-  std::atomic<End> end{End::running};
-  std::atomic<int> endErrno{0};  // the failed receive's errno
-  Fd sock;                       // the connection
-  Fd shmFile;                    // the opened shared-memory file
-  Mapping mem;                   // its mapping
+  std::atomic<End> end{End::running};  // set by the reader as it stops
+  std::atomic<int> endErrno{0};        // the failed receive's errno
+  Fd sock;                             // the connection
+  Fd shmFile;                          // the opened shared-memory file
+  Mapping mem;                         // its mapping
   std::thread reader;
 };
 
