@@ -491,7 +491,7 @@ TEST_F(vantrelRun, EachStopSignalEndsWithStatus0AndOneLineNamingIt) {
     startShowing();
     ASSERT_EQ(::kill(proc->pid, sig), 0);
     EXPECT_EQ(proc->exited(), 0) << proc->err;
-    EXPECT_EQ(occurrences(proc->err, std::string(" ending on ") + name + "\n"), 1u) << proc->err;
+    expectOneEndingLine(proc->err, std::string("ending on ") + name);
     EXPECT_TRUE(server->WaitDisconnected(patience)) << "the client closed its end";
     EXPECT_FALSE(fs::exists(stateFile())) << "nothing to save without a tap";
     proc.reset();
