@@ -97,7 +97,9 @@ class Server {
   // A pen tap: press (32), a move (34), release (33).
   bool Tap(std::int32_t x, std::int32_t y);
   bool SendTerminate();
-  // Ends the session the way the real server does when its window closes.
+  // Closes the connection, as the real server does after a message it
+  // refuses or when it ends itself. (Closing the app's window does not: the
+  // launcher sends the program SIGTERM and leaves the connection open.)
   void CloseConnection();
 
   // The panel of the session (zero before the init).
