@@ -101,6 +101,9 @@ TEST_F(bundle, UnpacksToOneLauncherFolder) {
   const std::string unpack = "tar xzf " + fs::path(bundlePath()).filename().string() + "\n";
   for (const std::string& step : {unpack, std::string("sh vantrel/install.sh\n")})
     EXPECT_NE(install.find(step), std::string::npos) << "INSTALL.txt lacks " << step;
+  // What the tablet needs before the bundle can work.
+  for (const char* needed : {"root access over SSH", "AppLoad", "qtfb", "VANTREL_APPLOAD_DIR"})
+    EXPECT_NE(install.find(needed), std::string::npos) << "INSTALL.txt lacks " << needed;
 }
 
 TEST_F(bundle, ManifestNamesTheProgramAndAsksForAFramebufferWindow) {
@@ -147,9 +150,11 @@ struct installed : bundle {
     shell = run("command -v busybox", scratch).status == 0 ? "busybox sh" : "sh";
     RecordProperty("shell", shell);
   }
-  result script(const fs::path& s) {
-    return run("HOME=" + quoted(scratch / "home") + " VANTREL_APPLOAD_DIR=" + quoted(apps) + " " +
-                   shell + " " + quoted(s),
+  // Runs a script of the bundle with the scratch launcher folder; env goes
+  // before the command ("PATH=... ").
+  result script(const fs::path& s, const std::string& env = "") {
+    return run(env + "HOME=" + quoted(scratch / "home") + " VANTREL_APPLOAD_DIR=" + quoted(apps) +
+                   " " + shell + " " + quoted(s),
                scratch);
   }
   // The installed folder holds exactly the bundle's files, byte for byte.
@@ -203,6 +208,94 @@ TEST_F(installed, AnIncompleteFolderIsRefusedAndInstallsNothing) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("unpack the whole bundle again"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(apps / "vantrel"));
+}
+
+// Without being told where, install.sh installs only into the launcher's own
+// folder, and says what to install first when it is not there.
+TEST_F(installed, WithoutTheLauncherNothingIsWrittenAndTheUserIsToldWhatToInstall) {
+  const fs::path launcher = "/home/root/xovi/exthome/appload";
+  if (fs::exists(launcher)) GTEST_SKIP() << launcher << " exists here: the check cannot be seen";
+  fs::path missing = launcher;  // the first folder of the path that is not there
+  while (fs::exists(missing.parent_path()) == false) missing = missing.parent_path();
+
+  auto r = run("HOME=" + quoted(scratch / "home") + " " + shell + " " + quoted(app / "install.sh"),
+               scratch);
+  EXPECT_EQ(r.status, 1) << r.out;
+  for (const char* says : {"/home/root/xovi/exthome/appload does not exist",
+                           "Install xovi and its AppLoad launcher (with the qtfb framebuffer "
+                           "server) first",
+                           "Nothing was installed", "VANTREL_APPLOAD_DIR="})
+    EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
+  if (fs::exists(missing)) {
+    ADD_FAILURE() << "install.sh made " << missing;
+    fs::remove_all(missing);  // it was not there before the test
+  }
+  EXPECT_EQ(names(app), appFiles) << "the unpacked folder is as it was";
+  expectStateKept();
+}
+
+// Whatever stands at the app's name is replaced, never followed: the folder a
+// link points to, or the missing one a dangling link names, stays as it was.
+TEST_F(installed, LinksAtTheAppsNameAreReplacedNotFollowed) {
+  fs::create_directories(apps);
+  const fs::path elsewhere = scratch / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "external.manifest.json") << "{\"name\": \"Other\"}";
+  for (const fs::path& target : {scratch / "gone", elsewhere}) {
+    SCOPED_TRACE(target);
+    fs::remove_all(apps / "vantrel");
+    fs::create_directory_symlink(target, apps / "vantrel");
+    auto r = script(app / "install.sh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::is_symlink(apps / "vantrel"));
+    expectInstalled();
+    EXPECT_EQ(names(apps), std::set<std::string>{"vantrel"}) << "nothing half-done left";
+    EXPECT_FALSE(fs::exists(scratch / "gone"));
+    EXPECT_EQ(names(elsewhere), std::set<std::string>{"external.manifest.json"});
+  }
+
+  // Removing through a link removes the link alone.
+  fs::remove_all(apps / "vantrel");
+  fs::create_directory_symlink(elsewhere, apps / "vantrel");
+  auto r = script(app / "uninstall.sh");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(fs::exists(apps / "vantrel") || fs::is_symlink(apps / "vantrel"));
+  EXPECT_EQ(slurp(elsewhere / "external.manifest.json"), "{\"name\": \"Other\"}");
+  expectStateKept();
+}
+
+// An install that stops halfway (here: the rename of the new copy into place
+// fails) puts back what was there and leaves no staging behind.
+TEST_F(installed, AnInstallThatStopsHalfwayPutsBackWhatWasThere) {
+  const fs::path fake = scratch / "bin";
+  fs::create_directories(fake);
+  std::ofstream(fake / "mv") << "#!/bin/sh\n"
+                                "case \"$1\" in *.vantrel.new) echo \"mv: refused\" >&2; exit 1;; "
+                                "esac\n"
+                                "exec /bin/mv \"$@\"\n";
+  fs::permissions(fake / "mv", fs::perms::owner_all);
+  const std::string failingMv = "PATH=" + quoted(fake.string() + ":" + std::getenv("PATH")) + " ";
+
+  fs::create_directories(apps / "vantrel");
+  std::ofstream(apps / "vantrel" / "mine") << "an older install";
+  for (const char* before : {"vantrel", "dangling"}) {
+    SCOPED_TRACE(before);
+    if (std::string(before) == "dangling") {
+      fs::remove_all(apps / "vantrel");
+      fs::create_directory_symlink(scratch / "gone", apps / "vantrel");
+    }
+    auto r = script(app / "install.sh", failingMv);
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("stopped halfway"), std::string::npos) << r.out;
+    EXPECT_EQ(names(apps), std::set<std::string>{"vantrel"}) << "no staging left behind";
+    if (std::string(before) == "vantrel") {
+      EXPECT_EQ(names(apps / "vantrel"), std::set<std::string>{"mine"});
+    } else {
+      EXPECT_TRUE(fs::is_symlink(apps / "vantrel"));
+      EXPECT_EQ(fs::read_symlink(apps / "vantrel"), scratch / "gone");
+    }
+  }
+  expectStateKept();
 }
 
 }  // namespace

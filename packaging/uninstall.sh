@@ -5,8 +5,8 @@
 #
 #   sh vantrel/uninstall.sh
 #
-# VANTREL_APPLOAD_DIR names another launcher app directory (default
-# /home/root/xovi/exthome/appload).
+# VANTREL_APPLOAD_DIR names another launcher app folder (default
+# /home/root/xovi/exthome/appload), as for install.sh.
 set -eu
 
 apps=${VANTREL_APPLOAD_DIR:-/home/root/xovi/exthome/appload}
@@ -14,6 +14,13 @@ dest=$apps/vantrel
 
 # Leftovers of an install that was cut short go too.
 rm -rf "$apps/.vantrel.new" "$apps/.vantrel.old"
+# A link at the app's name is removed as a link: the folder it points to is
+# not ours to empty.
+if [ -L "$dest" ]; then
+  rm -f "$dest"
+  echo "Vantrel's link $dest removed; what it pointed to is left as it was."
+  exit 0
+fi
 if [ ! -e "$dest" ]; then
   echo "Vantrel is not installed in $apps; nothing to remove."
   exit 0

@@ -71,17 +71,22 @@ std::error_code make_error_code(Cause c) { return {static_cast<int>(c), causeCat
 
 std::uint32_t defaultKey() { return VANTREL_DEFAULT_KEY; }
 
-std::uint32_t KeyFromEnv() {
-  const char* s = std::getenv("QTFB_KEY");
-  if (!s || !*s) return defaultKey();
+keyChoice chooseKey(const char* s) {
+  if (!s || !*s) return {defaultKey(), {}};
+  const std::string used = "; using the default key " + std::to_string(defaultKey());
+  const keyChoice malformed{defaultKey(), "not a plain decimal number of at most 32 bits" + used};
   std::uint64_t v = 0;
   for (const char* p = s; *p; ++p) {
-    if (*p < '0' || *p > '9') return defaultKey();
+    if (*p < '0' || *p > '9') return malformed;
     v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (v > 0xffffffffu) return defaultKey();
+    if (v > 0xffffffffu) return malformed;
   }
-  return static_cast<std::uint32_t>(v);
+  if (v == 0xffffffffu)
+    return {defaultKey(), "reads as -1 on the server, which takes it for no key" + used};
+  return {static_cast<std::uint32_t>(v), {}};
 }
+
+std::uint32_t KeyFromEnv() { return chooseKey(std::getenv("QTFB_KEY")).key; }
 
 std::uint8_t FormatFor(int width, int height) {
   if (width == 1404 && height == 1872) return 0;
@@ -122,18 +127,41 @@ void Client::Close() {
   }
 }
 
+std::string Client::EndReason() const {
+  switch (end.load()) {
+    case End::running:
+      return "the connection is open";
+    case End::closed:
+      return "the server closed the connection";
+    case End::terminate:
+      return "the server sent terminate";
+    case End::failed:
+      return std::string("receiving from the server failed: ") + std::strerror(endErrno.load());
+  }
+  return {};
+}
+
 void Client::readLoop() {
   ServerMsg buf{};
+  End why = End::closed;
   for (;;) {
     const ssize_t n = recvMsg(sock.get(), buf);
+    if (n < 0) {
+      endErrno = errno;
+      why = End::failed;
+    }
     if (n <= 0) break;
     // A short message would leave the previous message's bytes in the buffer;
     // it is no message this client knows, so it is skipped.
     if (static_cast<std::size_t>(n) < buf.size()) continue;
     auto type = std::to_integer<std::uint8_t>(buf[0]);
-    if (type == msgTerminate) break;
+    if (type == msgTerminate) {
+      why = End::terminate;
+      break;
+    }
     if (type == msgInput) Input.Offer(decodeInput(buf));
   }
+  end = why;
   Terminated.Raise();
 }
 

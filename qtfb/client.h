@@ -4,6 +4,7 @@
 // input events and raises Terminated when the connection ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -46,7 +47,19 @@ inline constexpr const char* shmDir = "/dev/shm";
 
 // The key built into this program (a CMake setting).
 std::uint32_t defaultKey();
-// QTFB_KEY when it is a plain decimal unsigned 32-bit number, else defaultKey().
+
+// The key to use for a value of QTFB_KEY (nullptr: unset), and why the value
+// was set aside when it was.
+struct keyChoice {
+  std::uint32_t key;
+  std::string setAside;  // why the value was not used; empty when used, unset or empty
+};
+// The value when it is a plain decimal unsigned 32-bit number other than
+// 4294967295, else defaultKey(). The server reads the key as a signed 32-bit
+// number, and 4294967295 reads as -1, its "no key": it would answer the init
+// and then close the connection at the first update.
+keyChoice chooseKey(const char* value);
+// chooseKey of QTFB_KEY's value.
 std::uint32_t KeyFromEnv();
 // The server's pixel-format code for a panel: 0 for 1404x1872, 6 for 954x1696,
 // 3 otherwise. All three are 16-bit RGB565.
@@ -54,11 +67,23 @@ std::uint8_t FormatFor(int width, int height);
 
 // ---- Client ------------------------------------------------------------------
 
+// Why the reader stopped.
+enum class End {
+  running,    // it has not
+  closed,     // the server closed the connection
+  terminate,  // the server sent terminate
+  failed,     // a receive failed
+};
+
 // One connection. Not movable: the reader thread works on it in place.
 struct Client {
   Waker Wake;               // notified by Input, Terminated and any signal built on it
   EventQueue Input{Wake};   // filled by the reader, emptied by the main thread
   Signal Terminated{Wake};  // raised once, when the reader stops
+
+  // Why the reader stopped, in words ("the server closed the connection");
+  // set before Terminated is raised.
+  std::string EndReason() const;
 
   Client() = default;
   Client(const Client&) = delete;
@@ -86,9 +111,11 @@ struct Client {
  private:
   friend std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
   void readLoop();
-  Fd sock;      // the connection
-  Fd shmFile;   // the opened shared-memory file
-  Mapping mem;  // its mapping
+  std::atomic<End> end{End::running};  // set by the reader as it stops
+  std::atomic<int> endErrno{0};        // the failed receive's errno
+  Fd sock;                             // the connection
+  Fd shmFile;                          // the opened shared-memory file
+  Mapping mem;                         // its mapping
   std::thread reader;
 };
 

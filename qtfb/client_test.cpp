@@ -144,7 +144,8 @@ TEST(KeyFromEnv, OnlyPlainDecimal32BitNumbersAreUsed) {
       {"12a", defaultKey()},
       {"+12", defaultKey()},
       {"1 2", defaultKey()},
-      {"4294967295", 4294967295u},
+      {"4294967295", defaultKey()},  // -1 on the server: no key
+      {"4294967294", 4294967294u},
       {"0", 0u},
       {"00042", 42u},
   };
@@ -311,6 +312,7 @@ TEST_F(connected, ReaderQueuesInputAndSkipsEverythingElse) {
   EXPECT_EQ(fb->Input.Poll(), (InputEvent{17, 1, 10, 20, 100}));
   EXPECT_EQ(fb->Input.Poll(), (InputEvent{33, 1, -5, 3000, 100}));
   EXPECT_EQ(fb->Input.Poll(), std::nullopt);
+  EXPECT_EQ(fb->EndReason(), "the server sent terminate");
 }
 
 TEST_F(connected, AFullQueueDropsTheNewEvent) {
@@ -323,8 +325,10 @@ TEST_F(connected, AFullQueueDropsTheNewEvent) {
 
 TEST_F(connected, ServerClosingRaisesTerminated) {
   EXPECT_FALSE(fb->Terminated.Raised());
+  EXPECT_EQ(fb->EndReason(), "the connection is open");
   s.conn.reset();
   EXPECT_TRUE(waitTerminated(*fb));
+  EXPECT_EQ(fb->EndReason(), "the server closed the connection");
 }
 
 // ---- Waiting on several sources ------------------------------------------------

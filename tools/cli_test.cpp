@@ -1,5 +1,5 @@
 // vantrel-snapshot and vantrel-card as a user runs them: what they accept,
-// their usage and their exit status.
+// their usage and their exit status; and the help of every program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,6 +113,28 @@ TEST(CardTool, OneDashOrTwo) {
   EXPECT_EQ(one.out, two.out);
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 4) << one.out;
   EXPECT_EQ(runTool({VANTREL_CARD, "-bogus"}).status, 2);
+}
+
+// Help is asked for, so it goes to standard output (to be paged or piped),
+// and asking is no failure.
+TEST(EveryProgram, HelpGoesToStandardOutputWithStatus0) {
+  tempDir d;
+  const std::map<std::string, std::optional<std::string>> env{{"HOME", d.path},
+                                                              {"XDG_CONFIG_HOME", d.path}};
+  const std::pair<const char*, const char*> programs[] = {
+      {VANTREL_BIN, "-screen"},   {VANTREL_SIM, "--no-refresh-pause"}, {VANTREL_SNAPSHOT, "--tap"},
+      {VANTREL_CARD, "--format"}, {VANTREL_ICON, "OUT.png"},
+  };
+  for (auto [program, mentions] : programs) {
+    for (const char* help : {"-h", "--help"}) {
+      ran r = runTool({program, help}, "", env);
+      EXPECT_EQ(r.status, 0) << program << " " << help << ": " << r.err;
+      EXPECT_NE(r.out.find(mentions), std::string::npos) << program << " " << help << ":\n"
+                                                         << r.out;
+      EXPECT_EQ(r.err, "") << program << " " << help;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(d.path)) << "asking for help wrote nothing";
 }
 
 }  // namespace

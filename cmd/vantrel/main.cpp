@@ -7,10 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "base/log.h"
+#include "base/quote.h"
 #include "cmd/vantrel/fb_display.h"
 #include "cmd/vantrel/loop.h"
 #include "cmd/vantrel/panel.h"
@@ -32,44 +34,47 @@ bool noServer(const qtfb::Error& e) {
 }
 
 // The option list keeps the form a bad command line has always printed.
-void usage() {
+void usage(std::FILE* to) {
   std::fputs(
       "Usage of vantrel:\n"
       "  -screen string\n"
       "    \tpanel size WxH, overriding detection (e.g. 954x1696)\n",
-      stderr);
+      to);
 }
 
+// Help was asked for: it goes to standard output, like the version, so that
+// it can be paged or piped.
 void help() {
-  usage();
+  usage(stdout);
   const std::string state = model::statePath();
-  std::fprintf(stderr,
-               "  -h, -help\n"
-               "    \tprint this help and exit\n"
-               "  -version\n"
-               "    \tprint \"vantrel %s\" and exit\n"
-               "Options may also be written with two hyphens (--help, --version).\n"
-               "\n"
-               "Vantrel draws through the tablet's framebuffer server, which listens on %s.\n"
-               "Start it from the app launcher, or by hand with the server running.\n"
-               "\n"
-               "Environment:\n"
-               "  QTFB_KEY\n"
-               "    \tthe key pairing Vantrel with its window on the server; the launcher\n"
-               "    \tsets it. When it is unset, empty or not a plain decimal number of at\n"
-               "    \tmost 32 bits, the default key %u is used.\n"
-               "  XDG_CONFIG_HOME, HOME\n"
-               "    \tlocate the state file.\n"
-               "\n"
-               "State file: $XDG_CONFIG_HOME/vantrel/state.json, or\n"
-               "$HOME/.config/vantrel/state.json when XDG_CONFIG_HOME is unset or empty\n"
-               "(here: %s).\n"
-               "Every tap that changes something is saved to it at once.\n"
-               "\n"
-               "vantrel %s\n",
-               VANTREL_VERSION, qtfb::socketPath, static_cast<unsigned>(qtfb::defaultKey()),
-               state.empty() ? "none, as neither variable gives a directory" : state.c_str(),
-               VANTREL_VERSION);
+  std::printf(
+      "  -h, -help\n"
+      "    \tprint this help and exit\n"
+      "  -version\n"
+      "    \tprint \"vantrel %s\" and exit\n"
+      "Options may also be written with two hyphens (--help, --version).\n"
+      "\n"
+      "Vantrel draws through the tablet's framebuffer server, which listens on %s.\n"
+      "Start it from the app launcher, or by hand with the server running.\n"
+      "\n"
+      "Environment:\n"
+      "  QTFB_KEY\n"
+      "    \tthe key pairing Vantrel with its window on the server; the launcher\n"
+      "    \tsets it. When it is unset, empty, not a plain decimal number of at\n"
+      "    \tmost 32 bits, or 4294967295 (which the server reads as -1, no key),\n"
+      "    \tthe default key %u is used.\n"
+      "  XDG_CONFIG_HOME, HOME\n"
+      "    \tlocate the state file.\n"
+      "\n"
+      "State file: $XDG_CONFIG_HOME/vantrel/state.json, or\n"
+      "$HOME/.config/vantrel/state.json when XDG_CONFIG_HOME is unset or empty\n"
+      "(here: %s).\n"
+      "Every tap that changes something is saved to it at once.\n"
+      "\n"
+      "vantrel %s\n",
+      VANTREL_VERSION, qtfb::socketPath, static_cast<unsigned>(qtfb::defaultKey()),
+      state.empty() ? "none, as neither variable gives a directory" : state.c_str(),
+      VANTREL_VERSION);
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
         std::printf("vantrel %s\n", VANTREL_VERSION);
         return 0;
       default:  // getopt has named the bad option already
-        usage();
+        usage(stderr);
         return 2;
     }
   }
@@ -132,7 +137,12 @@ int main(int argc, char** argv) {
 
   const cmd::dims panel = cmd::panelSize(screen);
 
-  auto conn = qtfb::Connect(qtfb::KeyFromEnv(), qtfb::FormatFor(panel.width, panel.height));
+  const char* keyText = std::getenv("QTFB_KEY");
+  const qtfb::keyChoice key = qtfb::chooseKey(keyText);
+  if (!key.setAside.empty())
+    base::logf("ignoring QTFB_KEY %s: %s", base::quote(keyText, base::readableQuoting).c_str(),
+               key.setAside.c_str());
+  auto conn = qtfb::Connect(key.key, qtfb::FormatFor(panel.width, panel.height));
   if (!conn) {
     base::logf("qtfb: %s", conn.error().text().c_str());
     if (noServer(conn.error()))
@@ -153,8 +163,14 @@ int main(int argc, char** argv) {
   cmd::exitSignal exitSig(fb.Wake);
   cmd::clientSink sink(fb);
   cmd::fbDisplay display(sink);
+  bool exitPressed = false;
   ui::App application(
-      &display, [&exitSig] { exitSig(); }, draw::Context(panel.width, panel.height));
+      &display,
+      [&] {
+        exitPressed = true;
+        exitSig();
+      },
+      draw::Context(panel.width, panel.height));
   application.Show();
 
   // A signal raises the exit signal, which the loop only looks at between
@@ -162,6 +178,12 @@ int main(int argc, char** argv) {
   stops.Route(exitSig.sig);
   cmd::eventLoop(fb, exitSig, [&application](int x, int y) { application.Touch(x, y); });
   stops.Finish();  // before the exit signal it raises goes away
-  if (const char* sig = stops.Taken()) base::logf("ending on %s", sig);
+  // One line says why the session ended; the first cause wins.
+  if (const char* sig = stops.Taken())
+    base::logf("ending on %s", sig);
+  else if (exitPressed)
+    base::logf("ending on EXIT");
+  else
+    base::logf("ending: %s", fb.EndReason().c_str());
   return 0;
 }

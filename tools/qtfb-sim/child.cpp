@@ -60,26 +60,43 @@ bool child::start(const std::string& bin, cmd::dims panel) {
 bool child::ended() {
   if (status) return true;
   int ws = 0;
-  if (::waitpid(pid, &ws, WNOHANG) == pid)
-    status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  return status.has_value();
+  if (::waitpid(pid, &ws, WNOHANG) != pid) return false;
+  if (WIFSIGNALED(ws)) signal = WTERMSIG(ws);
+  status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  return true;
 }
 
-// vantrel ends by itself once the session is closed, so the signals are
-// only for one that hangs.
-int child::finish() {
-  for (int i = 0; i < 300 && !ended(); ++i) std::this_thread::sleep_for(10ms);
+bool child::wait(std::chrono::milliseconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (!ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  return ended();
+}
+
+int child::stop(std::chrono::milliseconds patience) {
   if (!ended()) {
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(10ms);
+    wait(patience);
   }
   if (!ended()) {
+    std::fprintf(stderr, "vantrel-sim: vantrel did not end %.1f s after SIGTERM; killing it\n",
+                 std::chrono::duration<double>(patience).count());
     ::kill(pid, SIGKILL);
     int ws = 0;
     ::waitpid(pid, &ws, 0);
+    signal = SIGKILL;
     status = 128 + SIGKILL;
   }
   return *status;
+}
+
+std::string child::howEnded() const {
+  if (!status) return "is still running";
+  if (signal == 0) return "ended with status " + std::to_string(*status);
+  const char* abbrev = ::sigabbrev_np(signal);
+  const char* what = ::strsignal(signal);
+  return "was killed by " +
+         (abbrev ? "SIG" + std::string(abbrev) : "signal " + std::to_string(signal)) + " (" +
+         (what ? what : "unknown signal") + ")";
 }
 
 }  // namespace vantrel::tools

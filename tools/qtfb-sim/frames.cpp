@@ -28,6 +28,7 @@ void frameCopy::onMessage(const ClientMessage& m, const Server& s) {
   // The rows named, cut to the panel; columns are copied whole.
   long long y0 = 0, y1 = cur.height;
   if (!m.isFullUpdate()) {
+    if (m.u32(4) != 1) return;  // a kind the server does not know: it ignores the message
     const auto y = static_cast<std::int32_t>(m.u32(12));
     const auto h = static_cast<std::int32_t>(m.u32(20));
     y0 = std::clamp<long long>(y, 0, cur.height);

@@ -50,9 +50,9 @@ struct rawClient {
     shm = static_cast<std::uint8_t*>(p);
     return true;
   }
-  void update(bool full, int x = 0, int y = 0, int w = 0, int h = 0) {
+  void update(bool full, int x = 0, int y = 0, int w = 0, int h = 0, int kind = -1) {
     std::uint8_t m[24] = {1};
-    std::int32_t v[5] = {full ? 0 : 1, x, y, w, h};
+    std::int32_t v[5] = {kind >= 0 ? kind : full ? 0 : 1, x, y, w, h};
     std::memcpy(m + 4, v, sizeof v);
     ASSERT_EQ(::send(fd, m, 24, 0), 24);
   }
@@ -102,8 +102,10 @@ TEST(FrameCopy, HoldsOnlyReportedRowsAtThePanelsOwnWidth) {
   c.update(false, 0, 10, 1696, 10);
   // A partial update reaching past the panel is cut to it.
   c.update(false, 0, 950, 1696, 100);
-  for (int i = 0; i < 500 && seen < 3; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(seen, 3);
+  // An update of a kind the server does not know is ignored, as it does.
+  c.update(false, 0, 20, 1696, 10, 2);
+  for (int i = 0; i < 500 && seen < 4; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(seen, 4);
   EXPECT_EQ(frames.updates(), 3u);
   f = frames.last();
   auto white = [&](int y) {

@@ -24,9 +24,17 @@ int runHeadless(session& s, int updates) {
       (void)!::read(updates, &n, sizeof n);
       s.save(s.png);
     }
-    for (const std::string& line : in.take())
-      if (!s.command(line)) return 0;
-    if (in.closed) return 0;  // end of input: as quit
+    for (const std::string& line : in.take()) {
+      if (s.over()) break;  // the rest of the input is for a program that is gone
+      if (!s.command(line)) {
+        s.userEnd = "quit";
+        return 0;
+      }
+    }
+    if (in.closed && !s.over()) {  // end of input: as quit
+      s.userEnd = "end of input";
+      return 0;
+    }
   }
   return 0;
 }

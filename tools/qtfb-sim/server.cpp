@@ -71,12 +71,15 @@ std::string ClientMessage::describe() const {
     case 1:
       if (u32(4) == 0) return "full update";
       return "partial update " + i32(8) + " " + i32(12) + " " + i32(16) + " " + i32(20);
+    case 3:
+      return "terminate";
     case 5:
       return "refresh mode " + i32(4);
     case 6:
       return "full refresh";
   }
-  return "unknown type " + std::to_string(type()) + " (" + std::to_string(bytes.size()) + " bytes)";
+  return "unknown message type " + std::to_string(type()) + " (" + std::to_string(bytes.size()) +
+         " bytes)";
 }
 
 // ---- Server --------------------------------------------------------------------
@@ -154,16 +157,27 @@ bool Server::serve(int c) {
 
   // Init: an unknown format gets no answer, only the closed socket.
   auto first = receive();
-  if (!first || first->type() != 0 || first->bytes.size() < 9) return false;
-  auto res = formatResolution(first->bytes[8]);
-  if (!res) return false;
+  if (!first) return false;
+  if (first->type() != 0 || first->bytes.size() < 9) {
+    refuse("the first message was " + first->describe() + ", not an init");
+    return false;
+  }
+  const std::uint8_t format = first->bytes[8];
+  auto res = formatResolution(format);
+  if (!res) {
+    refuse("unknown pixel format " + std::to_string(format));
+    return false;
+  }
 
   const std::int64_t size = std::int64_t{res->width} * res->height * 2 + opts.sizeDelta;
   const std::int64_t fileSize = std::max<std::int64_t>(0, size - opts.fileShortfall);
   const std::int32_t id = opts.shmID >= 0 ? opts.shmID : static_cast<std::int32_t>(::getpid());
   const std::string path = opts.shmDir + "/qtfb_" + std::to_string(id);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    refuse(sysError("open " + path));
+    return false;
+  }
   std::uint8_t* mem = nullptr;
   if (::ftruncate(fd, fileSize) == 0 && fileSize > 0) {
     void* p = ::mmap(nullptr, static_cast<std::size_t>(fileSize), PROT_READ | PROT_WRITE,
@@ -183,18 +197,26 @@ bool Server::serve(int c) {
   }
 
   // The answer's unused bytes are deliberately not zero: the real server does
-  // not promise zeros there.
+  // not promise zeros there. A second init on the connection gets the same
+  // answer, as the real server shares one memory per key and format.
   std::vector<std::uint8_t> resp(32, 0x5A);
   put32(resp, 8, static_cast<std::uint32_t>(id));
   put32(resp, 16, static_cast<std::uint32_t>(size));
   put32(resp, 20, static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) >> 32));
-  if (::send(c, resp.data(), resp.size(), MSG_NOSIGNAL) != 32) return false;
+  auto answer = [&] {
+    std::lock_guard lock(mu);
+    return ::send(c, resp.data(), resp.size(), MSG_NOSIGNAL) == 32;
+  };
+  if (!answer()) return false;
   {
     std::lock_guard lock(mu);
     connected = true;
   }
   cv.notify_all();
 
+  // The server keeps the key as a signed 32-bit number, and -1 is its "no
+  // key": such a client is answered, but its first update is refused.
+  const bool noKey = static_cast<std::int32_t>(first->u32(4)) == -1;
   for (;;) {
     auto m = receive();
     if (!m) return true;
@@ -204,17 +226,52 @@ bool Server::serve(int c) {
     }
     cv.notify_all();
     if (opts.onMessage) opts.onMessage(*m);
-    if (m->type() == 5 || m->type() == 6) {
-      if (m->type() == 5) {
-        auto mode = static_cast<std::int32_t>(m->u32(4));
-        if (mode < 0 || mode > 4) return true;  // an unknown mode ends the session
-      }
-      if (opts.refreshPause.count() > 0) {
-        pollfd p{wake[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(opts.refreshPause.count())) > 0) return true;
-      }
+    switch (m->type()) {
+      case 0:
+        if (m->bytes.size() < 9 || m->bytes[8] != format) {
+          refuse("a second init asked for another pixel format");
+          return true;
+        }
+        if (!answer()) return true;
+        continue;
+      case 1:
+        if (noKey) {
+          refuse("an update under the key -1, which the server takes for no key");
+          return true;
+        }
+        continue;
+      case 3:
+        refuse("the client sent terminate");
+        return true;
+      case 5:
+        if (const auto mode = static_cast<std::int32_t>(m->u32(4)); mode < 0 || mode > 4) {
+          refuse("refresh mode " + std::to_string(mode) + " is not one of 0-4");
+          return true;
+        }
+        break;
+      case 6:
+        break;
+      default:
+        refuse(m->describe());
+        return true;
+    }
+    // A refresh-mode or full-refresh message: the real server's reader stops
+    // for a while before it takes the next message.
+    if (opts.refreshPause.count() > 0) {
+      pollfd p{wake[0], POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(opts.refreshPause.count())) > 0) return true;
     }
   }
+}
+
+void Server::refuse(std::string why) {
+  std::lock_guard lock(mu);
+  refused = std::move(why);
+}
+
+std::string Server::Refused() const {
+  std::lock_guard lock(mu);
+  return refused;
 }
 
 void Server::closeConn() {

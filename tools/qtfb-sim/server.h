@@ -1,8 +1,11 @@
-// A stand-in for the qtfb framebuffer server, written from how the client
-// expects it to behave: it listens on a Unix-domain sequenced-packet socket,
+// A stand-in for the qtfb framebuffer server, behaving as the real one does
+// towards its client: it listens on a Unix-domain sequenced-packet socket,
 // answers one client's init with a shared-memory file filled white, keeps every
 // message the client sends, sends it input events, and can end the session.
-// The integration tests and vantrel-sim use it.
+// It closes the connection on what the real server refuses (an unknown message
+// type, a client's terminate, a refresh mode outside 0-4, an update under the
+// key that means "no key") and can pause after refresh messages as the real
+// server does. The integration tests and vantrel-sim use it.
 #pragma once
 
 #include <chrono>
@@ -38,9 +41,13 @@ struct ClientMessage {
   bool isFullUpdate() const { return type() == 1 && u32(4) == 0; }
   bool isFullRefresh() const { return type() == 6; }
   // "init key=7 format=3", "full update", "partial update 0 10 1620 1",
-  // "refresh mode 3", "full refresh", "unknown type 9 (24 bytes)".
+  // "refresh mode 3", "full refresh", "terminate",
+  // "unknown message type 9 (24 bytes)".
   std::string describe() const;
 };
+
+// The real server's pause after a refresh-mode or full-refresh message.
+inline constexpr std::chrono::milliseconds realRefreshPause{1000};
 
 struct ServerOptions {
   std::string socketPath = "/tmp/qtfb.sock";
@@ -48,7 +55,10 @@ struct ServerOptions {
   std::int32_t shmID = -1;          // -1: this process's id
   std::int64_t sizeDelta = 0;       // bytes added to width x height x 2 (negative: too small)
   std::int64_t fileShortfall = 0;   // bytes the file is shorter than announced
-  std::chrono::milliseconds refreshPause{0};  // pause after refresh-mode and full-refresh messages
+  // How long the reader pauses after a refresh-mode or full-refresh message.
+  // The real server pauses about a second (realRefreshPause); tests that need
+  // speed leave it off.
+  std::chrono::milliseconds refreshPause{0};
   // Called on the server's thread after each message is recorded.
   std::function<void(const ClientMessage&)> onMessage;
 };
@@ -76,6 +86,9 @@ class Server {
   // True once the client has closed its end (or the server closed the session).
   bool Disconnected() const;
   bool WaitDisconnected(std::chrono::milliseconds timeout);
+  // Why the server closed the connection ("unknown message type 9", ...);
+  // empty while it is open or when the client closed it.
+  std::string Refused() const;
 
   // Input, sent without blocking as the real server does: dropped when the
   // client's socket buffer is full. False when it was not sent.
@@ -84,7 +97,9 @@ class Server {
   // A pen tap: press (32), a move (34), release (33).
   bool Tap(std::int32_t x, std::int32_t y);
   bool SendTerminate();
-  // Ends the session the way the real server does when its window closes.
+  // Closes the connection, as the real server does after a message it
+  // refuses or when it ends itself. (Closing the app's window does not: the
+  // launcher sends the program SIGTERM and leaves the connection open.)
   void CloseConnection();
 
   // The panel of the session (zero before the init).
@@ -101,6 +116,7 @@ class Server {
   explicit Server(ServerOptions opts);
   void run();
   bool serve(int conn);
+  void refuse(std::string why);
   void closeConn();
   bool sendMsg(const std::vector<std::uint8_t>& m);
 
@@ -118,6 +134,7 @@ class Server {
   std::optional<ClientMessage> init;    // the client's init
   std::vector<ClientMessage> messages;  // everything after the init
   int width = 0, height = 0;            // panel of the session
+  std::string refused;                  // why the server closed the connection
   std::string shmPath;                  // the shared-memory file
   std::uint8_t* shm = nullptr;          // its mapping
   std::size_t shmSize = 0;              // bytes mapped

@@ -28,19 +28,39 @@ bool session::save(const std::string& path) {
   return r.has_value();
 }
 
-// Up to a second for the first message a tap causes (a tap on no control
-// sends nothing), then until 100 ms pass without one, five seconds at most.
-void session::tap(int x, int y) {
+// Up to a second for the first update a tap causes (a tap on no control
+// sends nothing), more when the server is pausing after a refresh; then until
+// 100 ms pass without a message (five seconds at most) or the server pauses.
+tapOutcome session::tap(int x, int y) {
+  tapOutcome out;
   const std::size_t before = server.Messages().size();
+  const auto start = std::chrono::steady_clock::now();
   server.Tap(x, y);
-  if (!server.WaitFor(before, 1s, [](const ClientMessage&) { return true; })) return;
+  const auto first = server.WaitFor(before, 1s + refreshPause, [](const ClientMessage& m) {
+    return m.isUpdate() || m.isFullRefresh();
+  });
+  if (!first) return out;
+  out.after = std::chrono::steady_clock::now() - start;
+  // While the server pauses after a full refresh it reads nothing more, so
+  // there is nothing to wait for.
+  auto refreshedLast = [&] {
+    const auto all = server.Messages();
+    return refreshPause.count() > 0 && !all.empty() && all.back().isFullRefresh();
+  };
   const auto until = std::chrono::steady_clock::now() + 5s;
-  for (std::size_t n = server.Messages().size(); std::chrono::steady_clock::now() < until;) {
+  for (std::size_t n = server.Messages().size();
+       !refreshedLast() && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(100ms);
     const std::size_t now = server.Messages().size();
-    if (now == n) return;
+    if (now == n) break;
     n = now;
   }
+  const auto all = server.Messages();
+  for (std::size_t i = before; i < all.size(); ++i) {
+    out.redrawn = out.redrawn || all[i].isUpdate();
+    out.fullRefresh = out.fullRefresh || all[i].isFullRefresh();
+  }
+  return out;
 }
 
 bool session::command(std::string_view text) {
@@ -54,13 +74,19 @@ bool session::command(std::string_view text) {
     if (!(line >> x >> y)) {
       std::printf("usage: tap X Y\n");
     } else {
-      const std::size_t before = server.Messages().size();
-      tap(x, y);
-      const std::size_t sent = server.Messages().size() - before;
-      if (!png.empty() && save(png))
-        std::printf("tap %d %d: %zu messages; %s\n", x, y, sent, png.c_str());
-      else
-        std::printf("tap %d %d: %zu messages\n", x, y, sent);
+      const tapOutcome t = tap(x, y);
+      if (!t.redrawn && server.Disconnected()) {
+        std::printf("tap %d %d: the session ended\n", x, y);
+      } else if (!t.redrawn) {
+        std::printf("tap %d %d: nothing redrawn (no control there, or nothing changed)\n", x, y);
+      } else {
+        const std::string then = t.fullRefresh ? ", then the whole panel refreshed" : "";
+        if (!png.empty() && save(png))
+          std::printf("tap %d %d: redrawn after %.2f s%s; %s\n", x, y, t.after.count(),
+                      then.c_str(), png.c_str());
+        else
+          std::printf("tap %d %d: redrawn after %.2f s%s\n", x, y, t.after.count(), then.c_str());
+      }
     }
   } else if (cmd == "png") {
     std::string path;
@@ -75,11 +101,31 @@ bool session::command(std::string_view text) {
   return true;
 }
 
+void session::endByUser(std::string_view why) {
+  if (vantrel.ended()) return;
+  std::printf("vantrel-sim: %.*s; sending SIGTERM to vantrel, as the launcher does\n",
+              static_cast<int>(why.size()), why.data());
+  std::fflush(stdout);
+  vantrel.stop();
+}
+
+// A program that keeps running after its connection closed is as stuck as one
+// that ignores SIGTERM.
+void session::endAfterClose() {
+  if (!vantrel.wait(10s)) {
+    std::fprintf(stderr, "vantrel-sim: vantrel still runs 10 s after the connection closed\n");
+    vantrel.stop();
+  }
+}
+
 void session::reportEnd(std::string_view then) {
   if (endReported || !vantrel.status) return;
   endReported = true;
+  if (const std::string why = server.Refused(); !why.empty())
+    std::fprintf(stderr, "vantrel-sim: the server closed the connection: %s\n", why.c_str());
+  std::fflush(stderr);
   std::FILE* to = *vantrel.status == 0 ? stdout : stderr;
-  std::fprintf(to, "vantrel-sim: vantrel ended with status %d%.*s\n", *vantrel.status,
+  std::fprintf(to, "vantrel-sim: vantrel %s%.*s\n", vantrel.howEnded().c_str(),
                static_cast<int>(then.size()), then.data());
   std::fflush(to);
 }

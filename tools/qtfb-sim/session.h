@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,21 @@
 
 namespace vantrel::tools {
 
+// What a tap made the program send.
+struct tapOutcome {
+  bool redrawn = false;                    // an update came
+  std::chrono::duration<double> after{0};  // from the tap to the first update
+  bool fullRefresh = false;                // the whole panel was refreshed (a new screen)
+};
+
 struct session {
   Server& server;
   frameCopy& frames;
   child& vantrel;
   const std::atomic<bool>& interrupted;
-  std::string png;           // where each new frame goes; empty: nowhere (the window)
+  std::string png;  // where each new frame goes; empty: nowhere (the window)
+  std::chrono::milliseconds refreshPause{0};  // the server's pause after a refresh
+  std::string userEnd = {};  // how the user ended the session ("quit"); empty: not yet
   bool writeFailed = false;  // a PNG asked for could not be written
   bool endReported = false;  // the program's end was announced
 
@@ -29,10 +39,18 @@ struct session {
   // when it cannot.
   bool save(const std::string& path);
   // A pen tap in panel pixels, then waits (bounded) until the program has gone quiet.
-  void tap(int x, int y);
+  tapOutcome tap(int x, int y);
   // One command line; false after quit.
   bool command(std::string_view line);
-  // Prints, once, that vantrel ended and with what status.
+  // Ends the session as the launcher does when the user closes the app's
+  // window: SIGTERM to vantrel, the connection left open. why says what the
+  // user did ("window closed").
+  void endByUser(std::string_view why);
+  // Waits for vantrel to end after the server closed the connection (it
+  // should at once), stopping it when it does not.
+  void endAfterClose();
+  // Prints, once, how vantrel ended (status or signal) and why the server
+  // closed the connection, if it did.
   void reportEnd(std::string_view then = {});
 };
 

@@ -86,6 +86,14 @@ int run(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "vantrel-sim: no window (%s); running headless\n", SDL_GetError());
       headless = true;
+    } else if (const char* driver = SDL_GetCurrentVideoDriver();
+               driver &&
+               (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      // SDL falls back to these without a reachable display: a window there
+      // would show nothing to anyone.
+      std::printf("vantrel-sim: no display (SDL's video driver is \"%s\"); running headless\n",
+                  driver);
+      headless = true;
     } else {
       sdl = true;
       updateEvent = SDL_RegisterEvents(1);
@@ -114,7 +122,9 @@ int run(int argc, char** argv) {
   std::atomic<bool> queued{false};
   frameCopy frames(panel.width, panel.height);
   std::atomic<Server*> live{nullptr};
+  const std::chrono::milliseconds pause = opts.refreshPause ? realRefreshPause : 0ms;
   ServerOptions o;
+  o.refreshPause = pause;
   o.onMessage = [&, sdl](const ClientMessage& m) {
     Server* sp = live.load();
     if (!m.isUpdate() || !sp) return;
@@ -149,7 +159,7 @@ int run(int argc, char** argv) {
 
   child vantrel;
   if (!vantrel.start(*bin, panel)) return 1;
-  session ss{s, frames, vantrel, interrupted, png};
+  session ss{s, frames, vantrel, interrupted, png, pause};
 
   // Nothing is shown or written before the program's first frame is in.
   const auto until = std::chrono::steady_clock::now() + firstFramePatience;
@@ -158,10 +168,12 @@ int run(int argc, char** argv) {
       if (!vantrel.ended() && !interrupted)
         std::fprintf(stderr, "vantrel-sim: no frame from vantrel after %lld s\n",
                      static_cast<long long>(firstFramePatience.count()));
-      s.CloseConnection();
-      const int status = vantrel.finish();
+      if (s.Disconnected())
+        ss.endAfterClose();
+      else
+        ss.endByUser(interrupted ? "interrupted" : "no first frame");
       ss.reportEnd(" before its first frame");
-      return status != 0 ? status : 1;
+      return *vantrel.status != 0 ? *vantrel.status : 1;
     }
   }
 
@@ -175,9 +187,15 @@ int run(int argc, char** argv) {
     failed = runHeadless(ss, updates);
   }
 
-  // Closing the session is how the user ends vantrel (its window closing).
-  s.CloseConnection();
-  const int status = vantrel.finish();
+  // The user ends vantrel as the launcher does (SIGTERM); a program that
+  // ended its session, or whose session the server ended, ends by itself.
+  if (interrupted)
+    ss.endByUser("interrupted");
+  else if (s.Disconnected())
+    ss.endAfterClose();
+  else
+    ss.endByUser(ss.userEnd.empty() ? "ending" : ss.userEnd);
+  const int status = *vantrel.status;
   ss.reportEnd();
   // No SDL_Quit: it would unload the X libraries SDL opened, and the leak
   // checker of the sanitizer build could then no longer tell their

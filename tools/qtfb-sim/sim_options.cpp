@@ -14,6 +14,7 @@ namespace vantrel::tools {
 
 const char* const simUsage =
     "usage: vantrel-sim [--screen WxH] [--headless] [--png PATH] [--scale F]\n"
+    "                   [--no-refresh-pause]\n"
     "Runs vantrel against a stand-in of the tablet's framebuffer server.\n"
     "  --screen WxH  panel size: 1620x2160 (default), 1404x1872, 954x1696 or 1696x954\n"
     "  --headless    no window: write the panel to a PNG after every update and read\n"
@@ -22,6 +23,10 @@ const char* const simUsage =
     "                $XDG_RUNTIME_DIR, else in a new private directory under /tmp)\n"
     "  --scale F     window pixels per panel pixel, 0.1 to 4 (default: fit the screen);\n"
     "                the window keeps the panel's shape when resized\n"
+    "  --no-refresh-pause\n"
+    "                no pause after refresh requests; by default the stand-in, like\n"
+    "                the tablet's server, reads nothing for about 1 s after each, so\n"
+    "                the first frame and a tap right after a tab change come late\n"
     "  -h, --help    print this text\n"
     "Options take one dash or two (-screen or --screen) and a value after a blank or '='.\n"
     "Commands, one per line, on standard input (in a window too when it is not a\n"
@@ -34,9 +39,12 @@ std::expected<SimOptions, std::string> parseSimArgs(std::span<const std::string_
     if (!opt) return std::unexpected("unknown argument \"" + std::string(args[i]) + "\"");
     const std::string name = "--" + opt->name;
     std::optional<std::string> value = opt->value;
-    if (name == "--h" || name == "--help" || name == "--headless") {
+    if (name == "--h" || name == "--help" || name == "--headless" || name == "--no-refresh-pause") {
       if (value) return std::unexpected(name + " takes no value");
-      (name == "--headless" ? o.headless : o.help) = true;
+      if (name == "--no-refresh-pause")
+        o.refreshPause = false;
+      else
+        (name == "--headless" ? o.headless : o.help) = true;
       continue;
     }
     if (name != "--screen" && name != "--png" && name != "--scale")

@@ -14,6 +14,7 @@ namespace vantrel::tools {
 struct SimOptions {
   cmd::dims panel{1620, 2160};  // passed to vantrel as -screen
   bool headless = false;        // no window even with a display
+  bool refreshPause = true;     // pause after refresh messages, as the tablet's server does
   std::string png;              // headless frames; empty: the per-user default
   std::optional<double> scale;  // window pixels per panel pixel; none: fit the desktop
   bool help = false;            // print the usage and do nothing else

@@ -23,6 +23,7 @@ TEST(SimArgs, DefaultsAndBothSpellings) {
   EXPECT_FALSE(d->headless);
   EXPECT_EQ(d->png, "");
   EXPECT_FALSE(d->scale.has_value());
+  EXPECT_TRUE(d->refreshPause) << "the simulator pauses as the tablet's server does";
 
   for (const auto& args : std::vector<std::vector<std::string_view>>{
            {"-screen", "954x1696", "-headless", "-png", "p.png", "-scale", "0.5"},
@@ -36,6 +37,8 @@ TEST(SimArgs, DefaultsAndBothSpellings) {
     EXPECT_EQ(o->scale, 0.5) << args[0];
   }
   for (std::string_view h : {"-h", "--h", "-help", "--help"}) EXPECT_TRUE(parse({h})->help) << h;
+  for (std::string_view off : {"-no-refresh-pause", "--no-refresh-pause"})
+    EXPECT_FALSE(parse({off})->refreshPause) << off;
 }
 
 TEST(SimArgs, BadCommandLines) {
@@ -56,6 +59,7 @@ TEST(SimArgs, BadCommandLines) {
       {"--scale", "1x"},
       {"--scale", ""},
       {"--headless=yes"},
+      {"--no-refresh-pause=1"},
       {"--scale"},
   };
   for (const auto& args : bad) {

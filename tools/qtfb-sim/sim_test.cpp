@@ -3,6 +3,7 @@
 // frames are checked against what vantrel-snapshot renders for the same
 // panel and taps. The simulator listens on the fixed /tmp/qtfb.sock, so the
 // tests run in a private mount namespace.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -94,7 +96,7 @@ TEST_F(simRun, FirstFrameIsTheProgramsEvenWhenTheUserQuitsAtOnce) {
   const std::string png = dir.path + "/frame.png";
   for (int i = 0; i < 20; ++i) {
     fs::remove(png);
-    ran r = sim({"--png", png}, "quit\n");
+    ran r = sim({"--png", png, "--no-refresh-pause"}, "quit\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("first frame: " + png + "\n"), std::string::npos) << r.out;
     const picture p = readPNG(png);
@@ -108,7 +110,8 @@ TEST_F(simRun, PngAsTheFirstCommandWritesTheFirstFrame) {
   const std::string png = dir.path + "/first.png";
   for (int i = 0; i < 20; ++i) {
     fs::remove(png);
-    ran r = sim({"-screen", "1620x2160"}, "png " + png + "\n");  // end of input quits
+    ran r = sim({"-screen", "1620x2160", "-no-refresh-pause"},
+                "png " + png + "\n");  // end of input quits
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("wrote " + png + "\n"), std::string::npos) << r.out;
     const picture p = readPNG(png);
@@ -201,12 +204,178 @@ TEST_F(simRun, HelpAndBadOptions) {
     ran r = sim({help}, "");
     EXPECT_EQ(r.status, 0) << help;
     EXPECT_NE(r.out.find("--scale F"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--no-refresh-pause"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "") << help;
   }
   for (auto args : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"--scale", "0"}, {"-scale", "x"}, {"--png"}, {"--headless=1"}}) {
     ran r = sim(args, "");
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_NE(r.err.find("usage: vantrel-sim"), std::string::npos) << r.err;
+  }
+}
+
+// ---- Behaving like the tablet ------------------------------------------------------
+
+// Taps on 1620x2160: the RANGE CARD and SHOT tabs, and the RANGE stepper.
+const std::string cardTab = "tap 607 2095\n", shotTab = "tap 202 2095\n",
+                  stepper = "tap 1500 940\n";
+
+// The seconds from a tap to its first update, as the simulator says it.
+double redrawDelay(const std::string& reply) {
+  const std::string key = ": redrawn after ";
+  const auto at = reply.find(key);
+  return at == std::string::npos ? -1 : std::stod(reply.substr(at + key.size()));
+}
+
+// A headless simulator driven one command at a time, so that the test knows
+// when each was sent and when its reply came.
+struct liveSim {
+  pid_t pid = -1;
+  int in = -1, out = -1;
+  std::string buffered;
+
+  liveSim(std::vector<std::string> args, const std::vector<std::string>& env) {
+    args.insert(args.begin(), VANTREL_SIM);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    for (auto& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int toSim[2], fromSim[2];
+    if (::pipe2(toSim, O_CLOEXEC) != 0 || ::pipe2(fromSim, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, toSim[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, fromSim[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(toSim[0]);
+    ::close(fromSim[1]);
+    in = toSim[1];
+    out = fromSim[0];
+  }
+  ~liveSim() {
+    if (in >= 0) ::close(in);  // end of input: the simulator quits
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    if (out >= 0) ::close(out);
+  }
+  void send(const std::string& line) { (void)!::write(in, line.data(), line.size()); }
+  // The next line that starts with prefix; empty after end of output.
+  std::string lineStarting(const std::string& prefix) {
+    for (;;) {
+      for (std::size_t nl; (nl = buffered.find('\n')) != std::string::npos;) {
+        std::string line = buffered.substr(0, nl);
+        buffered.erase(0, nl + 1);
+        if (line.starts_with(prefix)) return line;
+      }
+      char buf[512];
+      const ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) return {};
+      buffered.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+};
+
+// After a full refresh the tablet's server reads nothing for about a second,
+// so a control tapped right after a tab change is redrawn late; the simulator
+// shows that unless told not to.
+TEST_F(simRun, RefreshPauseDelaysTheTapRightAfterATabChange) {
+  using clock = std::chrono::steady_clock;
+  const std::vector<std::string> env{
+      "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+      "XDG_RUNTIME_DIR=" + dir.path + "/run",
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+  for (bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "pause" : "--no-refresh-pause");
+    std::vector<std::string> args;
+    if (!pause) args.push_back("--no-refresh-pause");
+    liveSim sim(args, env);
+    ASSERT_GT(sim.pid, 0);
+    ASSERT_NE(sim.lineStarting("commands:"), "");
+    sim.send(cardTab);
+    ASSERT_NE(redrawDelay(sim.lineStarting("tap 607 2095:")), -1);
+    // The tab change back to SHOT: its full refresh reaches the server after
+    // this moment, and with the pause nothing more is read for a second.
+    const auto tabChange = clock::now();
+    sim.send(shotTab);
+    ASSERT_NE(redrawDelay(sim.lineStarting("tap 202 2095:")), -1);
+    const auto stepperSent = clock::now();
+    sim.send(stepper);
+    const std::string reply = sim.lineStarting("tap 1500 940:");
+    const double after = redrawDelay(reply);
+    ASSERT_NE(after, -1) << reply;
+    // When the stepper's update reached the server, counted from the tab
+    // change: at least the pause (less the moment the simulator takes to read
+    // the command), or about a tab change's round trip without it.
+    const double arrived = std::chrono::duration<double>(stepperSent - tabChange).count() + after;
+    if (pause) {
+      EXPECT_GE(arrived, 0.9) << reply;
+    } else {
+      EXPECT_LT(after, 0.5) << "a stepper is redrawn at once: " << reply;
+    }
+  }
+}
+
+TEST_F(simRun, QuitEndsTheProgramWithSigtermAsTheLauncherDoes) {
+  for (auto [input, what] : {std::pair{"quit\n", "quit"}, {"", "end of input"}}) {
+    ran r = sim({"--no-refresh-pause"}, input);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string("vantrel-sim: ") + what +
+                         "; sending SIGTERM to vantrel, as the launcher does\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+    // vantrel's own log, on the simulator's standard error: the signal, and the
+    // connection still open when it came.
+    EXPECT_NE(r.err.find(" ending on SIGTERM\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the server closed the connection"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(simRun, ExitEndsTheProgramByItself) {
+  ran r = sim({"--no-refresh-pause"}, "tap 1470 98\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tap 1470 98: the session ended\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SIGTERM"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(" ending on EXIT\n"), std::string::npos) << r.err;
+}
+
+TEST_F(simRun, TapRepliesSayWhatHappenedInWords) {
+  const std::string png = dir.path + "/run/vantrel-sim.png";
+  ran r = sim({"--no-refresh-pause"}, cardTab + stepper + "tap 5 5\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tap 607 2095: redrawn after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" s, then the whole panel refreshed; " + png + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("tap 5 5: nothing redrawn (no control there, or nothing changed)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("message"), std::string::npos) << "no internal counts: " << r.out;
+}
+
+// With DISPLAY set but no X server, SDL may fall back to a driver that shows
+// nothing; the simulator then runs headless, and says so.
+TEST_F(simRun, NoDisplayDriversRunHeadless) {
+  const auto want = expected("1620x2160", {"607,2095"});
+  for (const char* driver : {"offscreen", "dummy", ""}) {
+    SCOPED_TRACE(driver);
+    std::map<std::string, std::optional<std::string>> env{{"DISPLAY", ":97"}};
+    if (*driver) env["SDL_VIDEODRIVER"] = driver;
+    const std::string png = dir.path + "/" + driver + "x.png";
+    ran r = sim({"--no-refresh-pause"}, cardTab + "png " + png + "\nquit\n", env);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (*driver) {
+      EXPECT_NE(r.out.find(std::string("vantrel-sim: no display (SDL's video driver is \"") +
+                           driver + "\"); running headless\n"),
+                std::string::npos)
+          << r.out;
+    }
+    EXPECT_NE(r.out.find("first frame: "), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(readPNG(png).rgb, want) << "the tap was taken and the panel written";
   }
 }
 
@@ -276,6 +445,98 @@ TEST_F(simRun, WindowTakesAScaleAndSaysWhenTheProgramEnded) {
       << r.out << r.err;
   EXPECT_TRUE(fs::is_empty(dir.path + "/run")) << "a window writes no PNG of its own";
   EXPECT_TRUE(fs::exists(home + "/.config/vantrel/state.json")) << "EXIT saved the state";
+}
+
+// Presses the close button of the top-level window titled title on display,
+// as a window manager does: a WM_DELETE_WINDOW message. Xlib is opened at run
+// time, so the tests need no X headers; the types are Xlib's on a 64-bit
+// machine. False when the window is not (yet) there or Xlib is missing.
+bool pressCloseButton(const std::string& display, const std::string& title) {
+  using Display = void;
+  using Window = unsigned long;
+  using Atom = unsigned long;
+  struct clientMessage {
+    int type;  // ClientMessage, 33
+    unsigned long serial;
+    int sendEvent;
+    Display* display;
+    Window window;
+    Atom messageType;
+    int format;
+    long data[5];
+  };
+  union event {
+    clientMessage client;
+    long pad[24];  // the size of an XEvent
+  };
+  static void* const x11 = ::dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11) return false;
+  auto fn = [](const char* name) { return ::dlsym(x11, name); };
+  auto open = reinterpret_cast<Display* (*)(const char*)>(fn("XOpenDisplay"));
+  auto close = reinterpret_cast<int (*)(Display*)>(fn("XCloseDisplay"));
+  auto root = reinterpret_cast<Window (*)(Display*)>(fn("XDefaultRootWindow"));
+  auto tree = reinterpret_cast<int (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
+      fn("XQueryTree"));
+  auto name = reinterpret_cast<int (*)(Display*, Window, char**)>(fn("XFetchName"));
+  auto release = reinterpret_cast<int (*)(void*)>(fn("XFree"));
+  auto atom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(fn("XInternAtom"));
+  auto send = reinterpret_cast<int (*)(Display*, Window, int, long, event*)>(fn("XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(fn("XFlush"));
+  if (!open || !close || !root || !tree || !name || !release || !atom || !send || !flush)
+    return false;
+  Display* d = open(display.c_str());
+  if (!d) return false;
+  bool sent = false;
+  Window r = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (tree(d, root(d), &r, &parent, &kids, &n) != 0) {
+    for (unsigned i = 0; i < n && !sent; ++i) {
+      char* text = nullptr;
+      if (name(d, kids[i], &text) == 0 || !text) continue;
+      const bool match = title == text;
+      release(text);
+      if (!match) continue;
+      event e{};
+      e.client.type = 33;
+      e.client.window = kids[i];
+      e.client.messageType = atom(d, "WM_PROTOCOLS", 0);
+      e.client.format = 32;
+      e.client.data[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", 0));
+      sent = send(d, kids[i], 0, 0, &e) != 0;
+    }
+    if (kids) release(kids);
+  }
+  flush(d);
+  close(d);
+  return sent;
+}
+
+// The launcher's close button sends SIGTERM and leaves the connection open;
+// the window's does the same.
+TEST_F(simRun, ClosingTheWindowEndsTheProgramWithSigterm) {
+  xServer x;
+  if (x.display.empty()) GTEST_SKIP() << "no virtual X server for the window: " << x.why;
+  auto run = std::async(std::launch::async, [&] {
+    return sim({"--scale", "0.25", "--no-refresh-pause"}, "",
+               {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "dummy"}});
+  });
+  bool pressed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pressed && std::chrono::steady_clock::now() < until &&
+         run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    pressed = pressCloseButton(x.display, "Vantrel 1620x2160");
+  if (!pressed) {
+    if (!::dlopen("libX11.so.6", RTLD_NOW)) GTEST_SKIP() << "no libX11 to press the button with";
+    ADD_FAILURE() << "no window titled \"Vantrel 1620x2160\" appeared";  // the run times out
+  }
+  ran r = run.get();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("vantrel-sim: window closed; sending SIGTERM to vantrel, as the launcher "
+                       "does\n"),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_NE(r.out.find("vantrel-sim: vantrel ended with status 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(" ending on SIGTERM\n"), std::string::npos) << "vantrel's log: " << r.err;
 }
 
 }  // namespace

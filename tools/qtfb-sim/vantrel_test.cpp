@@ -90,8 +90,9 @@ struct process {
   std::thread reader;
   std::optional<int> status;
 
-  process(std::vector<std::string> args, const std::string& home) {
-    std::vector<std::string> env;
+  process(std::vector<std::string> args, const std::string& home,
+          std::vector<std::string> extraEnv = {}) {
+    std::vector<std::string> env = std::move(extraEnv);
     for (char** e = environ; *e; ++e) {
       std::string_view v(*e);
       if (!v.starts_with("HOME=") && !v.starts_with("XDG_CONFIG_HOME=") &&
@@ -185,6 +186,9 @@ std::optional<std::pair<int, int>> noRegion(const std::string& home) {
 }
 
 // ---- Fixture -----------------------------------------------------------------------
+
+// A tap on the RANGE stepper: it stays on SHOT and saves.
+constexpr std::pair<int, int> rangeTap{1500, 940};
 
 std::string freshDir() {
   char tmpl[] = "/tmp/home_XXXXXX";
@@ -284,15 +288,28 @@ TEST_F(vantrelRun, TapOnNoRegionAndEventsOtherThanReleasesSendNothing) {
 
 // ---- Endings -------------------------------------------------------------------
 
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every end of a session is said in one log line, whatever ended it.
+void expectOneEndingLine(const std::string& log, const std::string& line) {
+  EXPECT_EQ(occurrences(log, " ending"), 1u) << log;
+  EXPECT_EQ(occurrences(log, " " + line + "\n"), 1u) << log;
+}
+
 TEST_F(vantrelRun, ExitSavesTheStateAndEndsWithStatus0) {
   startShowing();
   ASSERT_TRUE(server->Tap(1470, 98));  // EXIT: logical (1370,50)-(1570,146)
   EXPECT_EQ(proc->exited(), 0) << proc->err;
   EXPECT_TRUE(fs::exists(stateFile()));
   EXPECT_TRUE(server->WaitDisconnected(patience));
+  expectOneEndingLine(proc->err, "ending on EXIT");
 }
 
-TEST_F(vantrelRun, ServerEndingTheSessionEndsWithStatus0) {
+TEST_F(vantrelRun, ServerEndingTheSessionEndsWithStatus0AndSaysWhy) {
   for (bool terminate : {false, true}) {
     SCOPED_TRACE(terminate ? "terminate message" : "connection closed");
     startShowing();
@@ -301,6 +318,42 @@ TEST_F(vantrelRun, ServerEndingTheSessionEndsWithStatus0) {
     else
       server->CloseConnection();
     EXPECT_EQ(proc->exited(), 0) << proc->err;
+    expectOneEndingLine(proc->err, terminate ? "ending: the server sent terminate"
+                                             : "ending: the server closed the connection");
+    proc.reset();
+    server.reset();
+  }
+}
+
+// The server reads the key as a signed 32-bit number, and 4294967295 is its
+// "no key": it answers the init, then closes the connection at the first
+// update. The stand-in does the same, so the whole session shows the key at work.
+TEST_F(vantrelRun, KeyReadingAsMinusOneIsSetAsideForTheDefaultKey) {
+  const struct {
+    const char* value;
+    const char* why;
+  } cases[] = {
+      {"4294967295", "reads as -1 on the server, which takes it for no key"},
+      {"12a", "not a plain decimal number of at most 32 bits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    startServer();
+    proc = std::make_unique<process>(std::vector<std::string>{"-screen", "1620x2160"}, home,
+                                     std::vector<std::string>{std::string("QTFB_KEY=") + c.value});
+    ASSERT_TRUE(server->WaitConnected(patience)) << proc->err;
+    EXPECT_EQ(server->Init()->describe(), "init key=245209899 format=3");
+    ASSERT_TRUE(server->WaitFor(0, patience, [](const ClientMessage& m) { return m.isUpdate(); }));
+    ASSERT_TRUE(server->Tap(rangeTap.first, rangeTap.second));
+    ASSERT_TRUE(server->WaitFor(2, patience, [](const ClientMessage& m) { return m.isUpdate(); }))
+        << "a tap after the first frame is drawn: " << proc->err;
+    EXPECT_FALSE(server->Disconnected()) << server->Refused();
+    server->CloseConnection();
+    EXPECT_EQ(proc->exited(), 0) << proc->err;
+    EXPECT_EQ(occurrences(proc->err, std::string(" ignoring QTFB_KEY \"") + c.value +
+                                         "\": " + c.why + "; using the default key 245209899\n"),
+              1u)
+        << proc->err;
     proc.reset();
     server.reset();
   }
@@ -373,21 +426,9 @@ TEST_F(vantrelRun, BadCommandLineGivesUsageAndStatus2) {
     EXPECT_NE(p.err.find("panel size WxH, overriding detection (e.g. 954x1696)"), std::string::npos)
         << p.err;
   }
-  for (const char* help : {"-h", "-help"}) {
-    process p({help}, home);
-    EXPECT_EQ(p.exited(), 0) << help;
-    EXPECT_NE(p.err.find("panel size WxH, overriding detection (e.g. 954x1696)"), std::string::npos)
-        << p.err;
-  }
 }
 
 // ---- Signals ---------------------------------------------------------------------
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(vantrelRun, SigtermDuringABurstOfTapsKeepsTheStateOfTheLastCompletedTouch) {
   // Range +25 on the SHOT screen: every tap changes the state.
@@ -450,7 +491,7 @@ TEST_F(vantrelRun, EachStopSignalEndsWithStatus0AndOneLineNamingIt) {
     startShowing();
     ASSERT_EQ(::kill(proc->pid, sig), 0);
     EXPECT_EQ(proc->exited(), 0) << proc->err;
-    EXPECT_EQ(occurrences(proc->err, std::string(" ending on ") + name + "\n"), 1u) << proc->err;
+    expectOneEndingLine(proc->err, std::string("ending on ") + name);
     EXPECT_TRUE(server->WaitDisconnected(patience)) << "the client closed its end";
     EXPECT_FALSE(fs::exists(stateFile())) << "nothing to save without a tap";
     proc.reset();
@@ -540,25 +581,39 @@ TEST_F(vantrelRun, ServerRefusingTheInitGetsTheHintToo) {
 
 // ---- Help and version -----------------------------------------------------------
 
+// What the program writes on standard output, and its exit status; standard
+// error goes to the file errFile.
+std::pair<std::string, int> standardOutput(const std::string& option, const std::string& home,
+                                           const std::string& errFile) {
+  std::string cmd = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' ";
+  for (const auto& a : program) cmd += a + " ";
+  cmd += option + " 2>'" + errFile + "'";
+  std::FILE* f = ::popen(cmd.c_str(), "r");
+  if (!f) return {"", -1};
+  std::string out;
+  char buf[256];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  const int ws = ::pclose(f);
+  return {out, WIFEXITED(ws) ? WEXITSTATUS(ws) : -1};
+}
+
 TEST_F(vantrelRun, HelpAndVersionExit0) {
+  const std::string errFile = home + "/err.txt";
+  // Help was asked for: standard output, so that it can be paged.
   for (const char* help : {"-h", "-help", "--help"}) {
-    process p({help}, home);
-    EXPECT_EQ(p.exited(), 0) << help;
-    for (const char* what : {"-screen", "-version", "QTFB_KEY", "245209899", "state.json",
+    auto [out, status] = standardOutput(help, home, errFile);
+    EXPECT_EQ(status, 0) << help;
+    for (const char* what : {"-screen", "panel size WxH, overriding detection (e.g. 954x1696)",
+                             "-version", "QTFB_KEY", "245209899", "4294967295", "state.json",
                              home.c_str(), "/tmp/qtfb.sock", "vantrel " VANTREL_VERSION "\n"})
-      EXPECT_NE(p.err.find(what), std::string::npos) << help << " lacks " << what << ":\n" << p.err;
+      EXPECT_NE(out.find(what), std::string::npos) << help << " lacks " << what << ":\n" << out;
+    std::ifstream err(errFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}), "") << help;
   }
   // The version goes to standard output, alone.
   for (const char* version : {"-version", "--version"}) {
-    std::string cmd;
-    for (const auto& a : program) cmd += a + " ";
-    cmd += version;
-    std::FILE* f = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string out;
-    char buf[256];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    EXPECT_EQ(::pclose(f), 0) << version;
+    auto [out, status] = standardOutput(version, home, errFile);
+    EXPECT_EQ(status, 0) << version;
     EXPECT_EQ(out, "vantrel " VANTREL_VERSION "\n") << version;
   }
 }
@@ -597,9 +652,6 @@ std::vector<std::string> listDir(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A tap on the RANGE stepper: it stays on SHOT and saves.
-constexpr std::pair<int, int> rangeTap{1500, 940};
 
 // Shows the first frame, checks it against want, taps once and checks that the
 // notice is gone.

@@ -71,6 +71,7 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
   while (!quit && !s.over()) {
     for (const std::string& line : in.take())
       if (!s.command(line)) {
+        s.userEnd = "quit";
         quit = true;
         break;
       }
@@ -78,6 +79,8 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
     if (e.type == SDL_QUIT) {
+      // As the launcher: SIGTERM, with the connection left open.
+      s.userEnd = "window closed";
       quit = true;
       break;
     }
@@ -99,7 +102,7 @@ int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
   // The program ending by itself (EXIT) is said before the window goes; its
   // connection may close a moment before the process is gone.
   if (!quit && !s.interrupted) {
-    s.vantrel.finish();
+    s.endAfterClose();
     s.reportEnd("; closing the window");
   }
   SDL_DestroyTexture(tex);
