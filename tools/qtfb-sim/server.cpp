@@ -203,15 +203,15 @@ bool Server::serve(int c) {
   put32(resp, 8, static_cast<std::uint32_t>(id));
   put32(resp, 16, static_cast<std::uint32_t>(size));
   put32(resp, 20, static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) >> 32));
+  // Connected under the same lock as the answer goes out: a client that has
+  // read it may be sent input at once.
   auto answer = [&] {
     std::lock_guard lock(mu);
-    return ::send(c, resp.data(), resp.size(), MSG_NOSIGNAL) == 32;
+    if (::send(c, resp.data(), resp.size(), MSG_NOSIGNAL) != 32) return false;
+    connected = true;
+    return true;
   };
   if (!answer()) return false;
-  {
-    std::lock_guard lock(mu);
-    connected = true;
-  }
   cv.notify_all();
 
   // The server keeps the key as a signed 32-bit number, and -1 is its "no
