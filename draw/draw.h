@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/rect.h"
+
 namespace vantrel::draw {
 
 // Nearest integer, halves away from zero.
@@ -129,10 +131,13 @@ class Context {
 
 using Action = std::function<void()>;
 
-// A touch region in panel pixels: x0 <= x < x1, y0 <= y < y1.
+// A touch region in panel pixels: x0 <= x < x1, y0 <= y < y1. Its name says
+// what it is for in words that stay the same from frame to frame, for tools
+// and tests that list or pick regions; the screens give the scheme.
 struct hit {
   int x0, y0, x1, y1;
   Action fn;
+  std::string name;
 };
 
 enum class Look { outlined, primary };
@@ -147,14 +152,17 @@ struct canvas {
   void raw(int x0, int y0, int x1, int y1, Color c);
 
   // Everything below takes logical units.
-  void fill(int x, int y, int w, int h, Color c);
-  void box(int x, int y, int w, int h, int t, Color c);
+  void fill(Rect r, Color c);
+  // A frame of line width t inside r.
+  void box(Rect r, int t, Color c);
   void text(fontKind kind, int size, Color c, int x, int y, std::string_view s);
   void textRight(fontKind kind, int size, Color c, int x, int y, std::string_view s);
   void textCenter(fontKind kind, int size, Color c, int x, int y, std::string_view s);
-  void label(fontKind kind, int size, Color c, int x, int y, int w, int h, std::string_view s);
-  void button(int x, int y, int w, int h, std::string_view s, Look look, Action action = {});
-  void addHit(int x0, int y0, int x1, int y1, Action action);
+  // The text centred in r, shrunk to fit 16 less than its width.
+  void label(fontKind kind, int size, Color c, Rect r, std::string_view s);
+  // Registers r as a region named name when an action is given.
+  void button(Rect r, std::string_view s, Look look, Action action = {}, std::string name = {});
+  void addHit(Rect r, Action action, std::string name = {});
   void disc(int cx, int cy, int r, Color c);
   void line(double x0, double y0, double x1, double y1, int r, Color c);
   void arrow(double x0, double y0, double x1, double y1, int r, Color c);

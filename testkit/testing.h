@@ -20,6 +20,7 @@
 
 #include "draw/draw.h"
 #include "model/state.h"
+#include "testkit/ink.h"
 #include "testkit/scratch.h"
 #include "ui/app.h"
 
@@ -113,16 +114,6 @@ struct AppFixture {
 inline void tap(App& a, int x, int y) { a.Touch(a.context().sc(x), a.context().sc(y)); }
 
 // ---- Pixels ----------------------------------------------------------------
-
-// A rectangle in panel pixels, x0 <= x < x1, y0 <= y < y1.
-struct PanelRect {
-  int x0, y0, x1, y1;
-  bool operator==(const PanelRect&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const PanelRect& r) {
-  return os << "[" << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1 << ")";
-}
 
 // The panel pixels that fill (x, y, w, h) covers, for w, h > 0, on a panel
 // with the given metrics (by default 1620 x 2160, where the scale is 1).

@@ -59,7 +59,7 @@ template <typename Draw>
 
 ::testing::AssertionResult addButtonReads(const AppFixture& f, std::string_view face) {
   return bandShows(f, 1522, 100,
-                   [&](canvas& c) { c.button(50, 1522, 1520, 100, face, Look::outlined); });
+                   [&](canvas& c) { c.button({50, 1522, 1520, 100}, face, Look::outlined); });
 }
 
 int removeButtons(const AppFixture& f) {
@@ -253,7 +253,7 @@ TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   AppFixture f(s);
   const Profile& p = f.state().prof();
   const auto useReads = [&](std::string_view face, Look look) {
-    return bandShows(f, 1916, 100, [&](canvas& c) { c.button(50, 1916, 1520, 100, face, look); });
+    return bandShows(f, 1916, 100, [&](canvas& c) { c.button({50, 1916, 1520, 100}, face, look); });
   };
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
   // Fewer than two points do not stop the choice; the velocity falls back.

@@ -39,7 +39,7 @@ State rifleState() {
 ::testing::AssertionResult labelShows(const AppFixture& f, fontKind kind, int size, Color col,
                                       int x, int y, int w, int h, std::string_view text) {
   canvas ref = f.cx().newCanvas();
-  ref.label(kind, size, col, x, y, w, h, text);
+  ref.label(kind, size, col, {x, y, w, h}, text);
   return testkit::same(f.frame(), ref, fillRect(x, y + 3, w, h - 6, f.metrics()));
 }
 

@@ -94,12 +94,12 @@ TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
     f.edit([](State& st) { st.Range = 103; });
     c.hits[i].fn();
     EXPECT_EQ(f.state().Range, b.after) << b.face;
-    want.button(b.x, 500, 140, 100, b.face, Look::outlined);
+    want.button({b.x, 500, 140, 100}, b.face, Look::outlined);
     EXPECT_TRUE(same(c, want, {b.x - 5, 495, b.x + 145, 605})) << b.face;
   }
 
   // The value is centred in 820..1120 without a frame.
-  want.label(fontBold, 48, black, 820, 500, 300, 100, "103 m");
+  want.label(fontBold, 48, black, {820, 500, 300, 100}, "103 m");
   EXPECT_TRUE(same(c, want, {815, 495, 1125, 605}));
   EXPECT_TRUE(anyOf(c, {820, 500, 1120, 600}, black));
 
@@ -176,7 +176,7 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
     EXPECT_EQ(rectOf(c.hits[i]), hitRect(xs[i], 1700, xs[i] + 196, 1800)) << i;
     c.hits[i].fn();
     EXPECT_EQ(tapped, i);
-    want.button(xs[i], 1700, 196, 100, options[i], i == 2 ? Look::primary : Look::outlined);
+    want.button({xs[i], 1700, 196, 100}, options[i], i == 2 ? Look::primary : Look::outlined);
   }
   EXPECT_TRUE(same(c, want, {0, 1650, 1620, 1850}));
   EXPECT_TRUE(allOf(c, fillRect(752, 1700, 196, 20), blue)) << "chosen: filled";
@@ -188,8 +188,8 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
 
 // The frame, the blue band and the title every result box starts with.
 void boxShell(canvas& c, int x, int y, int w, int h, std::string_view title) {
-  c.box(x, y, w, h, 4, black);
-  c.fill(x, y, w, 76, blue);
+  c.box({x, y, w, h}, 4, black);
+  c.fill({x, y, w, 76}, blue);
   c.text(fontBold, 42, white, x + 24, y + 54, title);
 }
 
@@ -205,7 +205,7 @@ TEST(ResultBox, NotReachedShowsOnlyTheDashes) {
 
   canvas want = f.cx().newCanvas();
   boxShell(want, 50, 240, 745, 410, "ELEVATION");
-  want.label(fontBold, 110, black, 50, 316, 745, 334, "--");
+  want.label(fontBold, 110, black, {50, 316, 745, 334}, "--");
   EXPECT_TRUE(same(a, want, boxArea));
   EXPECT_TRUE(allOf(a, fillRect(50, 240, 20, 76), blue)) << "the band covers the frame's top";
   EXPECT_TRUE(allOf(a, fillRect(50, 316, 4, 334), black));
@@ -350,7 +350,7 @@ TEST(Row, FourButtonsUnderTheCaption) {
       f.edit([](State& st) { st.Angle = 58; });
       c.hits[i].fn();
       EXPECT_EQ(f.state().Angle, order[i].after) << order[i].face;
-      want.button(order[i].x, 1270, 185, btnH(f.cx()), order[i].face, Look::outlined);
+      want.button({order[i].x, 1270, 185, btnH(f.cx())}, order[i].face, Look::outlined);
     }
     EXPECT_TRUE(
         same(c, want, {0, f.cx().sc(1180), f.cx().panelW(), f.cx().sc(1270 + btnH(f.cx()) + 10)}));
