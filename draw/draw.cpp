@@ -40,10 +40,10 @@ int nearest(double v) {
 canvas Context::newCanvas(std::vector<std::uint8_t> reuse) const {
   canvas cv;
   cv.cx = this;
-  cv.cols = std::max(m.panelW, 0);
-  cv.rows = std::max(m.panelH, 0);
+  cv.cols = measureOnly ? 0 : std::max(m.panelW, 0);
+  cv.rows = measureOnly ? 0 : std::max(m.panelH, 0);
   std::size_t bytes = std::size_t(cv.cols) * std::size_t(cv.rows) * 4;
-  if (reuse.size() == bytes) {
+  if (bytes > 0 && reuse.size() == bytes) {
     // White is all ones, so one memset refills the whole raster in place.
     std::memset(reuse.data(), 0xff, bytes);
     cv.img = std::move(reuse);

@@ -119,12 +119,17 @@ class Context {
   // While set, sees every text drawn with this context and the box of its
   // ink; an empty one stops it. For tests of layouts; free while unset.
   void SetTextProbe(std::function<void(const TextInk&)> p);
+  // While on, canvases have no raster (0 x 0 pixels): nothing is drawn, but
+  // every text is still laid out and seen by the probe. For finding out
+  // cheaply what a frame would say.
+  void SetMeasureOnly(bool on) { measureOnly = on; }
 
  private:
   friend struct canvas;  // draws with the glyphs
   Metrics m;
   mutable std::unique_ptr<Fonts> fonts;  // made on first use
   std::function<void(const TextInk&)> probe;
+  bool measureOnly = false;
 };
 
 // ---- Canvas ----------------------------------------------------------------

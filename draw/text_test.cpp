@@ -403,5 +403,40 @@ TEST(TextProbe, ReportsTheInkOfEachText) {
   }
 }
 
+// Measuring only, a canvas has no pixels, and the probe sees every text with
+// the very ink it leaves when drawn.
+TEST(TextProbe, MeasuringOnlyReportsTheInkWithoutARaster) {
+  for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
+    SCOPED_TRACE(w);
+    Context cx(w, h);
+    std::vector<TextInk> seen;
+    cx.SetTextProbe([&seen](const TextInk& t) { seen.push_back(t); });
+    const auto draw = [](canvas& cv) {
+      cv.text(fontBold, 60, black, 100, 200, "Wj 0.98");
+      cv.textRight(fontMono, 32, red, 1570, 400, "-1234");
+      cv.label(fontRegular, 38, black, {300, 500, 200, 80}, "a long label that shrinks");
+      cv.fill({0, 0, 1620, 100}, blue);
+    };
+    canvas drawn = cx.newCanvas();
+    draw(drawn);
+    const std::vector<TextInk> want = seen;
+    seen.clear();
+    cx.SetMeasureOnly(true);
+    canvas measured = cx.newCanvas(std::move(drawn.img));
+    EXPECT_EQ(measured.cols, 0);
+    EXPECT_EQ(measured.rows, 0);
+    EXPECT_TRUE(measured.img.empty());
+    draw(measured);
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(seen[i].text, want[i].text);
+      EXPECT_EQ((PanelRect{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1}),
+                (PanelRect{want[i].x0, want[i].y0, want[i].x1, want[i].y1}));
+    }
+    cx.SetMeasureOnly(false);
+    EXPECT_EQ(cx.newCanvas().img.size(), std::size_t(w) * h * 4) << "and back to drawing";
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::draw

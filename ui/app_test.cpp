@@ -60,7 +60,7 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
       const auto img = f.frame();
       const int H = f.cx().logicalH(), th = tabH(f.cx()), y0 = H - th;
 
-      EXPECT_TRUE(allOf(img, fillRect(0, y0, 1620, 4, f.metrics()), black)) << "rule";
+      EXPECT_TRUE(allOf(img, covered(0, y0, 1620, 4, f.metrics()), black)) << "rule";
 
       const auto& hits = f.regions();
       ASSERT_GE(hits.size(), 5u);
@@ -70,23 +70,24 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
             << "tab " << i;
         if (i == k.tab) {
           // A black block whose name is white; its margins stay black.
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 405, 30, f.metrics()), black));
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 20, th, f.metrics()), black));
-          EXPECT_TRUE(allOf(img, fillRect(x + 385, y0, 20, th, f.metrics()), black));
-          EXPECT_TRUE(anyOf(img, fillRect(x, y0, 405, th, f.metrics()), white)) << "name";
+          EXPECT_TRUE(allOf(img, covered(x, y0, 405, 30, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, covered(x, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, covered(x + 385, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(anyOf(img, covered(x, y0, 405, th, f.metrics()), white)) << "name";
           continue;
         }
-        EXPECT_TRUE(allOf(img, fillRect(x + 5, y0 + 4, 395, 20, f.metrics()), white))
+        EXPECT_TRUE(allOf(img, covered(x + 5, y0 + 4, 395, 20, f.metrics()), white))
             << "tab " << i;
-        EXPECT_TRUE(anyOf(img, fillRect(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
+        EXPECT_TRUE(anyOf(img, covered(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
             << "name " << i;
-        const PanelRect sep = fillRect(x, y0 + 25, 3, th - 50, f.metrics());
+        const PanelRect sep = covered(x, y0 + 25, 3, th - 50, f.metrics());
         const bool want = std::ranges::find(k.separators, i) != k.separators.end();
         if (i == 0) continue;
         if (want) {
           EXPECT_TRUE(allOf(img, sep, black)) << "separator " << i;
-          EXPECT_EQ(pixel(img, sep.x0, sep.y0 - 1), white) << "25 clear of the top " << i;
-          EXPECT_EQ(pixel(img, sep.x0, sep.y1), white) << "25 clear of the bottom " << i;
+          // 25 clear of the bar's rule at the top and of the canvas bottom.
+          EXPECT_TRUE(allOf(img, covered(x, y0 + 5, 3, 19, f.metrics()), white)) << i;
+          EXPECT_TRUE(allOf(img, covered(x, H - 24, 3, 23, f.metrics()), white)) << i;
         } else {
           EXPECT_TRUE(allOf(img, sep, white)) << "no separator " << i;
         }
@@ -124,8 +125,8 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->Tab, 2);
   const int y0 = 2160 - 130;
-  EXPECT_TRUE(allOf(d.frame, fillRect(810, y0, 405, 30), black)) << "RIFLE is now the block";
-  EXPECT_TRUE(allOf(d.frame, fillRect(5, y0 + 4, 395, 20), white)) << "SHOT is not";
+  EXPECT_TRUE(allOf(d.frame, covered(810, y0, 405, 30), black)) << "RIFLE is now the block";
+  EXPECT_TRUE(allOf(d.frame, covered(5, y0 + 4, 395, 20), white)) << "SHOT is not";
 
   // The active tab again: saved and presented, but no full refresh.
   fs::remove(home.statePath());
@@ -224,25 +225,29 @@ TEST(Header, ExitButtonAndRule) {
     ASSERT_FALSE(f.regions().empty());
     EXPECT_EQ(rectOf(f.regions().front()), hitRect(1370, 50, 1570, 146, f.metrics()))
         << "EXIT comes first";
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 200, 4, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 142, 200, 4, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 4, 96, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1566, 50, 4, 96, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1376, 56, 20, 84, f.metrics()), white))
+    EXPECT_TRUE(allOf(img, covered(1370, 50, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1370, 142, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1370, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1566, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1376, 56, 20, 84, f.metrics()), white))
         << "outlined, not filled";
-    EXPECT_TRUE(anyOf(img, fillRect(1374, 54, 192, 88, f.metrics()), black)) << "the EXIT face";
+    EXPECT_TRUE(anyOf(img, covered(1374, 54, 192, 88, f.metrics()), black)) << "the EXIT face";
 
-    const PanelRect rule = fillRect(50, 212, 1520, 4, f.metrics());
-    EXPECT_TRUE(allOf(img, rule, black));
-    EXPECT_TRUE(allOf(img, {rule.x0, rule.y0 - 1, rule.x1, rule.y0}, white));
-    EXPECT_TRUE(allOf(img, {rule.x0, rule.y1, rule.x1, rule.y1 + 1}, white));
-    EXPECT_EQ(pixel(img, rule.x0 - 1, rule.y0), white);
-    EXPECT_EQ(pixel(img, rule.x1, rule.y0), white);
+    // The rule across the margins, white round it.
+    EXPECT_TRUE(allOf(img, covered(50, 212, 1520, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(50, 205, 1520, 6, f.metrics()), white)) << "above";
+    EXPECT_TRUE(allOf(img, covered(50, 217, 1520, 6, f.metrics()), white)) << "below";
+    EXPECT_TRUE(allOf(img, covered(40, 212, 9, 4, f.metrics()), white)) << "left";
+    EXPECT_TRUE(allOf(img, covered(1571, 212, 9, 4, f.metrics()), white)) << "right";
   }
   // On the small panel the rule is exactly rows 125 and 126, x 29 to 924.
-  const Metrics small = metricsFor(954, 1696);
-  EXPECT_EQ(fillRect(50, 212, 1520, 4, small), (PanelRect{29, 125, 925, 127}));
-  EXPECT_EQ(hitRect(1370, 50, 1570, 146, small), (PanelRect{807, 29, 925, 86}));
+  AppFixture f(defaultState(), 954, 1696);
+  EXPECT_TRUE(allOf(f.frame(), {29, 125, 925, 127}, black));
+  EXPECT_TRUE(allOf(f.frame(), {29, 124, 925, 125}, white));
+  EXPECT_TRUE(allOf(f.frame(), {29, 127, 925, 128}, white));
+  EXPECT_EQ(pixel(f.frame(), 28, 125), white);
+  EXPECT_EQ(pixel(f.frame(), 925, 126), white);
+  EXPECT_EQ(rectOf(f.regions().front()), (PanelRect{807, 29, 925, 86}));
 }
 
 // The header's texts compared with the same texts drawn on their own: the

@@ -15,7 +15,7 @@ namespace vantrel::ui {
 namespace {
 
 using testkit::AppFixture;
-using testkit::fillRect;
+using testkit::covered;
 using testkit::hitIndex;
 
 // Logical positions on the 2160-high canvas, where a logical unit is a pixel.
@@ -40,7 +40,7 @@ State rifleState() {
                                       int x, int y, int w, int h, std::string_view text) {
   canvas ref = f.cx().newCanvas();
   ref.label(kind, size, col, {x, y, w, h}, text);
-  return testkit::same(f.frame(), ref, fillRect(x, y + 3, w, h - 6, f.metrics()));
+  return testkit::same(f.frame(), ref, covered(x, y + 3, w, h - 6, f.metrics()));
 }
 
 TEST(RifleScreen, PrevAndNextWrapAround) {
@@ -61,9 +61,9 @@ TEST(RifleScreen, FirstRunShowsThePresetAndTheResetButton) {
   EXPECT_TRUE(labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
   EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
   // Both buttons of line 1 are outlined, never drawn selected.
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(815, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(820, 375, 40, 20), white));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(50, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(815, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(820, 375, 40, 20), white));
 
   // The right-hand button resets: an edit is undone and nothing is deleted.
   f.edit([](State& st) {
@@ -293,15 +293,15 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
   AppFixture f(s);
   const int y = lineTop(12);
   // The chosen system is the filled chip.
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1100, y, 20, 10), blue));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(630, y + 10, 20, 10), white));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(1100, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(630, y + 10, 20, 10), white));
 
   f.tap(855, lineMid(12));  // "m · km/h · °C"
   const State& st = f.state();
   EXPECT_FALSE(st.Imperial);
   EXPECT_EQ(st.prof().SightH, 51 * 0.1);  // shown as 5.1 cm
   EXPECT_DOUBLE_EQ(st.Profiles[0].Zero, 100);
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(620, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(620, y, 20, 10), blue));
   // Metric steps now apply to the converted value.
   f.tap(plusLarge, lineMid(10));
   EXPECT_DOUBLE_EQ(st.prof().SightH, 6.1);
