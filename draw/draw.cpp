@@ -122,8 +122,8 @@ void canvas::button(Rect r, std::string_view s, Look look, Action action, std::s
 }
 
 void canvas::addHit(Rect r, Action action, std::string name) {
-  hits.push_back(hit{sc(r.x), sc(r.y), sc(r.x + r.w), sc(r.y + r.h), std::move(action),
-                     std::move(name)});
+  hits.push_back(
+      hit{sc(r.x), sc(r.y), sc(r.x + r.w), sc(r.y + r.h), std::move(action), std::move(name)});
 }
 
 void canvas::disc(int cx, int cy, int r, Color c) {

@@ -38,8 +38,7 @@ TEST(SnapshotTool, OnlyKnownPanelsInEitherSpelling) {
       const std::string png = d.path + "/never.png";
       ran r = snapshot({spelling, size, "--png", png});
       EXPECT_EQ(r.status, 2) << spelling << " " << size;
-      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(png));
     }
     const std::string png = d.path + "/move.png";

@@ -120,7 +120,8 @@ void App::tabBar(canvas& c) {
       c.label(fontBold, 44, black, tab, tabNames[i]);
       if (i > 0 && i - 1 != st.Tab) c.fill(L.separator[i], black);
     }
-    c.addHit(tab, [this, i] { st.Tab = i; }, "TAB:" + nameOf(tabNames[i]));
+    c.addHit(
+        tab, [this, i] { st.Tab = i; }, "TAB:" + nameOf(tabNames[i]));
   }
 }
 

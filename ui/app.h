@@ -98,8 +98,8 @@ class App {
   // ---- Widgets (draw and register regions on the frame's canvas) ----------
   // Region names are name, ":" and the button's face.
   void stepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
-               std::string_view value, std::span<const double> steps, Field v, double lo,
-               double hi, std::string_view name);
+               std::string_view value, std::span<const double> steps, Field v, double lo, double hi,
+               std::string_view name);
   // Region names are name, ":" and nameOf the option.
   void chips(canvas& c, const ChipsLayout& L, std::string_view label,
              std::span<const std::string_view> options, int sel, std::function<void(int)> fn,

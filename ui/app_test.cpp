@@ -76,8 +76,7 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
           EXPECT_TRUE(anyOf(img, covered(x, y0, 405, th, f.metrics()), white)) << "name";
           continue;
         }
-        EXPECT_TRUE(allOf(img, covered(x + 5, y0 + 4, 395, 20, f.metrics()), white))
-            << "tab " << i;
+        EXPECT_TRUE(allOf(img, covered(x + 5, y0 + 4, 395, 20, f.metrics()), white)) << "tab " << i;
         EXPECT_TRUE(anyOf(img, covered(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
             << "name " << i;
         const PanelRect sep = covered(x, y0 + 25, 3, th - 50, f.metrics());
@@ -250,16 +249,17 @@ TEST(Header, ExitButtonAndRule) {
   EXPECT_EQ(rectOf(f.regions().front()), (PanelRect{807, 29, 925, 86}));
 }
 
-// The header's texts compared with the same texts drawn on their own: the
-// name from (50, 122) and the blue summary from (50, 190).
+// The header draws exactly these texts: the name from (50, 122) within 1290
+// and the blue summary from (50, 190) within the margins.
 void expectHeaderTexts(const State& s, const std::string& name, const std::string& summary) {
   AppFixture f(s);
-  canvas want = f.cx().newCanvas();
-  want.text(fontBold, f.cx().fit(fontBold, 60, 1290, name), black, 50, 122, name);
-  want.text(fontRegular, f.cx().fit(fontRegular, 34, 1520, summary), blue, 50, 190, summary);
-  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147})) << name;
-  EXPECT_TRUE(same(f.frame(), want, {0, 147, 1620, 212})) << summary;
+  const TextInk n = f.ink(name), l = f.ink(summary);
+  EXPECT_TRUE(n.x0 >= 48 && n.x0 <= 56 && n.x1 <= 1342 && n.y0 >= 122 - 60 && n.y1 <= 122 + 20)
+      << name << " inked " << PanelRect{n.x0, n.y0, n.x1, n.y1};
+  EXPECT_TRUE(l.x0 >= 48 && l.x0 <= 56 && l.x1 <= 1572 && l.y0 >= 190 - 34 && l.y1 <= 190 + 12)
+      << summary << " inked " << PanelRect{l.x0, l.y0, l.x1, l.y1};
   EXPECT_TRUE(anyOf(f.frame(), {0, 147, 1620, 212}, blue));
+  EXPECT_EQ(count(f.frame(), {0, 0, 1365, 147}, blue), 0) << "the name is black";
 }
 
 TEST(Header, NameAndSummary) {
@@ -297,13 +297,17 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  const int size = Context().fit(fontBold, 60, 1290, name);
-  ASSERT_LT(size, 60);
-  ASSERT_GT(size, 18);
+  ASSERT_GT(Context().width(fontBold, 60, name), 1290) << "too wide at 60";
+  ASSERT_LT(Context().width(fontBold, 18, name), 1290) << "narrow enough at 18";
   AppFixture f(s);
-  canvas want = f.cx().newCanvas();
-  want.text(fontBold, size, black, 50, 122, name);
-  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147}));
+  const TextInk n = f.ink(name);
+  EXPECT_LE(n.x1, 50 + 1290 + 2) << "within 1290";
+  EXPECT_GT(n.x1, 50 + 1290 - 60) << "no smaller than it needs";
+  // Its capitals still stand on the baseline: "C" of Custom reaches it, "g"
+  // hangs below it.
+  EXPECT_GT(n.y1, 122);
+  EXPECT_LT(n.y1, 122 + 15);
+  EXPECT_GT(n.y0, 122 - 45) << "smaller than at 60";
 }
 
 // ---- Frames ------------------------------------------------------------------

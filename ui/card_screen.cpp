@@ -36,8 +36,10 @@ void App::cardScreen(canvas& c) {
         base::strf("CARD:STEP:%.0f", step));
   }
   // Tidying the state keeps the first page from going below 0.
-  c.button(L.closer, "CLOSER", Look::outlined, [this] { --st.CardPage; }, "CARD:CLOSER");
-  c.button(L.farther, "FARTHER", Look::outlined, [this] { ++st.CardPage; }, "CARD:FARTHER");
+  c.button(
+      L.closer, "CLOSER", Look::outlined, [this] { --st.CardPage; }, "CARD:CLOSER");
+  c.button(
+      L.farther, "FARTHER", Look::outlined, [this] { ++st.CardPage; }, "CARD:FARTHER");
 
   // ---- Table -----------------------------------------------------------------
   const auto cols = cardColumns(st);

@@ -369,7 +369,8 @@ std::vector<Part> parts(const Layouts& L) {
   for (int i = 0; i < 3; ++i) {
     l.text(base::strf("row[%d].caption", i), s.row[i].caption);
     l.text(base::strf("row[%d].value", i), s.row[i].value);
-    for (int k = 0; k < 4; ++k) l.button(base::strf("row[%d].button[%d]", i, k), s.row[i].button[k]);
+    for (int k = 0; k < 4; ++k)
+      l.button(base::strf("row[%d].button[%d]", i, k), s.row[i].button[k]);
   }
 
   l.at = "card.";

@@ -107,16 +107,16 @@ ShellLayout shellLayout(const Context& cx);
 // ---- The screens ---------------------------------------------------------------
 
 struct DialLayout {
-  int cx = 0, cy = 0;                 // the dial's centre
-  TextSlot caption;                   // "WIND FROM"
-  TextSlot clock;                     // "3 o'clock", aligned right
-  std::array<Rect, 12> numeral{};     // hour i + 1's disc and numeral
-  std::array<Rect, 12> region{};      // hour i + 1's touch square, 16 wider
-  int discR = 0, ringR = 0;           // disc radius; the white inside an unchosen one
-  int shotHalf = 0;                   // the shot arrow runs this far above and below the centre
-  int windFrom = 0, windTo = 0;       // the wind arrow's ends, from the centre
-  int arrowR = 0;                     // the arrows' half-width
-  TextSlot words;                     // the wind's words, under the dial
+  int cx = 0, cy = 0;              // the dial's centre
+  TextSlot caption;                // "WIND FROM"
+  TextSlot clock;                  // "3 o'clock", aligned right
+  std::array<Rect, 12> numeral{};  // hour i + 1's disc and numeral
+  std::array<Rect, 12> region{};   // hour i + 1's touch square, 16 wider
+  int discR = 0, ringR = 0;        // disc radius; the white inside an unchosen one
+  int shotHalf = 0;                // the shot arrow runs this far above and below the centre
+  int windFrom = 0, windTo = 0;    // the wind arrow's ends, from the centre
+  int arrowR = 0;                  // the arrows' half-width
+  TextSlot words;                  // the wind's words, under the dial
 };
 
 struct ShotLayout {

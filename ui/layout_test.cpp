@@ -313,8 +313,8 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
     Profile copy = p;
     copy.Custom = true;
     copy.ID = base::strf("custom-%lld", static_cast<long long>(s.NextID));
-    copy.Name = base::strf("Custom %lld: %s", static_cast<long long>(s.NextID),
-                           baseName(p.Name).c_str());
+    copy.Name =
+        base::strf("Custom %lld: %s", static_cast<long long>(s.NextID), baseName(p.Name).c_str());
     ++s.NextID;
     s.Profiles.push_back(copy);
     s.Sel = n;
@@ -387,8 +387,7 @@ TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
       const hit& h = hits[i];
       if (!h.name.starts_with(only)) continue;
       SCOPED_TRACE(h.name + " on tab " + std::to_string(st.Tab));
-      EXPECT_EQ(testkit::hitIndex(hits, (h.x0 + h.x1) / 2, (h.y0 + h.y1) / 2),
-                static_cast<int>(i))
+      EXPECT_EQ(testkit::hitIndex(hits, (h.x0 + h.x1) / 2, (h.y0 + h.y1) / 2), static_cast<int>(i))
           << "another region takes the tap at its centre";
       const std::optional<State> want = after(h.name, before, cardRows);
       ASSERT_TRUE(want.has_value()) << "a region no check knows";
@@ -423,7 +422,8 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
   std::vector<State> states;
   for (bool imperial : {false, true})
     for (std::int64_t clock : {3, 10})
-      for (std::int64_t tab = 0; tab < 4; ++tab) states.push_back(onTab(widest(imperial, clock), tab));
+      for (std::int64_t tab = 0; tab < 4; ++tab)
+        states.push_back(onTab(widest(imperial, clock), tab));
   states.push_back(slow22(2500));  // not reached: "--"
   states.push_back(slow22(150));   // transonic: the longest warning line
   State card = onTab(widest(true, 12), 1);
@@ -454,8 +454,8 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
           continue;
         if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
         const PanelRect in = px(c, p.kind == Part::button ? p.r.inset(4) : p.r);
-        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing &&
-                            t.y0 >= in.y0 && t.y1 <= in.y1);
+        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
+                            t.y1 <= in.y1);
       }
       ASSERT_NE(own, nullptr) << "\"" << t.text << "\" is in no rectangle";
       EXPECT_TRUE(inside) << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1}
@@ -465,8 +465,8 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
       for (std::size_t j = i + 1; j < seen.size(); ++j) {
         const PanelRect a{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1};
         const PanelRect b{seen[j].x0, seen[j].y0, seen[j].x1, seen[j].y1};
-        EXPECT_FALSE(overlap(a, b)) << "\"" << seen[i].text << "\" runs into \"" << seen[j].text
-                                    << "\"";
+        EXPECT_FALSE(overlap(a, b))
+            << "\"" << seen[i].text << "\" runs into \"" << seen[j].text << "\"";
       }
   }
 }

@@ -116,8 +116,8 @@ TEST(LoadScreen, EmptyTable) {
   // No charge-in-use stepper, only the hint to add points.
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
   EXPECT_EQ(chargeVelocityLine(f.state().prof()), "");
-  EXPECT_TRUE(bandShows(f, 1700, 210, "Add at least two points to interpolate between them.",
-                        1776, 34));
+  EXPECT_TRUE(
+      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
 }
 
 // The red warning ends at the right margin like every other line, on either
@@ -145,8 +145,8 @@ TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {
   EXPECT_TRUE(testkit::allOf(frame, cells(2), white));
   EXPECT_EQ(removeButtons(f), 1);
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
-  EXPECT_TRUE(bandShows(f, 1700, 210, "Add at least two points to interpolate between them.",
-                        1776, 34));
+  EXPECT_TRUE(
+      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
 }
 
 TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {

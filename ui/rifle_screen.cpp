@@ -69,15 +69,15 @@ void App::rifleScreen(canvas& c) {
   c.button(
       L.copy, "COPY AS NEW CUSTOM LOAD", Look::outlined,
       [this] {
-    // The copy is a value: its load table is its own from here on.
-    Profile copy = st.prof();
-    copy.Custom = true;
-    // NextID is 64-bit; %lld keeps a large counter whole.
-    const auto id = static_cast<long long>(st.NextID);
-    copy.ID = base::strf("custom-%lld", id);
-    copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-    ++st.NextID;
-    st.Profiles.push_back(std::move(copy));
+        // The copy is a value: its load table is its own from here on.
+        Profile copy = st.prof();
+        copy.Custom = true;
+        // NextID is 64-bit; %lld keeps a large counter whole.
+        const auto id = static_cast<long long>(st.NextID);
+        copy.ID = base::strf("custom-%lld", id);
+        copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
+        ++st.NextID;
+        st.Profiles.push_back(std::move(copy));
         st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
       },
       "RIFLE:COPY");
@@ -85,12 +85,12 @@ void App::rifleScreen(canvas& c) {
     c.button(
         L.other, "DELETE THIS CUSTOM LOAD", Look::outlined,
         [this] {
-      // The list must never become empty: every frame draws the selected
-      // profile. Loading always brings the presets back, so this only guards
-      // a state built some other way.
-      if (st.Profiles.size() < 2 || !st.prof().Custom) return;
-      st.Profiles.erase(st.Profiles.begin() + st.Sel);
-      const auto count = static_cast<std::int64_t>(st.Profiles.size());
+          // The list must never become empty: every frame draws the selected
+          // profile. Loading always brings the presets back, so this only guards
+          // a state built some other way.
+          if (st.Profiles.size() < 2 || !st.prof().Custom) return;
+          st.Profiles.erase(st.Profiles.begin() + st.Sel);
+          const auto count = static_cast<std::int64_t>(st.Profiles.size());
           if (st.Sel >= count) st.Sel = count - 1;
         },
         "RIFLE:DELETE");
@@ -115,13 +115,15 @@ void App::rifleScreen(canvas& c) {
           base::strf("%.3f", p.BC), bcSteps, &Profile::BC, 0.05, 1.2, "RIFLE:BALLISTIC-COEFF");
 
   static constexpr std::array<std::string_view, 2> dragModels{"G1 (flat base)", "G7 (boat tail)"};
-  chips(c, L.dragModel, "DRAG MODEL", dragModels, p.G7 ? 1 : 0,
-        [this](int i) { st.prof().G7 = i == 1; }, "RIFLE:DRAG-MODEL");
+  chips(
+      c, L.dragModel, "DRAG MODEL", dragModels, p.G7 ? 1 : 0,
+      [this](int i) { st.prof().G7 = i == 1; }, "RIFLE:DRAG-MODEL");
 
   static constexpr std::array<std::string_view, 3> sources{"BARREL LENGTH", "CHRONOGRAPH",
                                                            "LOAD TABLE"};
-  chips(c, L.velocityFrom, "VELOCITY FROM", sources, static_cast<int>(p.VelSrc),
-        [this](int i) { st.prof().VelSrc = i; }, "RIFLE:VELOCITY-FROM");
+  chips(
+      c, L.velocityFrom, "VELOCITY FROM", sources, static_cast<int>(p.VelSrc),
+      [this](int i) { st.prof().VelSrc = i; }, "RIFLE:VELOCITY-FROM");
 
   static constexpr std::array barrelSteps{0.5, 2.0};
   stepper(c, L.barrel, "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),
@@ -129,11 +131,13 @@ void App::rifleScreen(canvas& c) {
 
   static constexpr std::array perInchSteps{1.0, 5.0};
   stepper(c, L.perInch, "FPS PER INCH", "velocity change per inch of barrel",
-          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80, "RIFLE:FPS-PER-INCH");
+          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80,
+          "RIFLE:FPS-PER-INCH");
 
   static constexpr std::array chronoSteps{5.0, 50.0};
   stepper(c, L.chrono, "CHRONOGRAPH", "your measured muzzle velocity",
-          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500, "RIFLE:CHRONOGRAPH");
+          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500,
+          "RIFLE:CHRONOGRAPH");
 
   static constexpr std::array zeroSteps{5.0, 25.0};
   stepper(c, L.zero, "ZERO RANGE", "", base::strf("%.0f %s", p.Zero, st.distUnit()), zeroSteps,
@@ -143,21 +147,25 @@ void App::rifleScreen(canvas& c) {
   static constexpr std::array sightStepsCm{0.1, 1.0};
   if (st.Imperial) {
     stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6, "RIFLE:SIGHT-HEIGHT");
+            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6,
+            "RIFLE:SIGHT-HEIGHT");
   } else {
     stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15, "RIFLE:SIGHT-HEIGHT");
+            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15,
+            "RIFLE:SIGHT-HEIGHT");
   }
 
   std::array<std::string_view, turrets.size()> clicks{};
   for (std::size_t i = 0; i < turrets.size(); ++i) clicks[i] = turrets[i].title;
-  chips(c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
-        [this](int i) { st.prof().Turret = i; }, "RIFLE:TURRET-CLICK");
+  chips(
+      c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
+      [this](int i) { st.prof().Turret = i; }, "RIFLE:TURRET-CLICK");
 
   static constexpr std::array<std::string_view, 2> systems{"m \u00b7 km/h \u00b7 \u00b0C",
                                                            "yd \u00b7 mph \u00b7 \u00b0F"};
-  chips(c, L.units, "UNITS", systems, st.Imperial ? 1 : 0,
-        [this](int i) { st.setImperial(i == 1); }, "RIFLE:UNITS");
+  chips(
+      c, L.units, "UNITS", systems, st.Imperial ? 1 : 0, [this](int i) { st.setImperial(i == 1); },
+      "RIFLE:UNITS");
 }
 
 }  // namespace vantrel::ui

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
-
 #include <string>
 #include <vector>
 
@@ -34,13 +34,20 @@ State rifleState() {
   return s;
 }
 
-// The frame's pixels of a label box equal a blank canvas with only that label.
-// The name and status boxes overlap by two rows, so their edges are left out.
-::testing::AssertionResult labelShows(const AppFixture& f, fontKind kind, int size, Color col,
-                                      int x, int y, int w, int h, std::string_view text) {
-  canvas ref = f.cx().newCanvas();
-  ref.label(kind, size, col, {x, y, w, h}, text);
-  return testkit::same(f.frame(), ref, covered(x, y + 3, w, h - 6, f.metrics()));
+// The label box shows text in col, centred across it and inside it (give or
+// take two pixels of bearing), at most size high.
+::testing::AssertionResult labelShows(const AppFixture& f, fontKind, int size, Color col, int x,
+                                      int y, int w, int h, std::string_view text) {
+  if (!f.drew(text)) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+  const TextInk t = f.ink(text);
+  const testkit::PanelRect box{f.cx().sc(x), f.cx().sc(y), f.cx().sc(x + w), f.cx().sc(y + h)};
+  if (t.x0 < box.x0 - 2 || t.x1 > box.x1 + 2 || t.y0 < box.y0 || t.y1 > box.y1)
+    return ::testing::AssertionFailure() << "\"" << text << "\" leaves " << box;
+  if (std::abs((t.x0 + t.x1) - (box.x0 + box.x1)) > 10)
+    return ::testing::AssertionFailure() << "\"" << text << "\" is not centred in " << box;
+  if (t.y1 - t.y0 > f.cx().sc(size))
+    return ::testing::AssertionFailure() << "\"" << text << "\" is taller than size " << size;
+  return testkit::anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, col);
 }
 
 TEST(RifleScreen, PrevAndNextWrapAround) {

@@ -108,8 +108,8 @@ void App::windDial(canvas& c, const DialLayout& L) {
     c.label(fontBold, 46, chosen ? white : black, numeral, base::strf("%d", i));
     // Squares off the axes overlap their neighbours at a corner; the region
     // added first (the lower hour) takes a touch there.
-    c.addHit(L.region[i - 1], [this, i] { st.WindClock = i; },
-             base::strf("SHOT:WIND-FROM:%d", i));
+    c.addHit(
+        L.region[i - 1], [this, i] { st.WindClock = i; }, base::strf("SHOT:WIND-FROM:%d", i));
   }
 
   const int cx = L.cx, cy = L.cy;

@@ -44,7 +44,8 @@ struct Panel {
 // it draws to the frame being collected. A measuring one has no raster: it
 // only lays the frame out.
 struct Probed {
-  Probed(const Panel& pn, bool measure) : app(nullptr, {}, "", defaultState(), probing(pn, measure)) {}
+  Probed(const Panel& pn, bool measure)
+      : app(nullptr, {}, "", defaultState(), probing(pn, measure)) {}
   Context probing(const Panel& pn, bool measure) {
     Context cx(pn.w, pn.h);
     cx.SetMeasureOnly(measure);

@@ -80,7 +80,8 @@ void App::stepper(canvas& c, const StepperLayout& L, std::string_view label, std
     const double up = steps[static_cast<std::size_t>(i)];
     const std::string plus = stepLabel(up), minus = stepLabel(-up);
     c.button(
-        L.plus[i], plus, Look::outlined, [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); },
+        L.plus[i], plus, Look::outlined,
+        [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); },
         std::string(name) + ":" + plus);
     c.button(
         L.minus[i], minus, Look::outlined,
@@ -99,8 +100,9 @@ void App::chips(canvas& c, const ChipsLayout& L, std::string_view label,
   const int n = std::min(static_cast<int>(options.size()), L.n);
   for (int i = 0; i < n; ++i) {
     const std::string_view face = options[static_cast<std::size_t>(i)];
-    c.button(L.chip[i], face, i == sel ? Look::primary : Look::outlined, [fn, i] { fn(i); },
-             std::string(name) + ":" + nameOf(face));
+    c.button(
+        L.chip[i], face, i == sel ? Look::primary : Look::outlined, [fn, i] { fn(i); },
+        std::string(name) + ":" + nameOf(face));
   }
 }
 

@@ -82,18 +82,17 @@ PanelRect box(const TextInk& t) { return {t.x0, t.y0, t.x1, t.y1}; }
 ::testing::AssertionResult inkInside(const TextInk& t, PanelRect r) {
   if (t.x0 >= r.x0 - bearing && t.x1 <= r.x1 + bearing && t.y0 >= r.y0 && t.y1 <= r.y1)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << t.text << "\" inked " << box(t) << ", not in "
-                                       << r;
+  return ::testing::AssertionFailure()
+         << "\"" << t.text << "\" inked " << box(t) << ", not in " << r;
 }
 
 // The text is centred across r (within a pixel or two) and inside it.
 ::testing::AssertionResult centredIn(const TextInk& t, PanelRect r) {
   const auto in = inkInside(t, r);
   if (!in) return in;
-  if (std::abs((t.x0 + t.x1) - (r.x0 + r.x1)) <= 10)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << t.text << "\" inked " << box(t)
-                                       << ", not centred in " << r;
+  if (std::abs((t.x0 + t.x1) - (r.x0 + r.x1)) <= 10) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\"" << t.text << "\" inked " << box(t) << ", not centred in " << r;
 }
 
 // A text without descenders stands on its baseline; x is where its pen
@@ -101,8 +100,8 @@ PanelRect box(const TextInk& t) { return {t.x0, t.y0, t.x1, t.y1}; }
 ::testing::AssertionResult standsAt(const TextInk& t, int x, int base, int slack = 6) {
   if (std::abs(t.y1 - base) <= 1 + slack / 6 && t.x0 >= x - bearing && t.x0 <= x + slack)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << t.text << "\" inked " << box(t)
-                                       << ", not from (" << x << ", " << base << ")";
+  return ::testing::AssertionFailure()
+         << "\"" << t.text << "\" inked " << box(t) << ", not from (" << x << ", " << base << ")";
 }
 
 // ---- stepper -----------------------------------------------------------------
@@ -208,8 +207,9 @@ TEST(Chips, EqualWidthsFromX0AndTheChosenOneFilled) {
   const std::string_view options[] = {"0.1 MIL", "0.05 MIL", "1/4 MOA",
                                       "1/8 MOA", "1/2 MOA",  "1 MOA"};
   int tapped = -1;
-  f.app->chips(c, chipsLayout({50, 1700, 1520, 100}, 340, 6), "TURRET CLICK", options, 2,
-               [&](int i) { tapped = i; }, "RIFLE:TURRET-CLICK");
+  f.app->chips(
+      c, chipsLayout({50, 1700, 1520, 100}, 340, 6), "TURRET CLICK", options, 2,
+      [&](int i) { tapped = i; }, "RIFLE:TURRET-CLICK");
 
   ASSERT_EQ(c.hits.size(), 6u);
   const int xs[] = {340, 546, 752, 958, 1164, 1370};
@@ -342,11 +342,11 @@ TEST(ResultBox, AWideValueShrinksWithItsUnitAndWord) {
     const int end = std::max(unit.x1, dir.x1);
     EXPECT_LE(end, cx.sc(k.x + 745 - 24) + bearing) << "24 inside the box";
     EXPECT_GE(end, cx.sc(k.x + 745 - 48)) << "shrunk further than needed";
-    EXPECT_TRUE(standsAt(f.ink(std::string("7 clicks ") + k.direction), cx.sc(k.x + 24),
-                         cx.sc(558)));
+    EXPECT_TRUE(
+        standsAt(f.ink(std::string("7 clicks ") + k.direction), cx.sc(k.x + 24), cx.sc(558)));
     // Nothing but white between the words' end and the frame.
-    EXPECT_TRUE(allOf(c, {cx.sc(k.x + 745 - 24) + 2, cx.sc(320), cx.sc(k.x + 741), cx.sc(646)},
-                      white));
+    EXPECT_TRUE(
+        allOf(c, {cx.sc(k.x + 745 - 24) + 2, cx.sc(320), cx.sc(k.x + 741), cx.sc(646)}, white));
   }
 }
 
@@ -399,12 +399,14 @@ TEST(Row, FourButtonsUnderTheCaption) {
     ASSERT_EQ(c.hits.size(), 4u);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(order[i].face);
-      EXPECT_EQ(rectOf(c.hits[i]), hitRect(order[i].x, 1270, order[i].x + 185, 1270 + b, f.metrics()));
+      EXPECT_EQ(rectOf(c.hits[i]),
+                hitRect(order[i].x, 1270, order[i].x + 185, 1270 + b, f.metrics()));
       f.app->Edit([](State& st) { st.Angle = 58; });
       c.hits[i].fn();
       EXPECT_EQ(f.app->state().Angle, order[i].after);
-      EXPECT_TRUE(centredIn(inkOf(drawn, order[i].face), {cx.sc(order[i].x + 4), cx.sc(1274),
-                                                  cx.sc(order[i].x + 181), cx.sc(1266 + b)}));
+      EXPECT_TRUE(centredIn(
+          inkOf(drawn, order[i].face),
+          {cx.sc(order[i].x + 4), cx.sc(1274), cx.sc(order[i].x + 181), cx.sc(1266 + b)}));
     }
     // The caption from the buttons' left, the value ending at the margin 4 lower.
     EXPECT_TRUE(standsAt(inkOf(drawn, "SHOT ANGLE"), cx.sc(800), cx.sc(1240)));

@@ -145,8 +145,7 @@ TEST_F(simRun, UnknownPanelSizesAreUsageErrorsBeforeAnythingStarts) {
     for (const char* spelling : {"-screen", "--screen"}) {
       ran r = sim({spelling, size}, "quit\n");
       EXPECT_EQ(r.status, 2) << spelling << " " << size << r.err;
-      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("usage: vantrel-sim"), std::string::npos) << r.err;
       EXPECT_EQ(r.out, "") << "nothing started";
     }

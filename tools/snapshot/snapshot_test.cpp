@@ -82,11 +82,11 @@ TEST(SnapshotArgs, NothingToDoAndUnknownPanelsAreUsageErrors) {
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().find("nothing to do"), std::string::npos) << r.error();
   }
-  for (std::string_view size : {"2160x1620", "1696x954", "1000x1000", "10x10", "954x16960", "abc"}) {
+  for (std::string_view size :
+       {"2160x1620", "1696x954", "1000x1000", "10x10", "954x16960", "abc"}) {
     const auto r = parse({"--screen", size, "--regions"});
     ASSERT_FALSE(r.has_value()) << size;
-    EXPECT_NE(r.error().find("1620x2160, 1404x1872 or 954x1696"), std::string::npos)
-        << r.error();
+    EXPECT_NE(r.error().find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.error();
   }
 }
 
