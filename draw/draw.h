@@ -138,7 +138,7 @@ using Action = std::function<void()>;
 
 // A touch region in panel pixels: x0 <= x < x1, y0 <= y < y1. Its name says
 // what it is for in words that stay the same from frame to frame, for tools
-// and tests that list or pick regions; the screens give the scheme.
+// and tests that list or pick regions (the application's scheme is in ui/app.h).
 struct hit {
   int x0, y0, x1, y1;
   Action fn;

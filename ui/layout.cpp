@@ -72,6 +72,7 @@ ResultBoxLayout resultBoxLayout(Rect box) {
   L.content = {box.x + 24, box.y + (box.h - 410) / 2, box.w - 48, 410};
   L.valueBase = L.content.y + 232;
   L.unitRise = 66;
+  L.unitGap = 24;
   L.clicks = textSlot(L.content.x, L.content.y + 318, L.content.w, 52);
   L.note = textSlot(L.content.x, L.content.y + 382, L.content.w, 36);
   return L;

@@ -3,7 +3,7 @@
 // panel from the canvas height. Drawing code and touch regions take their
 // positions from here only. Layouts are drawn for a canvas 2160 high; a
 // taller one spreads the extra height over the tab bar, the button lines and
-// the gaps. Not for use outside ui/ (and its tests).
+// the gaps. The application's own: tools and the display host need none of it.
 #pragma once
 
 #include <array>
@@ -70,6 +70,7 @@ struct ResultBoxLayout {
   Rect content;    // 24 in from the sides, 410 high
   int valueBase;   // the value's baseline, and the direction word's
   int unitRise;    // the unit's baseline above the value's, at the value size 150
+  int unitGap;     // from the value's end to the unit and word, at the value size 150
   TextSlot clicks, note;
 };
 ResultBoxLayout resultBoxLayout(Rect box);

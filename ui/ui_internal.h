@@ -19,9 +19,10 @@ std::string stepLabel(double x);
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // The size of a result box's value when it, its unit and its direction word
-// share room units of width: 150 unless that is too wide.
+// (gap after it at size 150) share room units of width: 150 unless that is
+// too wide.
 int resultSize(const Context& cx, std::string_view value, std::string_view unit,
-               std::string_view dir, int room);
+               std::string_view dir, int room, int gap);
 
 // The part of a region's name a caption or a face gives (see app.h).
 std::string nameOf(std::string_view text);

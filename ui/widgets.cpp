@@ -32,15 +32,15 @@ void bump(double& v, double delta, double quantum, double lo, double hi) {
 // ---- Widgets ---------------------------------------------------------------
 
 // The value is set at 150 with its unit and direction word at 56 beside it,
-// 24 apart. When that runs past room, the three shrink together from those
+// gap apart. When that runs past room, the three shrink together from those
 // sizes, gap included, until it fits; 50 is as small as the value goes.
 int resultSize(const Context& cx, std::string_view value, std::string_view unit,
-               std::string_view dir, int room) {
+               std::string_view dir, int room, int gap) {
   int vs = 150;
   for (; vs > 50; vs -= 2) {
     const int us = 56 * vs / 150;
     const int side = std::max(cx.width(fontBold, us, unit), cx.width(fontBold, us, dir));
-    if (cx.width(fontBold, vs, value) + 24 * vs / 150 + side <= room) break;
+    if (cx.width(fontBold, vs, value) + gap * vs / 150 + side <= room) break;
   }
   return vs;
 }
@@ -119,13 +119,13 @@ void App::resultBox(canvas& c, const ResultBoxLayout& L, std::string_view title,
 
   // No clicks means nothing to dial, whatever the sign of the angle.
   const std::string_view dir = clicks != 0 ? direction : std::string_view();
-  const int vs = resultSize(ctx, value, unit, dir, L.content.w);
+  const int vs = resultSize(ctx, value, unit, dir, L.content.w, L.unitGap);
   const int us = 56 * vs / 150;
   const int x = L.content.x;
   c.text(fontBold, vs, black, x, L.valueBase, value);
   // The unit and the word stand beside the value, the gap and the unit's
   // rise scaled with the value's size.
-  const int side = x + c.width(fontBold, vs, value) + 24 * vs / 150;
+  const int side = x + c.width(fontBold, vs, value) + L.unitGap * vs / 150;
   c.text(fontBold, us, black, side, L.valueBase - L.unitRise * vs / 150, unit);
   c.text(fontBold, us, blue, side, L.valueBase, dir);
   const std::string line = clicks == 1 ? "1 click " + std::string(dir)
