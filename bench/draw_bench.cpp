@@ -52,9 +52,9 @@ BENCHMARK(WidthHeaderLine);
 // A shrink-to-fit button label, stepping down several sizes.
 void LabelShrunk(benchmark::State& state) {
   canvas cv = warmCanvas();
-  cv.label(fontBold, 38, black, 100, 100, 300, 100, "COPY AS NEW CUSTOM LOAD");
+  cv.label(fontBold, 38, black, {100, 100, 300, 100}, "COPY AS NEW CUSTOM LOAD");
   for (auto _ : state) {
-    cv.label(fontBold, 38, black, 100, 100, 300, 100, "COPY AS NEW CUSTOM LOAD");
+    cv.label(fontBold, 38, black, {100, 100, 300, 100}, "COPY AS NEW CUSTOM LOAD");
     benchmark::DoNotOptimize(cv.img.data());
   }
 }
@@ -83,7 +83,7 @@ BENCHMARK(NewCanvasFresh);
 void FillPanelBlue(benchmark::State& state) {
   canvas cv = warmCanvas();
   for (auto _ : state) {
-    cv.fill(0, 0, 1620, 2160, blue);
+    cv.fill({0, 0, 1620, 2160}, blue);
     benchmark::DoNotOptimize(cv.img.data());
   }
 }
@@ -93,7 +93,7 @@ BENCHMARK(FillPanelBlue);
 void FillHalfBlack(benchmark::State& state) {
   canvas cv = warmCanvas();
   for (auto _ : state) {
-    cv.fill(400, 0, 810, 2160, black);
+    cv.fill({400, 0, 810, 2160}, black);
     benchmark::DoNotOptimize(cv.img.data());
   }
 }

@@ -40,10 +40,10 @@ int nearest(double v) {
 canvas Context::newCanvas(std::vector<std::uint8_t> reuse) const {
   canvas cv;
   cv.cx = this;
-  cv.cols = std::max(m.panelW, 0);
-  cv.rows = std::max(m.panelH, 0);
+  cv.cols = measureOnly ? 0 : std::max(m.panelW, 0);
+  cv.rows = measureOnly ? 0 : std::max(m.panelH, 0);
   std::size_t bytes = std::size_t(cv.cols) * std::size_t(cv.rows) * 4;
-  if (reuse.size() == bytes) {
+  if (bytes > 0 && reuse.size() == bytes) {
     // White is all ones, so one memset refills the whole raster in place.
     std::memset(reuse.data(), 0xff, bytes);
     cv.img = std::move(reuse);
@@ -86,44 +86,44 @@ Color canvas::at(int x, int y) const {
   return Color{p[0], p[1], p[2], p[3]};
 }
 
-void canvas::fill(int x, int y, int w, int h, Color c) {
+void canvas::fill(Rect r, Color c) {
   // Sums in double: exact for every int, and free of overflow.
   const double scale = cx->scale();
-  int px0 = nearest(x * scale);
-  int px1 = nearest((double(x) + w) * scale);
-  if (w > 0 && px1 == px0) px1 = px0 + 1;
-  int py0 = nearest(y * scale);
-  int py1 = nearest((double(y) + h) * scale);
-  if (h > 0 && py1 == py0) py1 = py0 + 1;
+  int px0 = nearest(r.x * scale);
+  int px1 = nearest((double(r.x) + r.w) * scale);
+  if (r.w > 0 && px1 == px0) px1 = px0 + 1;
+  int py0 = nearest(r.y * scale);
+  int py1 = nearest((double(r.y) + r.h) * scale);
+  if (r.h > 0 && py1 == py0) py1 = py0 + 1;
   raw(px0, py0, px1, py1, c);
 }
 
-void canvas::box(int x, int y, int w, int h, int t, Color c) {
-  fill(x, y, w, t, c);
-  fill(x, y + h - t, w, t, c);
-  fill(x, y, t, h, c);
-  fill(x + w - t, y, t, h, c);
+void canvas::box(Rect r, int t, Color c) {
+  fill({r.x, r.y, r.w, t}, c);
+  fill({r.x, r.y + r.h - t, r.w, t}, c);
+  fill({r.x, r.y, t, r.h}, c);
+  fill({r.x + r.w - t, r.y, t, r.h}, c);
 }
 
-void canvas::label(fontKind kind, int size, Color c, int x, int y, int w, int h,
-                   std::string_view s) {
-  int fs = fit(kind, size, w - 16, s);
-  textCenter(kind, fs, c, x + w / 2, y + h / 2 + fs * 36 / 100, s);
+void canvas::label(fontKind kind, int size, Color c, Rect r, std::string_view s) {
+  int fs = fit(kind, size, r.w - 16, s);
+  textCenter(kind, fs, c, r.x + r.w / 2, r.y + r.h / 2 + fs * 36 / 100, s);
 }
 
-void canvas::button(int x, int y, int w, int h, std::string_view s, Look look, Action action) {
+void canvas::button(Rect r, std::string_view s, Look look, Action action, std::string name) {
   if (look == Look::primary) {
-    fill(x, y, w, h, blue);
-    label(fontBold, 38, white, x, y, w, h, s);
+    fill(r, blue);
+    label(fontBold, 38, white, r, s);
   } else {
-    box(x, y, w, h, 4, black);
-    label(fontBold, 38, black, x, y, w, h, s);
+    box(r, 4, black);
+    label(fontBold, 38, black, r, s);
   }
-  if (action) addHit(x, y, x + w, y + h, std::move(action));
+  if (action) addHit(r, std::move(action), std::move(name));
 }
 
-void canvas::addHit(int x0, int y0, int x1, int y1, Action action) {
-  hits.push_back(hit{sc(x0), sc(y0), sc(x1), sc(y1), std::move(action)});
+void canvas::addHit(Rect r, Action action, std::string name) {
+  hits.push_back(
+      hit{sc(r.x), sc(r.y), sc(r.x + r.w), sc(r.y + r.h), std::move(action), std::move(name)});
 }
 
 void canvas::disc(int cx, int cy, int r, Color c) {

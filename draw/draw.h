@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/rect.h"
+
 namespace vantrel::draw {
 
 // Nearest integer, halves away from zero.
@@ -117,22 +119,30 @@ class Context {
   // While set, sees every text drawn with this context and the box of its
   // ink; an empty one stops it. For tests of layouts; free while unset.
   void SetTextProbe(std::function<void(const TextInk&)> p);
+  // While on, canvases have no raster (0 x 0 pixels): nothing is drawn, but
+  // every text is still laid out and seen by the probe. For finding out
+  // cheaply what a frame would say.
+  void SetMeasureOnly(bool on) { measureOnly = on; }
 
  private:
   friend struct canvas;  // draws with the glyphs
   Metrics m;
   mutable std::unique_ptr<Fonts> fonts;  // made on first use
   std::function<void(const TextInk&)> probe;
+  bool measureOnly = false;
 };
 
 // ---- Canvas ----------------------------------------------------------------
 
 using Action = std::function<void()>;
 
-// A touch region in panel pixels: x0 <= x < x1, y0 <= y < y1.
+// A touch region in panel pixels: x0 <= x < x1, y0 <= y < y1. Its name says
+// what it is for in words that stay the same from frame to frame, for tools
+// and tests that list or pick regions (the application's scheme is in ui/app.h).
 struct hit {
   int x0, y0, x1, y1;
   Action fn;
+  std::string name;
 };
 
 enum class Look { outlined, primary };
@@ -147,14 +157,17 @@ struct canvas {
   void raw(int x0, int y0, int x1, int y1, Color c);
 
   // Everything below takes logical units.
-  void fill(int x, int y, int w, int h, Color c);
-  void box(int x, int y, int w, int h, int t, Color c);
+  void fill(Rect r, Color c);
+  // A frame of line width t inside r.
+  void box(Rect r, int t, Color c);
   void text(fontKind kind, int size, Color c, int x, int y, std::string_view s);
   void textRight(fontKind kind, int size, Color c, int x, int y, std::string_view s);
   void textCenter(fontKind kind, int size, Color c, int x, int y, std::string_view s);
-  void label(fontKind kind, int size, Color c, int x, int y, int w, int h, std::string_view s);
-  void button(int x, int y, int w, int h, std::string_view s, Look look, Action action = {});
-  void addHit(int x0, int y0, int x1, int y1, Action action);
+  // The text centred in r, shrunk to fit 16 less than its width.
+  void label(fontKind kind, int size, Color c, Rect r, std::string_view s);
+  // Registers r as a region named name when an action is given.
+  void button(Rect r, std::string_view s, Look look, Action action = {}, std::string name = {});
+  void addHit(Rect r, Action action, std::string name = {});
   void disc(int cx, int cy, int r, Color c);
   void line(double x0, double y0, double x1, double y1, int r, Color c);
   void arrow(double x0, double y0, double x1, double y1, int r, Color c);

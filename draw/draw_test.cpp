@@ -17,17 +17,17 @@ namespace vantrel::draw {
 namespace {
 
 using testkit::ink;
-using testkit::Rect;
+using testkit::PanelRect;
 
 // How many pixels of a rectangle have the colour.
-int count(const canvas& cv, Rect r, Color c) {
+int count(const canvas& cv, PanelRect r, Color c) {
   int n = 0;
   for (int y = r.y0; y < r.y1; y++)
     for (int x = r.x0; x < r.x1; x++) n += cv.at(x, y) == c;
   return n;
 }
 
-int area(Rect r) { return (r.x1 - r.x0) * (r.y1 - r.y0); }
+int area(PanelRect r) { return (r.x1 - r.x0) * (r.y1 - r.y0); }
 
 class Big : public ::testing::Test {
  protected:
@@ -91,17 +91,17 @@ TEST_F(Big, ScaleOneIsIdentity) {
 TEST_F(Small, NewCanvasIsWhiteAndEmpty) {
   canvas cv = cx.newCanvas();
   EXPECT_EQ(cv.img.size(), std::size_t(954) * 1696 * 4);
-  EXPECT_EQ(ink(cv), (Rect{0, 0, 0, 0}));
+  EXPECT_EQ(ink(cv), (PanelRect{0, 0, 0, 0}));
   EXPECT_TRUE(cv.hits.empty());
 }
 
 TEST_F(Small, NewCanvasReusesARasterOfTheRightSize) {
   canvas first = cx.newCanvas();
-  first.fill(0, 0, 1620, 100, red);
+  first.fill({0, 0, 1620, 100}, red);
   const std::uint8_t* buffer = first.img.data();
   canvas again = cx.newCanvas(std::move(first.img));
   EXPECT_EQ(again.img.data(), buffer);
-  EXPECT_EQ(ink(again), (Rect{0, 0, 0, 0}));
+  EXPECT_EQ(ink(again), (PanelRect{0, 0, 0, 0}));
 
   canvas resized = cx.newCanvas(std::vector<std::uint8_t>(100, 0));
   EXPECT_EQ(resized.img.size(), std::size_t(954) * 1696 * 4);
@@ -118,7 +118,7 @@ TEST_F(Big, AtOutsideTheRasterIsTransparent) {
 TEST_F(Big, RawOrdersCornersClipsAndReplaces) {
   struct Case {
     int x0, y0, x1, y1;
-    Rect want;
+    PanelRect want;
   };
   const Case cases[] = {
       {5, 8, 10, 20, {5, 8, 10, 20}},
@@ -151,22 +151,22 @@ TEST_F(Big, RawOrdersCornersClipsAndReplaces) {
 
 TEST_F(Big, FillIsTheLogicalRectangle) {
   canvas cv = cx.newCanvas();
-  cv.fill(100, 200, 50, 20, blue);
-  EXPECT_EQ(ink(cv), (Rect{100, 200, 150, 220}));
+  cv.fill({100, 200, 50, 20}, blue);
+  EXPECT_EQ(ink(cv), (PanelRect{100, 200, 150, 220}));
   EXPECT_EQ(count(cv, {100, 200, 150, 220}, blue), 50 * 20);
 
   // A negative size lies on the other side; a zero one draws nothing.
   canvas neg = cx.newCanvas();
-  neg.fill(100, 200, -50, -20, black);
-  neg.fill(300, 300, 0, 40, black);
-  neg.fill(300, 300, 40, 0, black);
-  EXPECT_EQ(ink(neg), (Rect{50, 180, 100, 200}));
+  neg.fill({100, 200, -50, -20}, black);
+  neg.fill({300, 300, 0, 40}, black);
+  neg.fill({300, 300, 40, 0}, black);
+  EXPECT_EQ(ink(neg), (PanelRect{50, 180, 100, 200}));
 }
 
 TEST_F(Small, FillOfARuleCoversTwoRows) {
   canvas cv = cx.newCanvas();
-  cv.fill(50, 212, 1520, 4, black);
-  EXPECT_EQ(ink(cv), (Rect{29, 125, 925, 127}));
+  cv.fill({50, 212, 1520, 4}, black);
+  EXPECT_EQ(ink(cv), (PanelRect{29, 125, 925, 127}));
   EXPECT_EQ(count(cv, {29, 125, 925, 127}, black), (925 - 29) * 2);
 }
 
@@ -176,12 +176,12 @@ TEST_F(Small, ThinFillsNeverVanish) {
   canvas cv = cx.newCanvas();
   for (int x = 0; x < 40; x++) {
     cv = cx.newCanvas(std::move(cv.img));
-    cv.fill(x, 10, 1, 30, black);
-    Rect r = ink(cv);
+    cv.fill({x, 10, 1, 30}, black);
+    PanelRect r = ink(cv);
     EXPECT_EQ(r.x1 - r.x0, 1) << "x " << x;
     EXPECT_EQ(r.x0, cx.sc(x)) << "x " << x;
     cv = cx.newCanvas(std::move(cv.img));
-    cv.fill(10, x, 30, 1, black);
+    cv.fill({10, x, 30, 1}, black);
     r = ink(cv);
     EXPECT_EQ(r.y1 - r.y0, 1) << "y " << x;
   }
@@ -189,8 +189,8 @@ TEST_F(Small, ThinFillsNeverVanish) {
 
 TEST_F(Big, BoxIsFourBandsInside) {
   canvas cv = cx.newCanvas();
-  cv.box(100, 100, 200, 100, 4, black);
-  EXPECT_EQ(ink(cv), (Rect{100, 100, 300, 200}));
+  cv.box({100, 100, 200, 100}, 4, black);
+  EXPECT_EQ(ink(cv), (PanelRect{100, 100, 300, 200}));
   EXPECT_EQ(count(cv, {100, 100, 300, 104}, black), 200 * 4);  // top
   EXPECT_EQ(count(cv, {100, 196, 300, 200}, black), 200 * 4);  // bottom
   EXPECT_EQ(count(cv, {100, 100, 104, 200}, black), 4 * 100);  // left
@@ -201,11 +201,11 @@ TEST_F(Big, BoxIsFourBandsInside) {
 // ---- Discs, lines, arrows ----------------------------------------------------
 
 // The x extent of each painted row of a canvas, top to bottom.
-std::vector<Rect> rows(const canvas& cv) {
-  std::vector<Rect> out;
-  Rect box = ink(cv);
+std::vector<PanelRect> rows(const canvas& cv) {
+  std::vector<PanelRect> out;
+  PanelRect box = ink(cv);
   for (int y = box.y0; y < box.y1; y++) {
-    Rect row{cv.cols, y, 0, y + 1};
+    PanelRect row{cv.cols, y, 0, y + 1};
     for (int x = box.x0; x < box.x1; x++) {
       if (cv.at(x, y) == white) continue;
       row.x0 = std::min(row.x0, x);
@@ -223,7 +223,7 @@ TEST(Disc, RadiusZeroIsOnePixelRound) {
     canvas cv = cx.newCanvas();
     cv.disc(500, 500, 0, black);
     int c = cx.sc(500);
-    std::vector<Rect> want{
+    std::vector<PanelRect> want{
         {c, c - 1, c + 1, c}, {c - 1, c, c + 2, c + 1}, {c, c + 1, c + 1, c + 2}};
     EXPECT_EQ(rows(cv), want) << w;
     EXPECT_EQ(count(cv, ink(cv), black), 5);
@@ -235,7 +235,7 @@ TEST_F(Big, DiscRowsFollowTheCircle) {
   cv.disc(200, 300, 5, red);
   // dx = trunc(sqrt(25 - dy*dy)) for dy = -5..5.
   const int dx[] = {0, 3, 4, 4, 4, 5, 4, 4, 4, 3, 0};
-  std::vector<Rect> want;
+  std::vector<PanelRect> want;
   for (int i = 0; i < 11; i++) want.push_back({200 - dx[i], 295 + i, 201 + dx[i], 296 + i});
   EXPECT_EQ(rows(cv), want);
 }
@@ -243,7 +243,7 @@ TEST_F(Big, DiscRowsFollowTheCircle) {
 TEST_F(Small, DiscIsCentredOnTheScaledPoint) {
   canvas cv = cx.newCanvas();
   cv.disc(1000, 1000, 20, black);  // R = sc(20) = 12, centre sc(1000) = 589
-  EXPECT_EQ(ink(cv), (Rect{577, 577, 602, 602}));
+  EXPECT_EQ(ink(cv), (PanelRect{577, 577, 602, 602}));
 }
 
 TEST_F(Big, LineBetweenEqualPointsIsOneDisc) {
@@ -257,7 +257,7 @@ TEST_F(Big, LineBetweenEqualPointsIsOneDisc) {
 TEST_F(Big, LineRunsFromEndToEnd) {
   canvas cv = cx.newCanvas();
   cv.line(100, 100, 200, 100, 2, black);
-  EXPECT_EQ(ink(cv), (Rect{98, 98, 203, 103}));
+  EXPECT_EQ(ink(cv), (PanelRect{98, 98, 203, 103}));
   EXPECT_EQ(count(cv, {100, 99, 201, 102}, black), 101 * 3);
 
   canvas diag = cx.newCanvas();
@@ -265,20 +265,20 @@ TEST_F(Big, LineRunsFromEndToEnd) {
   EXPECT_EQ(diag.at(11, 20), blue);  // first disc at the nearest points
   EXPECT_EQ(diag.at(111, 120), blue);
   EXPECT_EQ(diag.at(61, 70), blue);
-  EXPECT_EQ(ink(diag), (Rect{10, 19, 113, 122}));
+  EXPECT_EQ(ink(diag), (PanelRect{10, 19, 113, 122}));
 
   // Non-finite ends draw nothing rather than looping or overflowing.
   canvas bad = cx.newCanvas();
   bad.line(0, 0, std::numeric_limits<double>::infinity(), 5, 2, black);
   bad.line(0, 0, std::numeric_limits<double>::quiet_NaN(), 5, 2, black);
-  EXPECT_EQ(ink(bad), (Rect{0, 0, 0, 0}));
+  EXPECT_EQ(ink(bad), (PanelRect{0, 0, 0, 0}));
 }
 
 TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
   canvas cv = cx.newCanvas();
   cv.arrow(100, 500, 400, 500, 4, red);
   // Head length 20 from the tip: the base at x 380 is 12 either side.
-  Rect r = ink(cv);
+  PanelRect r = ink(cv);
   EXPECT_EQ(r.x0, 96);        // the shaft's first disc
   EXPECT_EQ(r.x1, 402);       // the tip's radius-1 disc
   EXPECT_EQ(r.y0, 500 - 13);  // the base stroke plus its disc
@@ -293,12 +293,12 @@ TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
   // Pointing the other way mirrors it.
   canvas back = cx.newCanvas();
   back.arrow(400, 500, 100, 500, 4, red);
-  EXPECT_EQ(ink(back), (Rect{99, 500 - 13, 405, 500 + 14}));
+  EXPECT_EQ(ink(back), (PanelRect{99, 500 - 13, 405, 500 + 14}));
 
   // A zero-length arrow has no direction: only a dot is drawn.
   canvas dot = cx.newCanvas();
   dot.arrow(300, 300, 300, 300, 3, black);
-  EXPECT_EQ(ink(dot), (Rect{297, 297, 304, 304}));
+  EXPECT_EQ(ink(dot), (PanelRect{297, 297, 304, 304}));
 }
 
 // ---- Buttons and touch regions -----------------------------------------------
@@ -306,13 +306,13 @@ TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {
 TEST_F(Small, ButtonRegionIsTheScaledRectangle) {
   int taps = 0;
   canvas cv = cx.newCanvas();
-  cv.button(50, 212, 300, 100, "OK", Look::outlined, [&] { taps++; });
+  cv.button({50, 212, 300, 100}, "OK", Look::outlined, [&] { taps++; });
   ASSERT_EQ(cv.hits.size(), 1u);
   const hit& h = cv.hits[0];
   // 50, 212, 350, 312 scaled by 954/1620.
-  EXPECT_EQ((Rect{h.x0, h.y0, h.x1, h.y1}), (Rect{29, 125, 206, 184}));
+  EXPECT_EQ((PanelRect{h.x0, h.y0, h.x1, h.y1}), (PanelRect{29, 125, 206, 184}));
   // The border lies inside the region, reaching its edges.
-  EXPECT_EQ(ink(cv), (Rect{29, 125, 206, 184}));
+  EXPECT_EQ(ink(cv), (PanelRect{29, 125, 206, 184}));
   EXPECT_EQ(cv.at(29, 150), black);
   EXPECT_EQ(cv.at(205, 150), black);
   h.fn();
@@ -321,11 +321,11 @@ TEST_F(Small, ButtonRegionIsTheScaledRectangle) {
 
 TEST_F(Big, PrimaryButtonIsBlueWithWhiteText) {
   canvas cv = cx.newCanvas();
-  cv.button(100, 100, 400, 120, "GO", Look::primary, [] {});
+  cv.button({100, 100, 400, 120}, "GO", Look::primary, [] {});
   ASSERT_EQ(cv.hits.size(), 1u);
-  EXPECT_EQ((Rect{cv.hits[0].x0, cv.hits[0].y0, cv.hits[0].x1, cv.hits[0].y1}),
-            (Rect{100, 100, 500, 220}));
-  EXPECT_EQ(ink(cv), (Rect{100, 100, 500, 220}));
+  EXPECT_EQ((PanelRect{cv.hits[0].x0, cv.hits[0].y0, cv.hits[0].x1, cv.hits[0].y1}),
+            (PanelRect{100, 100, 500, 220}));
+  EXPECT_EQ(ink(cv), (PanelRect{100, 100, 500, 220}));
   EXPECT_EQ(cv.at(101, 101), blue);
   EXPECT_EQ(cv.at(499, 219), blue);
   EXPECT_GT(count(cv, {250, 130, 350, 190}, white), 100);  // the label
@@ -333,24 +333,24 @@ TEST_F(Big, PrimaryButtonIsBlueWithWhiteText) {
 
 TEST_F(Big, ButtonWithoutActionDrawsButAddsNoRegion) {
   canvas cv = cx.newCanvas();
-  cv.button(100, 100, 400, 120, "INFO", Look::outlined);
-  cv.button(100, 300, 400, 120, "INFO", Look::primary, Action{});
+  cv.button({100, 100, 400, 120}, "INFO", Look::outlined);
+  cv.button({100, 300, 400, 120}, "INFO", Look::primary, Action{});
   EXPECT_TRUE(cv.hits.empty());
-  EXPECT_EQ(ink(cv), (Rect{100, 100, 500, 420}));
+  EXPECT_EQ(ink(cv), (PanelRect{100, 100, 500, 420}));
   EXPECT_GT(count(cv, {200, 120, 400, 200}, black), 100);  // the label
 }
 
 TEST_F(Small, HitsKeepTheirOrderAndScale) {
   std::vector<int> ran;
   canvas cv = cx.newCanvas();
-  cv.addHit(0, 0, 1620, 2880, [&] { ran.push_back(1); });
-  cv.addHit(50, 212, 1370, 300, [&] { ran.push_back(2); });
-  cv.button(0, 0, 100, 100, "X", Look::outlined, [&] { ran.push_back(3); });
+  cv.addHit({0, 0, 1620, 2880}, [&] { ran.push_back(1); });
+  cv.addHit({50, 212, 1320, 88}, [&] { ran.push_back(2); });
+  cv.button({0, 0, 100, 100}, "X", Look::outlined, [&] { ran.push_back(3); });
   ASSERT_EQ(cv.hits.size(), 3u);
-  EXPECT_EQ((Rect{cv.hits[0].x0, cv.hits[0].y0, cv.hits[0].x1, cv.hits[0].y1}),
-            (Rect{0, 0, 954, 1696}));
-  EXPECT_EQ((Rect{cv.hits[1].x0, cv.hits[1].y0, cv.hits[1].x1, cv.hits[1].y1}),
-            (Rect{29, 125, 807, 177}));
+  EXPECT_EQ((PanelRect{cv.hits[0].x0, cv.hits[0].y0, cv.hits[0].x1, cv.hits[0].y1}),
+            (PanelRect{0, 0, 954, 1696}));
+  EXPECT_EQ((PanelRect{cv.hits[1].x0, cv.hits[1].y0, cv.hits[1].x1, cv.hits[1].y1}),
+            (PanelRect{29, 125, 807, 177}));
   for (const hit& h : cv.hits) h.fn();
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }

@@ -35,6 +35,9 @@ struct Glyph {
   int left = 0, top = 0;           // mask offset: right of the pen, above the baseline
   long advance = 0;                // whole pixels, in 1/64 pixel
   std::vector<std::uint8_t> mask;  // w x h coverage, rows top to bottom
+  // The pixels the mask covers at all, relative to it (x1, y1 excluded);
+  // x0 == x1 when it covers none.
+  int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
 };
 
 }  // namespace
@@ -98,6 +101,23 @@ void activate(Face& f) {
 
 long snap(long v) { return (v + 32) & ~63L; }
 
+// Where a glyph's mask has any coverage, found once when the glyph is made
+// so that a text probe costs nothing per glyph drawn.
+void findInk(Glyph& g) {
+  bool any = false;
+  for (int gy = 0; gy < g.h; gy++)
+    for (int gx = 0; gx < g.w; gx++) {
+      if (g.mask[std::size_t(gy) * g.w + gx] == 0) continue;
+      if (!any) {
+        g.inkX0 = g.inkX1 = gx;
+        g.inkY0 = g.inkY1 = gy;
+        any = true;
+      }
+      g.inkX0 = std::min(g.inkX0, gx), g.inkX1 = std::max(g.inkX1, gx + 1);
+      g.inkY0 = std::min(g.inkY0, gy), g.inkY1 = std::max(g.inkY1, gy + 1);
+    }
+}
+
 const Glyph& glyphAt(Fonts& st, Face& f, unsigned index) {
   auto it = f.glyphs.find(index);
   if (it != f.glyphs.end()) return it->second;
@@ -122,6 +142,7 @@ const Glyph& glyphAt(Fonts& st, Face& f, unsigned index) {
       for (int y = 0; y < g.h; y++) {
         std::copy_n(top + y * bm.pitch, g.w, g.mask.data() + std::size_t(y) * g.w);
       }
+      findInk(g);
     }
   }
   return f.glyphs.emplace(index, std::move(g)).first->second;
@@ -265,18 +286,15 @@ int Context::fit(fontKind kind, int size, int maxW, std::string_view text) const
 
 namespace {
 
-// The box of the pixels a glyph mask covers at all, widened into r.
+// The box of the pixels a glyph mask at (x, y) covers at all, widened into r.
 void widen(TextInk& r, const Glyph& g, int x, int y) {
-  for (int gy = 0; gy < g.h; gy++)
-    for (int gx = 0; gx < g.w; gx++) {
-      if (g.mask[std::size_t(gy) * g.w + gx] == 0) continue;
-      if (r.x1 == r.x0) {
-        r.x0 = r.x1 = x + gx;
-        r.y0 = r.y1 = y + gy;
-      }
-      r.x0 = std::min(r.x0, x + gx), r.x1 = std::max(r.x1, x + gx + 1);
-      r.y0 = std::min(r.y0, y + gy), r.y1 = std::max(r.y1, y + gy + 1);
-    }
+  if (g.inkX1 == g.inkX0) return;
+  if (r.x1 == r.x0) {
+    r.x0 = r.x1 = x + g.inkX0;
+    r.y0 = r.y1 = y + g.inkY0;
+  }
+  r.x0 = std::min(r.x0, x + g.inkX0), r.x1 = std::max(r.x1, x + g.inkX1);
+  r.y0 = std::min(r.y0, y + g.inkY0), r.y1 = std::max(r.y1, y + g.inkY1);
 }
 
 }  // namespace

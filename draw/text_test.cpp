@@ -15,10 +15,10 @@ namespace vantrel::draw {
 namespace {
 
 using testkit::ink;
-using testkit::Rect;
+using testkit::PanelRect;
 
 // Pixels of a rectangle darker than mid-grey in red.
-int dark(const canvas& cv, Rect r) {
+int dark(const canvas& cv, PanelRect r) {
   int n = 0;
   for (int y = r.y0; y < r.y1; y++)
     for (int x = r.x0; x < r.x1; x++) n += cv.at(x, y).r < 128;
@@ -91,7 +91,7 @@ TEST_F(BigText, DegenerateSizesStillMakeFaces) {
 TEST_F(BigText, TextSitsOnItsBaseline) {
   canvas cv = cx.newCanvas();
   cv.text(fontBold, 60, black, 100, 300, "HEXAGON");
-  Rect r = ink(cv);
+  PanelRect r = ink(cv);
   EXPECT_GE(r.x0, 100);
   EXPECT_LE(r.x0, 106);
   EXPECT_GE(r.y0, 300 - 50);  // capitals about three quarters of the size
@@ -110,7 +110,7 @@ TEST_F(BigText, TextSitsOnItsBaseline) {
 TEST_F(SmallText, TextStartsAtTheScaledPoint) {
   canvas cv = cx.newCanvas();
   cv.text(fontBold, 60, black, 100, 300, "HEXAGON");  // pen at (59, 177)
-  Rect r = ink(cv);
+  PanelRect r = ink(cv);
   EXPECT_GE(r.x0, 59);
   EXPECT_LE(r.x0, 62);
   EXPECT_GE(r.y1, 176);
@@ -158,7 +158,7 @@ TEST_F(BigText, RightAndCentredText) {
   const char* t = "RIGHT 123";
   canvas cv = cx.newCanvas();
   cv.textRight(fontBold, 60, black, 800, 300, t);
-  Rect r = ink(cv);
+  PanelRect r = ink(cv);
   EXPECT_LE(r.x1, 800);
   EXPECT_GE(r.x1, 800 - 8);
   canvas same = cx.newCanvas();
@@ -213,13 +213,13 @@ TEST_F(BigText, Utf8CharactersAreDecoded) {
   // if their two bytes were drawn as two replacement glyphs.
   canvas cv = cx.newCanvas();
   cv.text(fontBold, 100, black, 100, 400, "°");
-  Rect deg = ink(cv);
+  PanelRect deg = ink(cv);
   EXPECT_LT(deg.y1, 400 - 40);
   EXPECT_GT(deg.y0, 400 - 80);
 
   cv = cx.newCanvas(std::move(cv.img));
   cv.text(fontRegular, 100, black, 100, 400, "·");
-  Rect dot = ink(cv);
+  PanelRect dot = ink(cv);
   EXPECT_GT(dot.y0, 400 - 50);
   EXPECT_LT(dot.y1, 400 - 20);
   EXPECT_LT(dot.x1 - dot.x0, 20);
@@ -251,7 +251,7 @@ TEST_F(BigText, TextIsClippedAtTheEdges) {
   cv.text(fontBold, 150, black, 1560, 2200, "WWW");
   cv.text(fontBold, 150, black, 5000, 5000, "WWW");
   cv.text(fontBold, 150, black, -5000, -5000, "WWW");
-  Rect r = ink(cv);
+  PanelRect r = ink(cv);
   EXPECT_EQ(r.x0, 0);
   EXPECT_EQ(r.y0, 0);
   EXPECT_EQ(r.x1, 1620);
@@ -265,7 +265,7 @@ TEST_F(BigText, CoverageIsBlendedOverThePixels) {
   canvas onWhite = cx.newCanvas();
   onWhite.text(fontRegular, 40, black, 100, 100, s);
   canvas onBlack = cx.newCanvas();
-  onBlack.fill(0, 0, 1620, 200, black);
+  onBlack.fill({0, 0, 1620, 200}, black);
   onBlack.text(fontRegular, 40, white, 100, 100, s);
   canvas blueText = cx.newCanvas();
   blueText.text(fontRegular, 40, blue, 100, 100, s);
@@ -318,24 +318,24 @@ TEST_F(BigText, FitTakesTheFirstSizeThatFits) {
 
 TEST_F(BigText, LabelCentresAndShrinks) {
   canvas a = cx.newCanvas();
-  a.label(fontBold, 38, black, 101, 51, 301, 101, "OK");
+  a.label(fontBold, 38, black, {101, 51, 301, 101}, "OK");
   canvas b = cx.newCanvas();
   b.textCenter(fontBold, 38, black, 101 + 150, 51 + 50 + 13, "OK");
   EXPECT_EQ(a.img, b.img);
 
   a = cx.newCanvas(std::move(a.img));
-  a.label(fontBold, 38, black, 300, 500, 200, 80, longText);
+  a.label(fontBold, 38, black, {300, 500, 200, 80}, longText);
   b = cx.newCanvas(std::move(b.img));
   b.textCenter(fontBold, 18, black, 400, 540 + 6, longText);
   EXPECT_EQ(a.img, b.img);
-  Rect r = ink(a);
+  PanelRect r = ink(a);
   EXPECT_LT(r.x0, 300);  // overflows the box
   EXPECT_GT(r.x1, 500);
 }
 
 TEST_F(SmallText, LabelOfAnOverlongTextIsDrawnAtEighteen) {
   canvas a = cx.newCanvas();
-  a.label(fontRegular, 38, black, 300, 500, 200, 80, longText);
+  a.label(fontRegular, 38, black, {300, 500, 200, 80}, longText);
   canvas b = cx.newCanvas();
   b.textCenter(fontRegular, 18, black, 400, 546, longText);
   EXPECT_EQ(a.img, b.img);
@@ -347,8 +347,8 @@ void drawFrame(canvas& cv) {
   cv.text(fontBold, 34, black, 40, 60, "SHOT  ·  .308 Win 175 gr SMK  ·  59°F");
   cv.textRight(fontMono, 150, black, 1580, 400, "12.35");
   cv.textCenter(fontRegular, 38, blue, 810, 600, "3 o'clock  ·  10 mph");
-  cv.label(fontBold, 60, white, 100, 700, 300, 120, "CALCULATE NOW PLEASE");
-  cv.button(500, 700, 300, 120, "RANGE", Look::primary, [] {});
+  cv.label(fontBold, 60, white, {100, 700, 300, 120}, "CALCULATE NOW PLEASE");
+  cv.button({500, 700, 300, 120}, "RANGE", Look::primary, [] {});
   cv.text(fontMonoBold, 48, red, 40, 1000, "WARNING: SUBSONIC");
 }
 
@@ -395,11 +395,46 @@ TEST(TextProbe, ReportsTheInkOfEachText) {
 
     ASSERT_EQ(seen.size(), 2u) << "an empty text draws nothing to report";
     EXPECT_EQ(seen[0].text, "Wj 0.98");
-    const Rect first = ink(cv, 0, seen[1].y0 - 1);
-    EXPECT_EQ((Rect{seen[0].x0, seen[0].y0, seen[0].x1, seen[0].y1}), first);
+    const PanelRect first = ink(cv, 0, seen[1].y0 - 1);
+    EXPECT_EQ((PanelRect{seen[0].x0, seen[0].y0, seen[0].x1, seen[0].y1}), first);
     EXPECT_EQ(seen[1].text, "past the edge");
     EXPECT_GT(seen[1].x1, w) << "ink beyond the raster still counts";
     EXPECT_EQ(ink(cv, seen[1].y0, seen[1].y1).x0, seen[1].x0);
+  }
+}
+
+// Measuring only, a canvas has no pixels, and the probe sees every text with
+// the very ink it leaves when drawn.
+TEST(TextProbe, MeasuringOnlyReportsTheInkWithoutARaster) {
+  for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
+    SCOPED_TRACE(w);
+    Context cx(w, h);
+    std::vector<TextInk> seen;
+    cx.SetTextProbe([&seen](const TextInk& t) { seen.push_back(t); });
+    const auto draw = [](canvas& cv) {
+      cv.text(fontBold, 60, black, 100, 200, "Wj 0.98");
+      cv.textRight(fontMono, 32, red, 1570, 400, "-1234");
+      cv.label(fontRegular, 38, black, {300, 500, 200, 80}, "a long label that shrinks");
+      cv.fill({0, 0, 1620, 100}, blue);
+    };
+    canvas drawn = cx.newCanvas();
+    draw(drawn);
+    const std::vector<TextInk> want = seen;
+    seen.clear();
+    cx.SetMeasureOnly(true);
+    canvas measured = cx.newCanvas(std::move(drawn.img));
+    EXPECT_EQ(measured.cols, 0);
+    EXPECT_EQ(measured.rows, 0);
+    EXPECT_TRUE(measured.img.empty());
+    draw(measured);
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(seen[i].text, want[i].text);
+      EXPECT_EQ((PanelRect{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1}),
+                (PanelRect{want[i].x0, want[i].y0, want[i].x1, want[i].y1}));
+    }
+    cx.SetMeasureOnly(false);
+    EXPECT_EQ(cx.newCanvas().img.size(), std::size_t(w) * h * 4) << "and back to drawing";
   }
 }
 

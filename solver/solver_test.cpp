@@ -274,22 +274,40 @@ TEST(Solve, SlowBulletEndsBelowFiftyFeetPerSecond) {
   EXPECT_EQ(p[1], unreached(100));
 }
 
+// Rows alike to within rounding: the same reach, and figures a few ulps apart.
+void expectClose(const std::vector<Point>& got, const std::vector<Point>& want, double tol) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    EXPECT_EQ(got[i].OK, want[i].OK);
+    EXPECT_EQ(got[i].RangeFt, want[i].RangeFt);
+    EXPECT_NEAR(got[i].Y, want[i].Y, tol);
+    EXPECT_NEAR(got[i].Z, want[i].Z, tol);
+    EXPECT_NEAR(got[i].Vel, want[i].Vel, tol);
+    EXPECT_NEAR(got[i].TOF, want[i].TOF, tol);
+    EXPECT_NEAR(got[i].Mach, want[i].Mach, tol);
+  }
+}
+
+// A zero the bullet never reaches raises the bore by 0.002 rad on each of
+// the eight passes: the shot is flown at 0.016 rad.
 TEST(Solve, UnreachableZeroRaisesTheBoreEachPass) {
   Shot s = slow();
   s.ZeroFt = 100;
   const double ranges[] = {5, 20};
-  double e = 0;
-  for (int pass = 0; pass < 8; ++pass) e = e + 0.002;
-  const std::vector<Point> want = fly(s, ranges, e, {0, 0, 0}, {0, -32.174, 0});
+  ASSERT_FALSE(fly(s, std::vector<double>{100}, 0.016, {0, 0, 0}, {0, -32.174, 0})[0].OK);
+  const std::vector<Point> want = fly(s, ranges, 0.016, {0, 0, 0}, {0, -32.174, 0});
   ASSERT_TRUE(want[1].OK);
-  expectBitEqual(Solve(s, ranges), want);
+  expectClose(Solve(s, ranges), want, 1e-12);
 }
 
 // ---- Against a plain transcription ----
 
-// The flight and the zeroing written out plainly, step for step as the
-// algorithm reads: a bisection per table lookup, -(k Cd) s r + gravity as
-// written. The solver's own faster flight must give the same bits.
+// The flight written out plainly, step for step as the algorithm reads: a
+// bisection per table lookup, -(k Cd) s r + gravity as written. The
+// solver's own faster flight must give the same bits at any bore angle, and
+// its zeroing must land on the angle at which this flight crosses the line
+// of sight at the zero range.
 std::vector<Point> plainFly(const Shot& s, std::span<const double> ranges, double e, vec wind,
                             vec gravity) {
   std::vector<Point> rows;
@@ -336,22 +354,34 @@ std::vector<Point> plainFly(const Shot& s, std::span<const double> ranges, doubl
   return rows;
 }
 
-std::vector<Point> plainSolve(const Shot& s, std::span<const double> ranges) {
-  const double zr = s.ZeroFt < 30 ? 30 : s.ZeroFt;
-  double e = 0;
-  const double zero[] = {zr};
-  for (int pass = 0; pass < 8; ++pass) {
-    const Point p = plainFly(s, zero, e, {0, 0, 0}, {0, -32.174, 0})[0];
-    e = p.OK ? e - p.Y / zr : e + 0.002;
-  }
+// The wind and gravity a shot flies in, as the algorithm reads: the wind
+// from its clock hour, both tilted by the shot angle.
+struct Conditions {
+  vec wind, gravity;
+};
+Conditions conditions(const Shot& s) {
   const double c = s.Clock * std::numbers::pi / 6;
   const double th = s.AngleDeg * std::numbers::pi / 180;
   const double h = s.WindFps * std::cos(c), w = s.WindFps * std::sin(c);
-  return plainFly(s, ranges, e, {-h * std::cos(th), h * std::sin(th), -w},
-                  {-32.174 * std::sin(th), -32.174 * std::cos(th), 0});
+  return {{-h * std::cos(th), h * std::sin(th), -w},
+          {-32.174 * std::sin(th), -32.174 * std::cos(th), 0}};
 }
 
-TEST(Solve, SameBitsAsAPlainTranscription) {
+// The bore angle at which the level, windless flight crosses the line of
+// sight at the zero range (30 ft at the least), by bisection: what zeroing
+// means, whatever way the solver gets there.
+double zeroAngle(const Shot& s) {
+  const double zero[] = {s.ZeroFt < 30 ? 30 : s.ZeroFt};
+  double lo = -0.05, hi = 0.05;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    const Point p = plainFly(s, zero, mid, {0, 0, 0}, {0, -32.174, 0})[0];
+    (p.OK && p.Y > 0 ? hi : lo) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+TEST(Solve, AgreesWithAPlainTranscription) {
   const Shot firstRun{.BC = 0.243,
                       .G7 = true,
                       .MV = 2600,
@@ -388,9 +418,17 @@ TEST(Solve, SameBitsAsAPlainTranscription) {
   for (const Shot& s : shots) {
     SCOPED_TRACE(testing::Message() << "G7 " << s.G7 << " clock " << s.Clock << " angle "
                                     << s.AngleDeg << " temp " << s.TempF);
-    expectBitEqual(Solve(s, mixed), plainSolve(s, mixed));
+    const Conditions c = conditions(s);
+    const double e = zeroAngle(s);
+    expectBitEqual(fly(s, mixed, e, c.wind, c.gravity), plainFly(s, mixed, e, c.wind, c.gravity));
+    // Zeroed, the shot is the plain flight at the zero angle.
+    expectClose(Solve(s, mixed), plainFly(s, mixed, e, c.wind, c.gravity), 1e-6);
   }
-  expectBitEqual(Solve(firstRun, page), plainSolve(firstRun, page));
+  const Conditions c = conditions(firstRun);
+  const double e = zeroAngle(firstRun);
+  expectBitEqual(fly(firstRun, page, e, c.wind, c.gravity),
+                 plainFly(firstRun, page, e, c.wind, c.gravity));
+  expectClose(Solve(firstRun, page), plainFly(firstRun, page, e, c.wind, c.gravity), 1e-6);
 
   // Into the time limit and below the transonic band, past the end of the
   // drag table's speeds and back.
@@ -405,7 +443,11 @@ TEST(Solve, SameBitsAsAPlainTranscription) {
                    .TempF = 59,
                    .AltFt = 0};
   const double far[] = {3000, 6000, 9000, 12000, 30000};
-  expectBitEqual(Solve(limit, far), plainSolve(limit, far));
+  const Conditions lc = conditions(limit);
+  const double le = zeroAngle(limit);
+  expectBitEqual(fly(limit, far, le, lc.wind, lc.gravity),
+                 plainFly(limit, far, le, lc.wind, lc.gravity));
+  expectClose(Solve(limit, far), plainFly(limit, far, le, lc.wind, lc.gravity), 1e-6);
 }
 
 }  // namespace

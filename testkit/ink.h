@@ -12,22 +12,24 @@ namespace vantrel::testkit {
 
 using namespace vantrel::draw;
 
-struct Rect {
-  int x0, y0, x1, y1;  // panel pixels, x1 and y1 excluded
-  bool operator==(const Rect&) const = default;
+// A rectangle in panel pixels, x0 <= x < x1, y0 <= y < y1 (draw::Rect is
+// logical units, corner and size).
+struct PanelRect {
+  int x0, y0, x1, y1;
+  bool operator==(const PanelRect&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
-  return os << "{" << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1 << "}";
+inline std::ostream& operator<<(std::ostream& os, const PanelRect& r) {
+  return os << "[" << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1 << ")";
 }
 
 // The bounding box of every pixel that is not white in rows y0 to y1
 // (excluded; -1 for the last row); {0,0,0,0} if none.
-inline Rect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
+inline PanelRect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
   if (y1 < 0) y1 = cv.rows;
   const std::size_t stride = std::size_t(cv.cols) * 4;
   const std::vector<std::uint8_t> blank(stride, 0xff);
-  Rect r{cv.cols, cv.rows, 0, 0};
+  PanelRect r{cv.cols, cv.rows, 0, 0};
   for (int y = y0; y < y1; y++) {
     const std::uint8_t* row = cv.img.data() + std::size_t(y) * stride;
     if (std::memcmp(row, blank.data(), stride) == 0) continue;
@@ -36,7 +38,7 @@ inline Rect ink(const canvas& cv, int y0 = 0, int y1 = -1) {
     while (cv.at(last, y) == white) last--;
     r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
   }
-  return r.x1 == 0 ? Rect{0, 0, 0, 0} : r;
+  return r.x1 == 0 ? PanelRect{0, 0, 0, 0} : r;
 }
 
 }  // namespace vantrel::testkit

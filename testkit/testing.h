@@ -7,19 +7,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/draw.h"
 #include "model/state.h"
+#include "testkit/ink.h"
 #include "testkit/scratch.h"
 #include "ui/app.h"
 
@@ -83,30 +87,62 @@ class TempConfigHome {
 
 // ---- Application over a given state ----------------------------------------
 
+// The last of texts drawn as s; fails the test when there is none.
+inline TextInk inkOf(const std::vector<TextInk>& texts, std::string_view s) {
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+    if (it->text == s) return *it;
+  ADD_FAILURE() << "\"" << s << "\" was not drawn";
+  return {};
+}
+
 // A recording display and an application on a width x height panel over st
 // that is never saved (empty path). The first frame is shown, so regions()
-// and display.frame are ready; display.presents is 1 afterwards.
+// and display.frame are ready; display.presents is 1 afterwards. Its drawing
+// context reports every text it draws, with where the ink went, to texts.
 struct AppFixture {
   AppFixture(State st = defaultState(), int width = 1620, int height = 2160,
              std::function<void()> onExit = {})
       : app(std::make_unique<App>(&display, std::move(onExit), std::string(), std::move(st),
-                                  Context(width, height))) {
+                                  probing(width, height))) {
     app->Show();
   }
 
   // A tap at a logical point, converted to panel pixels as the primitives do.
-  void tap(int x, int y) { app->Touch(cx().sc(x), cx().sc(y)); }
+  void tap(int x, int y) {
+    texts.clear();
+    app->Touch(cx().sc(x), cx().sc(y));
+  }
   Frame frame() const { return {display.frame, display.w}; }
   const State& state() const { return app->state(); }
   // Changes the state as App::Edit does: the regions follow the change.
-  void edit(const std::function<void(State&)>& change) { app->Edit(change); }
+  void edit(const std::function<void(State&)>& change) {
+    texts.clear();
+    app->Edit(change);
+  }
   const std::vector<hit>& regions() const { return app->regions(); }
   // The application's drawing context: its metrics and fonts.
   const Context& cx() const { return app->context(); }
   const Metrics& metrics() const { return cx().metrics(); }
 
+  // The last text drawn as s since the last tap or edit; fails the test when
+  // there is none.
+  TextInk ink(std::string_view s) const { return inkOf(texts, s); }
+  bool drew(std::string_view s) const {
+    for (const TextInk& t : texts)
+      if (t.text == s) return true;
+    return false;
+  }
+
   RecordingDisplay display;
+  std::vector<TextInk> texts;  // drawn since the last tap or edit (or the start)
   std::unique_ptr<App> app;
+
+ private:
+  Context probing(int width, int height) {
+    Context c(width, height);
+    c.SetTextProbe([this](const TextInk& t) { texts.push_back(t); });
+    return c;
+  }
 };
 
 // A tap at a logical point of any application, in panel pixels.
@@ -114,25 +150,14 @@ inline void tap(App& a, int x, int y) { a.Touch(a.context().sc(x), a.context().s
 
 // ---- Pixels ----------------------------------------------------------------
 
-// A rectangle in panel pixels, x0 <= x < x1, y0 <= y < y1.
-struct PanelRect {
-  int x0, y0, x1, y1;
-  bool operator==(const PanelRect&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const PanelRect& r) {
-  return os << "[" << r.x0 << "," << r.y0 << " .. " << r.x1 << "," << r.y1 << ")";
-}
-
-// The panel pixels that fill (x, y, w, h) covers, for w, h > 0, on a panel
-// with the given metrics (by default 1620 x 2160, where the scale is 1).
-inline PanelRect fillRect(int x, int y, int w, int h, const Metrics& m = {}) {
-  const double scale = m.scale;
-  PanelRect r{nearest(x * scale), nearest(y * scale), nearest((x + w) * scale),
-              nearest((y + h) * scale)};
-  if (r.x1 == r.x0) r.x1 = r.x0 + 1;
-  if (r.y1 == r.y0) r.y1 = r.y0 + 1;
-  return r;
+// The panel pixels that lie wholly inside the logical rectangle (x, y, w, h)
+// on a panel with the given metrics (by default 1620 x 2160, where the scale
+// is 1): a fill of it covers them whichever way it rounds its edges. Empty
+// when the rectangle is thinner than a pixel.
+inline PanelRect covered(int x, int y, int w, int h, const Metrics& m = {}) {
+  const auto in = [&](int v) { return static_cast<int>(std::ceil(v * m.scale - 1e-9)); };
+  const auto out = [&](int v) { return static_cast<int>(std::floor(v * m.scale + 1e-9)); };
+  return {in(x), in(y), out(x + w), out(y + h)};
 }
 
 // The panel rectangle of a touch region added with logical corners.
@@ -155,8 +180,9 @@ inline int count(Frame img, PanelRect r, Color c) {
   return n;
 }
 
-// Every pixel of r has colour c.
+// Every pixel of r has colour c; r must hold a pixel.
 inline ::testing::AssertionResult allOf(Frame img, PanelRect r, Color c) {
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return ::testing::AssertionFailure() << r << " is empty";
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x) {
       const Color p = pixel(img, x, y);

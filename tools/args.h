@@ -22,7 +22,7 @@ struct optionWord {
 // "--", or a dash followed by a digit (a negative number).
 std::optional<optionWord> readOption(std::string_view word);
 
-// "1620x2160, 1404x1872, 954x1696 or 1696x954".
+// "1620x2160, 1404x1872 or 954x1696".
 std::string panelList();
 
 // A WxH text naming one of the known panels; anything else, or a malformed

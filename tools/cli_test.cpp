@@ -33,12 +33,12 @@ TEST(SnapshotTool, NothingToDoIsAUsageError) {
 TEST(SnapshotTool, OnlyKnownPanelsInEitherSpelling) {
   tempDir d;
   for (const char* spelling : {"-screen", "--screen"}) {
-    for (const char* size : {"2160x1620", "1000x1000", "954x16960", "abc"}) {
+    // 1696x954 is no panel of the server's: a client asking for it gets 1620x2160.
+    for (const char* size : {"2160x1620", "1696x954", "1000x1000", "954x16960", "abc"}) {
       const std::string png = d.path + "/never.png";
       ran r = snapshot({spelling, size, "--png", png});
       EXPECT_EQ(r.status, 2) << spelling << " " << size;
-      EXPECT_NE(r.err.find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(png));
     }
     const std::string png = d.path + "/move.png";

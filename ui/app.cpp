@@ -7,20 +7,16 @@
 
 namespace vantrel::ui {
 
-// ---- Layout heights --------------------------------------------------------
-
-// Layouts are drawn for a 2160-high canvas; a taller one spreads its extra
-// height over the tab bar and the button lines.
-int extra(const Context& cx) { return cx.logicalH() - 2160; }
-int tabH(const Context& cx) { return 130 + extra(cx) / 8; }
-int btnH(const Context& cx) { return 100 + extra(cx) / 16; }
-
 const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"};
 
 // ---- Application object ----------------------------------------------------
 
 App::App(Display* display, std::function<void()> exitFn, Context drawing)
-    : ctx(std::move(drawing)), path(statePath()), disp(display), onExit(std::move(exitFn)) {
+    : ctx(std::move(drawing)),
+      lay(ctx),
+      path(statePath()),
+      disp(display),
+      onExit(std::move(exitFn)) {
   Loaded l = openState(path);
   st = std::move(l.St);
   guard.Keep = l.Keep;
@@ -34,6 +30,7 @@ App::App(Display* display, std::function<void()> exitFn, Context drawing)
 App::App(Display* display, std::function<void()> exitFn, std::string file, State initial,
          Context drawing)
     : ctx(std::move(drawing)),
+      lay(ctx),
       st(std::move(initial)),
       path(std::move(file)),
       disp(display),
@@ -146,22 +143,19 @@ std::span<const std::uint8_t> App::Render() {
 // The active tab is a black block with a white name; a thin separator stands
 // only between two inactive tabs, since the block already marks its edges.
 void App::tabBar(canvas& c) {
-  const int H = ctx.logicalH();
-  const int th = tabH(ctx);
-  const int y0 = H - th;
-  c.fill(0, y0, 1620, 4, black);
-  const int n = static_cast<int>(tabNames.size());
-  const int tw = 1620 / n;
-  for (int i = 0; i < n; ++i) {
-    const int x = i * tw;
+  const ShellLayout& L = lay.shell;
+  c.fill(L.barRule, black);
+  for (int i = 0; i < static_cast<int>(tabNames.size()); ++i) {
+    const Rect& tab = L.tab[i];
     if (i == st.Tab) {
-      c.fill(x, y0, tw, th, black);
-      c.label(fontBold, 44, white, x, y0, tw, th, tabNames[i]);
+      c.fill(tab, black);
+      c.label(fontBold, 44, white, tab, tabNames[i]);
     } else {
-      c.label(fontBold, 44, black, x, y0, tw, th, tabNames[i]);
-      if (i > 0 && i - 1 != st.Tab) c.fill(x, y0 + 25, 3, th - 50, black);
+      c.label(fontBold, 44, black, tab, tabNames[i]);
+      if (i > 0 && i - 1 != st.Tab) c.fill(L.separator[i], black);
     }
-    c.addHit(x, y0, x + tw, H, [this, i] { st.Tab = i; });
+    c.addHit(
+        tab, [this, i] { st.Tab = i; }, "TAB:" + nameOf(tabNames[i]));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "draw/draw.h"
 #include "model/state.h"
 #include "ui/display.h"
+#include "ui/layout.h"
 
 namespace vantrel::ui {
 
@@ -25,6 +26,22 @@ using namespace vantrel::draw;
 
 // The tabs' captions, left to right.
 extern const std::array<const char*, 4> tabNames;
+
+// Touch regions are named for what they show, so that a tool or a test can
+// pick one without its coordinates: words upper case, blanks as "-", a text
+// cut before " (" or " ·" and without a final ".", parts joined by ":".
+//   EXIT                      the header's button
+//   TAB:SHOT, TAB:RANGE-CARD  the tab bar
+//   SCREEN:CAPTION:FACE       a stepper, row or chip button: SHOT:RANGE:+25,
+//                             SHOT:ALTITUDE:-1000, RIFLE:DRAG-MODEL:G7,
+//                             RIFLE:TURRET-CLICK:1/4-MOA, RIFLE:UNITS:YD
+//   SHOT:WIND-FROM:3          the dial's hours, 1 to 12
+//   CARD:STEP:50, CARD:CLOSER, CARD:FARTHER, CARD:LINE:1 (from the top)
+//   RIFLE:PREV, RIFLE:NEXT, RIFLE:COPY, RIFLE:DELETE, RIFLE:RESET
+//   LOAD:REMOVE:1 (by line number), LOAD:NEW-CHARGE:+0.1,
+//   LOAD:NEW-VELOCITY:+5, LOAD:ADD-POINT, LOAD:CHARGE-IN-USE:+0.5,
+//   LOAD:USE-TABLE
+// A name is unique within a frame.
 
 // ---- Widgets -----------------------------------------------------------------
 
@@ -79,17 +96,23 @@ class App {
   std::span<const std::uint8_t> RenderFrame();
 
   // ---- Widgets (draw and register regions on the frame's canvas) ----------
-  void stepper(canvas& c, int y, std::string_view label, std::string_view sub,
-               std::string_view value, std::span<const double> steps, Field v, double lo,
-               double hi);
-  void chips(canvas& c, int y, std::string_view label, int x0,
-             std::span<const std::string_view> options, int sel, std::function<void(int)> fn);
-  void resultBox(canvas& c, int x, int y, int w, int h, std::string_view title,
+  // Region names are name, ":" and the button's face.
+  void stepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
+               std::string_view value, std::span<const double> steps, Field v, double lo, double hi,
+               std::string_view name);
+  // Region names are name, ":" and nameOf the option.
+  void chips(canvas& c, const ChipsLayout& L, std::string_view label,
+             std::span<const std::string_view> options, int sel, std::function<void(int)> fn,
+             std::string_view name);
+  void resultBox(canvas& c, const ResultBoxLayout& L, std::string_view title,
                  std::string_view value, std::string_view unit, std::int64_t clicks, bool reached,
                  std::string_view direction, std::string_view note);
-  void stat(canvas& c, int x, int w, int y, std::string_view title, std::string_view value,
+  void stat(canvas& c, const StatLayout& L, std::string_view title, std::string_view value,
             std::string_view note);
-  void drawRow(canvas& c, const row& r, int y);
+  void drawRow(canvas& c, const row& r, const RowLayout& L, std::string_view name);
+
+  // The layouts of this panel.
+  const Layouts& layouts() const { return lay; }
 
  private:
   void present();
@@ -100,13 +123,14 @@ class App {
 
   // Screens, one per tab.
   void shotScreen(canvas& c);
-  void windDial(canvas& c, int cx, int cy, int captionY);
+  void windDial(canvas& c, const DialLayout& L);
   void cardScreen(canvas& c);
   void rifleScreen(canvas& c);
   void loadScreen(canvas& c);
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs
+  Layouts lay;  // where everything goes on this panel
   State st;
   std::string path;
   SaveGuard guard;      // refuses saves over a file that could not be read

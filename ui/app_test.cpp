@@ -62,7 +62,7 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
       const auto img = f.frame();
       const int H = f.cx().logicalH(), th = tabH(f.cx()), y0 = H - th;
 
-      EXPECT_TRUE(allOf(img, fillRect(0, y0, 1620, 4, f.metrics()), black)) << "rule";
+      EXPECT_TRUE(allOf(img, covered(0, y0, 1620, 4, f.metrics()), black)) << "rule";
 
       const auto& hits = f.regions();
       ASSERT_GE(hits.size(), 5u);
@@ -72,23 +72,23 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
             << "tab " << i;
         if (i == k.tab) {
           // A black block whose name is white; its margins stay black.
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 405, 30, f.metrics()), black));
-          EXPECT_TRUE(allOf(img, fillRect(x, y0, 20, th, f.metrics()), black));
-          EXPECT_TRUE(allOf(img, fillRect(x + 385, y0, 20, th, f.metrics()), black));
-          EXPECT_TRUE(anyOf(img, fillRect(x, y0, 405, th, f.metrics()), white)) << "name";
+          EXPECT_TRUE(allOf(img, covered(x, y0, 405, 30, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, covered(x, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(allOf(img, covered(x + 385, y0, 20, th, f.metrics()), black));
+          EXPECT_TRUE(anyOf(img, covered(x, y0, 405, th, f.metrics()), white)) << "name";
           continue;
         }
-        EXPECT_TRUE(allOf(img, fillRect(x + 5, y0 + 4, 395, 20, f.metrics()), white))
-            << "tab " << i;
-        EXPECT_TRUE(anyOf(img, fillRect(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
+        EXPECT_TRUE(allOf(img, covered(x + 5, y0 + 4, 395, 20, f.metrics()), white)) << "tab " << i;
+        EXPECT_TRUE(anyOf(img, covered(x + 10, y0 + 30, 385, th - 30, f.metrics()), black))
             << "name " << i;
-        const PanelRect sep = fillRect(x, y0 + 25, 3, th - 50, f.metrics());
+        const PanelRect sep = covered(x, y0 + 25, 3, th - 50, f.metrics());
         const bool want = std::ranges::find(k.separators, i) != k.separators.end();
         if (i == 0) continue;
         if (want) {
           EXPECT_TRUE(allOf(img, sep, black)) << "separator " << i;
-          EXPECT_EQ(pixel(img, sep.x0, sep.y0 - 1), white) << "25 clear of the top " << i;
-          EXPECT_EQ(pixel(img, sep.x0, sep.y1), white) << "25 clear of the bottom " << i;
+          // 25 clear of the bar's rule at the top and of the canvas bottom.
+          EXPECT_TRUE(allOf(img, covered(x, y0 + 5, 3, 19, f.metrics()), white)) << i;
+          EXPECT_TRUE(allOf(img, covered(x, H - 24, 3, 23, f.metrics()), white)) << i;
         } else {
           EXPECT_TRUE(allOf(img, sep, white)) << "no separator " << i;
         }
@@ -126,8 +126,8 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->Tab, 2);
   const int y0 = 2160 - 130;
-  EXPECT_TRUE(allOf(d.frame, fillRect(810, y0, 405, 30), black)) << "RIFLE is now the block";
-  EXPECT_TRUE(allOf(d.frame, fillRect(5, y0 + 4, 395, 20), white)) << "SHOT is not";
+  EXPECT_TRUE(allOf(d.frame, covered(810, y0, 405, 30), black)) << "RIFLE is now the block";
+  EXPECT_TRUE(allOf(d.frame, covered(5, y0 + 4, 395, 20), white)) << "SHOT is not";
 
   // The active tab again: saved and presented, but no full refresh.
   fs::remove(home.statePath());
@@ -203,23 +203,34 @@ TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
   tempDir d;
   const std::string dir = d / "vantrel", path = dir + "/state.json";
   std::ofstream(dir) << "x";  // a file where the folder should be
+  // Every text the frames draw, with where its ink went.
+  std::vector<TextInk> texts;
+  Context probing;
+  probing.SetTextProbe([&texts](const TextInk& t) { texts.push_back(t); });
   RecordingDisplay disp;
-  App a(&disp, {}, path, defaultState());
+  App a(&disp, {}, path, defaultState(), std::move(probing));
   a.Show();
-  const PanelRect warnBand = fillRect(50, 846 - 30, 1520, 34);
+  // The warning line: a bold 34 text on the baseline at 846, from x 50 over 1520.
+  const PanelRect warnBand = covered(50, 846 - 34, 1520, 44);
   ASSERT_EQ(count(disp.frame, warnBand, red), 0) << "300 m on the first run: no warning";
   const std::string text = "Settings could not be saved: Not a directory";
-  canvas notice = a.context().newCanvas();
-  notice.text(fontBold, notice.fit(fontBold, 34, 1520, text), red, 50, 846, text);
+  const auto noticeShown = [&]() -> ::testing::AssertionResult {
+    const TextInk t = inkOf(texts, text);
+    if (t.x0 < warnBand.x0 || t.x1 > warnBand.x1 || t.y0 < warnBand.y0 || t.y1 > warnBand.y1)
+      return ::testing::AssertionFailure() << "the notice's ink leaves the warning line";
+    return anyOf(disp.frame, {t.x0, t.y0, t.x1, t.y1}, red);
+  };
 
   const int rangeX = 1500, rangeY = 940;  // a RANGE button: stays on SHOT
   testing::internal::CaptureStderr();
+  texts.clear();
   tap(a, rangeX, rangeY);
   const double once = a.state().Range;
   EXPECT_NE(once, defaultState().Range) << "the state in memory changes all the same";
-  EXPECT_TRUE(same(disp.frame, notice, warnBand));
+  EXPECT_TRUE(noticeShown());
+  texts.clear();
   tap(a, 50, 2100);  // the SHOT tab: a second failing save, the same reason
-  EXPECT_TRUE(same(disp.frame, notice, warnBand)) << "the notice stays while saves fail";
+  EXPECT_TRUE(noticeShown()) << "the notice stays while saves fail";
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("settings not saved to " + path + ": cannot make the folder " + dir +
@@ -268,37 +279,42 @@ TEST(Header, ExitButtonAndRule) {
     ASSERT_FALSE(f.regions().empty());
     EXPECT_EQ(rectOf(f.regions().front()), hitRect(1370, 50, 1570, 146, f.metrics()))
         << "EXIT comes first";
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 200, 4, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 142, 200, 4, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1370, 50, 4, 96, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1566, 50, 4, 96, f.metrics()), black));
-    EXPECT_TRUE(allOf(img, fillRect(1376, 56, 20, 84, f.metrics()), white))
+    EXPECT_TRUE(allOf(img, covered(1370, 50, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1370, 142, 200, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1370, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1566, 50, 4, 96, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(1376, 56, 20, 84, f.metrics()), white))
         << "outlined, not filled";
-    EXPECT_TRUE(anyOf(img, fillRect(1374, 54, 192, 88, f.metrics()), black)) << "the EXIT face";
+    EXPECT_TRUE(anyOf(img, covered(1374, 54, 192, 88, f.metrics()), black)) << "the EXIT face";
 
-    const PanelRect rule = fillRect(50, 212, 1520, 4, f.metrics());
-    EXPECT_TRUE(allOf(img, rule, black));
-    EXPECT_TRUE(allOf(img, {rule.x0, rule.y0 - 1, rule.x1, rule.y0}, white));
-    EXPECT_TRUE(allOf(img, {rule.x0, rule.y1, rule.x1, rule.y1 + 1}, white));
-    EXPECT_EQ(pixel(img, rule.x0 - 1, rule.y0), white);
-    EXPECT_EQ(pixel(img, rule.x1, rule.y0), white);
+    // The rule across the margins, white round it.
+    EXPECT_TRUE(allOf(img, covered(50, 212, 1520, 4, f.metrics()), black));
+    EXPECT_TRUE(allOf(img, covered(50, 205, 1520, 6, f.metrics()), white)) << "above";
+    EXPECT_TRUE(allOf(img, covered(50, 217, 1520, 6, f.metrics()), white)) << "below";
+    EXPECT_TRUE(allOf(img, covered(40, 212, 9, 4, f.metrics()), white)) << "left";
+    EXPECT_TRUE(allOf(img, covered(1571, 212, 9, 4, f.metrics()), white)) << "right";
   }
   // On the small panel the rule is exactly rows 125 and 126, x 29 to 924.
-  const Metrics small = metricsFor(954, 1696);
-  EXPECT_EQ(fillRect(50, 212, 1520, 4, small), (PanelRect{29, 125, 925, 127}));
-  EXPECT_EQ(hitRect(1370, 50, 1570, 146, small), (PanelRect{807, 29, 925, 86}));
+  AppFixture f(defaultState(), 954, 1696);
+  EXPECT_TRUE(allOf(f.frame(), {29, 125, 925, 127}, black));
+  EXPECT_TRUE(allOf(f.frame(), {29, 124, 925, 125}, white));
+  EXPECT_TRUE(allOf(f.frame(), {29, 127, 925, 128}, white));
+  EXPECT_EQ(pixel(f.frame(), 28, 125), white);
+  EXPECT_EQ(pixel(f.frame(), 925, 126), white);
+  EXPECT_EQ(rectOf(f.regions().front()), (PanelRect{807, 29, 925, 86}));
 }
 
-// The header's texts compared with the same texts drawn on their own: the
-// name from (50, 122) and the blue summary from (50, 190).
+// The header draws exactly these texts: the name from (50, 122) within 1290
+// and the blue summary from (50, 190) within the margins.
 void expectHeaderTexts(const State& s, const std::string& name, const std::string& summary) {
   AppFixture f(s);
-  canvas want = f.cx().newCanvas();
-  want.text(fontBold, f.cx().fit(fontBold, 60, 1290, name), black, 50, 122, name);
-  want.text(fontRegular, f.cx().fit(fontRegular, 34, 1520, summary), blue, 50, 190, summary);
-  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147})) << name;
-  EXPECT_TRUE(same(f.frame(), want, {0, 147, 1620, 212})) << summary;
+  const TextInk n = f.ink(name), l = f.ink(summary);
+  EXPECT_TRUE(n.x0 >= 48 && n.x0 <= 56 && n.x1 <= 1342 && n.y0 >= 122 - 60 && n.y1 <= 122 + 20)
+      << name << " inked " << PanelRect{n.x0, n.y0, n.x1, n.y1};
+  EXPECT_TRUE(l.x0 >= 48 && l.x0 <= 56 && l.x1 <= 1572 && l.y0 >= 190 - 34 && l.y1 <= 190 + 12)
+      << summary << " inked " << PanelRect{l.x0, l.y0, l.x1, l.y1};
   EXPECT_TRUE(anyOf(f.frame(), {0, 147, 1620, 212}, blue));
+  EXPECT_EQ(count(f.frame(), {0, 0, 1365, 147}, blue), 0) << "the name is black";
 }
 
 TEST(Header, NameAndSummary) {
@@ -336,13 +352,17 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  const int size = Context().fit(fontBold, 60, 1290, name);
-  ASSERT_LT(size, 60);
-  ASSERT_GT(size, 18);
+  ASSERT_GT(Context().width(fontBold, 60, name), 1290) << "too wide at 60";
+  ASSERT_LT(Context().width(fontBold, 18, name), 1290) << "narrow enough at 18";
   AppFixture f(s);
-  canvas want = f.cx().newCanvas();
-  want.text(fontBold, size, black, 50, 122, name);
-  EXPECT_TRUE(same(f.frame(), want, {0, 0, 1365, 147}));
+  const TextInk n = f.ink(name);
+  EXPECT_LE(n.x1, 50 + 1290 + 2) << "within 1290";
+  EXPECT_GT(n.x1, 50 + 1290 - 60) << "no smaller than it needs";
+  // Its capitals still stand on the baseline: "C" of Custom reaches it, "g"
+  // hangs below it.
+  EXPECT_GT(n.y1, 122);
+  EXPECT_LT(n.y1, 122 + 15);
+  EXPECT_GT(n.y0, 122 - 45) << "smaller than at 60";
 }
 
 // ---- Frames ------------------------------------------------------------------

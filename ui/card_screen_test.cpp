@@ -52,11 +52,11 @@ TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
   const auto img = f.frame();
 
   // Header band: blue above the header texts and left of the RANGE column.
-  EXPECT_TRUE(allOf(img, fillRect(50, g.bandY, 1520, 8), blue));
-  EXPECT_TRUE(allOf(img, fillRect(50, g.bandY, 20, 84), blue));
+  EXPECT_TRUE(allOf(img, covered(50, g.bandY, 1520, 8), blue));
+  EXPECT_TRUE(allOf(img, covered(50, g.bandY, 20, 84), blue));
   EXPECT_EQ(pixel(img, 60, g.bandY - 1), white);
   EXPECT_EQ(pixel(img, 60, g.bandY + 84), white);
-  EXPECT_TRUE(anyOf(img, fillRect(50, g.bandY, 1520, 84), white));  // the header texts
+  EXPECT_TRUE(anyOf(img, covered(50, g.bandY, 1520, 84), white));  // the header texts
 
   // One region per line, back to back, each with a rule above it but the first.
   const auto lines = lineRegions(f.regions(), f.cx());
@@ -65,14 +65,14 @@ TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
     const int top = g.bandY + 84 + k * g.pitch;
     EXPECT_EQ(lines[k], hitRect(50, top, 1570, top + g.pitch)) << k;
     if (k > 0) {
-      EXPECT_TRUE(allOf(img, fillRect(50, top, 1520, 1), black)) << k;
+      EXPECT_TRUE(allOf(img, covered(50, top, 1520, 1), black)) << k;
     }
     EXPECT_EQ(pixel(img, 1000, top + 1), white) << k;
     // Every line shows at least its range (in black or, past Mach 1.2, red).
-    const PanelRect rangeCell = fillRect(60, top + 4, 120, g.pitch - 8);
+    const PanelRect rangeCell = covered(60, top + 4, 120, g.pitch - 8);
     EXPECT_TRUE(anyOf(img, rangeCell, black) || anyOf(img, rangeCell, red)) << k;
   }
-  EXPECT_TRUE(anyOf(img, fillRect(50, g.footerY - 20, 400, 20), black));
+  EXPECT_TRUE(anyOf(img, covered(50, g.footerY - 20, 400, 20), black));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, CardLayoutTest,
@@ -109,7 +109,7 @@ TEST(CardScreen, LineTapCarriesItsRangeToShot) {
     EXPECT_EQ(f.state().Tab, 0);
     // The SHOT frame goes out first, then one deep refresh for the tab change.
     EXPECT_EQ(f.display.calls, "PPD");
-    EXPECT_TRUE(allOf(f.frame(), fillRect(450, 240, 345, 76), blue));  // ELEVATION band
+    EXPECT_TRUE(allOf(f.frame(), covered(450, 240, 345, 76), blue));  // ELEVATION band
   }
 }
 
@@ -130,7 +130,7 @@ TEST(CardScreen, PagingAndStepButtons) {
   EXPECT_EQ(f.state().CardStep, 25);
   EXPECT_EQ(f.state().CardPage, 0);
   const auto img = f.frame();
-  EXPECT_TRUE(allOf(img, fillRect(350, 298, 20, 20), blue));
+  EXPECT_TRUE(allOf(img, covered(350, 298, 20, 20), blue));
   EXPECT_EQ(pixel(img, 520 + 1, 298 + 1), black);  // 50 is outlined again
   EXPECT_EQ(pixel(img, 520 + 10, 298 + 10), white);
   EXPECT_EQ(f.display.deepRefreshes, 0);
@@ -140,9 +140,9 @@ TEST(CardScreen, PagingAndStepButtons) {
 
 TEST(CardScreen, TheCurrentRangeIsFramedAndBold) {
   // Line 5 of step 50, page 0, is 300.
-  const PanelRect frameTop = fillRect(50, lineTop(5) + 2, 1520, 4);
-  const PanelRect frameLeft = fillRect(50, lineTop(5) + 2, 4, 66);
-  const PanelRect text = fillRect(60, lineTop(5) + 8, 1500, 54);
+  const PanelRect frameTop = covered(50, lineTop(5) + 2, 1520, 4);
+  const PanelRect frameLeft = covered(50, lineTop(5) + 2, 4, 66);
+  const PanelRect text = covered(60, lineTop(5) + 8, 1500, 54);
   State st = cardState();
   st.Range = 300;
   AppFixture framed(st);
@@ -152,7 +152,7 @@ TEST(CardScreen, TheCurrentRangeIsFramedAndBold) {
   st.Range = 305;
   AppFixture plain(st);
   for (int k = 0; k < 21; ++k)
-    EXPECT_EQ(count(plain.frame(), fillRect(50, lineTop(k) + 2, 1520, 4), blue), 0) << k;
+    EXPECT_EQ(count(plain.frame(), covered(50, lineTop(k) + 2, 1520, 4), blue), 0) << k;
   // The same cells set in the bold face cover more pixels in full.
   EXPECT_GT(count(framed.frame(), text, black), count(plain.frame(), text, black) * 5 / 4);
 }
@@ -168,8 +168,8 @@ TEST(CardScreen, SlowLinesAreRedAndUnreachedLinesBlack) {
 
   AppFixture f(st);
   for (int k = 0; k < 21; ++k) {
-    const PanelRect band = fillRect(50, lineTop(k) + 1, 1520, 69);
-    const PanelRect rangeCell = fillRect(50, lineTop(k) + 1, 130, 69);
+    const PanelRect band = covered(50, lineTop(k) + 1, 1520, 69);
+    const PanelRect rangeCell = covered(50, lineTop(k) + 1, 130, 69);
     if (page[k].Slow) {
       EXPECT_TRUE(anyOf(f.frame(), rangeCell, red)) << k;
       EXPECT_EQ(count(f.frame(), band, black), 0) << k;
@@ -184,10 +184,10 @@ TEST(CardScreen, SlowLinesAreRedAndUnreachedLinesBlack) {
   for (const CardLine& ln : cardPage(st, 21)) ASSERT_FALSE(ln.Pt.OK) << ln.Range;
   AppFixture far(st);
   for (int k = 0; k < 21; ++k) {
-    const PanelRect band = fillRect(50, lineTop(k) + 1, 1520, 69);
+    const PanelRect band = covered(50, lineTop(k) + 1, 1520, 69);
     EXPECT_EQ(count(far.frame(), band, red), 0) << k;
-    EXPECT_TRUE(anyOf(far.frame(), fillRect(250, lineTop(k) + 1, 120, 69), black)) << k;
-    EXPECT_EQ(count(far.frame(), fillRect(380, lineTop(k) + 1, 1190, 69), black), 0) << k;
+    EXPECT_TRUE(anyOf(far.frame(), covered(250, lineTop(k) + 1, 120, 69), black)) << k;
+    EXPECT_EQ(count(far.frame(), covered(380, lineTop(k) + 1, 1190, 69), black), 0) << k;
   }
 }
 

@@ -9,19 +9,23 @@ namespace vantrel::ui {
 // The selected profile's name and the figures the solution depends on, with
 // the EXIT button. It is drawn first, so EXIT is every frame's first region.
 void App::header(canvas& c) {
+  const ShellLayout& L = lay.shell;
   const Profile& p = st.prof();
-  c.button(1370, 50, 200, 96, "EXIT", Look::outlined, [this] {
-    if (onExit) onExit();
-  });
+  c.button(
+      L.exit, "EXIT", Look::outlined,
+      [this] {
+        if (onExit) onExit();
+      },
+      "EXIT");
 
-  const int nameSize = c.fit(fontBold, 60, 1290, p.Name);
-  c.text(fontBold, nameSize, black, 50, 122, p.Name);
+  const int nameSize = c.fit(fontBold, L.name.size, L.name.box.w, p.Name);
+  c.text(fontBold, nameSize, black, L.name.box.x, L.name.base, p.Name);
 
   const std::string line = summaryLine(st);
-  const int lineSize = c.fit(fontRegular, 34, 1520, line);
-  c.text(fontRegular, lineSize, blue, 50, 190, line);
+  const int lineSize = c.fit(fontRegular, L.summary.size, L.summary.box.w, line);
+  c.text(fontRegular, lineSize, blue, L.summary.box.x, L.summary.base, line);
 
-  c.fill(50, 212, 1520, 4, black);
+  c.fill(L.rule, black);
 }
 
 }  // namespace vantrel::ui

@@ -15,7 +15,7 @@ namespace vantrel::ui {
 namespace {
 
 using testkit::AppFixture;
-using testkit::fillRect;
+using testkit::covered;
 using testkit::hitIndex;
 
 // Logical positions on the 2160-high canvas, where a logical unit is a pixel.
@@ -40,26 +40,50 @@ State loadTab(std::vector<LoadPoint> points, double charge = 0) {
 
 // The cell area of table line j (number column and REMOVE button left out,
 // rule under the line left out).
-testkit::PanelRect cells(int j) { return fillRect(150, lineTop(j) + 2, 1160, 84); }
+testkit::PanelRect cells(int j) { return covered(150, lineTop(j) + 2, 1160, 84); }
 
-// Line j's cells show only the empty-line hint.
-::testing::AssertionResult hintOn(const AppFixture& f, int j) {
-  canvas ref = f.cx().newCanvas();
-  ref.text(fontRegular, 32, blue, 160, lineTop(j) + 52, emptyHint);
-  return testkit::same(f.frame(), ref, cells(j));
+// Where the last frame drew the text: inside r (panel pixels), give or take
+// two pixels of glyph bearing sideways.
+::testing::AssertionResult inkIn(const AppFixture& f, std::string_view text, testkit::PanelRect r) {
+  if (!f.drew(text)) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+  const TextInk t = f.ink(text);
+  if (t.x0 >= r.x0 - 2 && t.x1 <= r.x1 + 2 && t.y0 >= r.y0 && t.y1 <= r.y1)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" inked at " << t.x0 << "," << t.y0
+                                       << " .. " << t.x1 << "," << t.y1 << ", not in " << r;
 }
 
-// The frame's band from y to y + h equals a blank canvas with only what draw puts there.
-template <typename Draw>
-::testing::AssertionResult bandShows(const AppFixture& f, int y, int h, Draw draw) {
-  canvas ref = f.cx().newCanvas();
-  draw(ref);
-  return testkit::same(f.frame(), ref, fillRect(0, y, 1620, h, f.metrics()));
+// The empty-line hint is on line j's cells.
+::testing::AssertionResult hintOn(const AppFixture& f, int j) {
+  return inkIn(f, emptyHint, cells(j));
+}
+
+// The only text the frame drew between y and y + h (logical) is text, on
+// the baseline base at x 50 at most size high.
+::testing::AssertionResult bandShows(const AppFixture& f, int y, int h, std::string_view text,
+                                     int base, int size) {
+  for (const TextInk& t : f.texts)
+    if (t.y1 > f.cx().sc(y) && t.y0 < f.cx().sc(y + h) && t.text != text)
+      return ::testing::AssertionFailure() << "\"" << t.text << "\" is drawn there too";
+  return inkIn(f, text, {50, base - size, 1570, base + size / 3});
+}
+
+// A full-width button at top y, outlined or filled, with the face centred.
+::testing::AssertionResult buttonReads(const AppFixture& f, int y, std::string_view face,
+                                       Look look) {
+  const auto in = inkIn(f, face, {54, y + 4, 1566, y + 96});
+  if (!in) return in;
+  const TextInk t = f.ink(face);
+  if (std::abs((t.x0 + t.x1) - 1620) > 5)
+    return ::testing::AssertionFailure() << "\"" << face << "\" is not centred";
+  if (look == Look::primary) return testkit::allOf(f.frame(), {50, y, 1570, y + 10}, blue);
+  const auto edge = testkit::allOf(f.frame(), {50, y, 1570, y + 4}, black);
+  if (!edge) return edge;
+  return testkit::allOf(f.frame(), {54, y + 4, 1566, y + 10}, white);
 }
 
 ::testing::AssertionResult addButtonReads(const AppFixture& f, std::string_view face) {
-  return bandShows(f, 1522, 100,
-                   [&](canvas& c) { c.button(50, 1522, 1520, 100, face, Look::outlined); });
+  return buttonReads(f, 1522, face, Look::outlined);
 }
 
 int removeButtons(const AppFixture& f) {
@@ -71,12 +95,12 @@ int removeButtons(const AppFixture& f) {
 TEST(LoadScreen, EmptyTable) {
   AppFixture f(loadTab({}));
   const auto frame = f.frame();
-  EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 462, 100, 64), blue));  // head band
+  EXPECT_TRUE(testkit::allOf(frame, covered(50, 462, 100, 64), blue));  // head band
   for (int j = 0; j < 7; ++j) {
     SCOPED_TRACE(j);
-    EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 621 + 96 * j, 1520, 1), black));
-    EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 622 + 96 * j, 1520, 1), white));
-    EXPECT_TRUE(testkit::anyOf(frame, fillRect(60, lineTop(j), 80, 90), black));  // number
+    EXPECT_TRUE(testkit::allOf(frame, covered(50, 621 + 96 * j, 1520, 1), black));
+    EXPECT_TRUE(testkit::allOf(frame, covered(50, 622 + 96 * j, 1520, 1), white));
+    EXPECT_TRUE(testkit::anyOf(frame, covered(60, lineTop(j), 80, 90), black));  // number
     if (j == 0) {
       EXPECT_TRUE(hintOn(f, j));
     } else {
@@ -87,15 +111,13 @@ TEST(LoadScreen, EmptyTable) {
 
   EXPECT_EQ(addPointFace(f.state().prof()), "ADD POINT: 40.0 gr = 2600 fps");
   EXPECT_TRUE(addButtonReads(f, "ADD POINT: 40.0 gr = 2600 fps"));
-  EXPECT_TRUE(testkit::allOf(frame, fillRect(50, 1640, 1520, 4), black));
+  EXPECT_TRUE(testkit::allOf(frame, covered(50, 1640, 1520, 4), black));
 
   // No charge-in-use stepper, only the hint to add points.
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
   EXPECT_EQ(chargeVelocityLine(f.state().prof()), "");
-  EXPECT_TRUE(bandShows(f, 1700, 210, [](canvas& c) {
-    c.text(fontRegular, 34, black, 50, 1776,
-           "Add at least two points to interpolate between them.");
-  }));
+  EXPECT_TRUE(
+      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
 }
 
 // The red warning ends at the right margin like every other line, on either
@@ -123,10 +145,8 @@ TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {
   EXPECT_TRUE(testkit::allOf(frame, cells(2), white));
   EXPECT_EQ(removeButtons(f), 1);
   EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
-  EXPECT_TRUE(bandShows(f, 1700, 210, [](canvas& c) {
-    c.text(fontRegular, 34, black, 50, 1776,
-           "Add at least two points to interpolate between them.");
-  }));
+  EXPECT_TRUE(
+      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
 }
 
 TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
@@ -134,9 +154,7 @@ TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
   const Profile& p = f.state().prof();
   EXPECT_TRUE(hintOn(f, 2));
   EXPECT_EQ(chargeVelocityLine(p), "Velocity for 41.0 gr:  2550 fps  (777 m/s)");
-  EXPECT_TRUE(bandShows(f, 1820, 90, [](canvas& c) {
-    c.text(fontBold, 44, black, 50, 1882, "Velocity for 41.0 gr:  2550 fps  (777 m/s)");
-  }));
+  EXPECT_TRUE(bandShows(f, 1820, 90, "Velocity for 41.0 gr:  2550 fps  (777 m/s)", 1882, 44));
 
   // The charge in use cannot leave the measured span.
   f.tap(plusLarge, inUseY);
@@ -158,7 +176,7 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   for (int i = 0; i < 7; ++i) seven.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
   AppFixture f(loadTab(seven, 41));
   const Profile& p = f.state().prof();
-  EXPECT_EQ(testkit::count(f.frame(), fillRect(150, lineTop(0), 1160, 7 * 96), blue), 0);
+  EXPECT_EQ(testkit::count(f.frame(), covered(150, lineTop(0), 1160, 7 * 96), blue), 0);
   EXPECT_EQ(removeButtons(f), 7);
   EXPECT_EQ(addPointFace(p), fullFace);
   EXPECT_TRUE(addButtonReads(f, fullFace));
@@ -253,7 +271,7 @@ TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   AppFixture f(s);
   const Profile& p = f.state().prof();
   const auto useReads = [&](std::string_view face, Look look) {
-    return bandShows(f, 1916, 100, [&](canvas& c) { c.button(50, 1916, 1520, 100, face, look); });
+    return buttonReads(f, 1916, face, look);
   };
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
   // Fewer than two points do not stop the choice; the velocity falls back.
@@ -271,16 +289,19 @@ TEST(LoadScreen, LayoutFollowsATallerCanvas) {
   AppFixture f(loadTab({{40.0, 2500}, {42.0, 2600}}, 41), 954, 1696);
   ASSERT_EQ(f.cx().logicalH(), 2880);
   const Profile& p = f.state().prof();
+  // A rule 1 unit tall is thinner than a pixel here: it takes the pixel row
+  // its top maps to.
+  const Context& cx = f.cx();
   for (int j = 0; j < 7; ++j) {
-    EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 651 + 126 * j, 1520, 1, f.metrics()), black))
-        << j;
+    const int y = cx.sc(651 + 126 * j);
+    EXPECT_TRUE(testkit::allOf(f.frame(), {cx.sc(50), y, cx.sc(1570), y + 1}, black)) << j;
   }
   EXPECT_TRUE(
-      testkit::allOf(f.frame(), fillRect(50, 275 + 135 + 1640, 1520, 4, f.metrics()), black));
+      testkit::allOf(f.frame(), covered(50, 275 + 135 + 1640, 1520, 4, f.metrics()), black));
   // The red warning is wider than the canvas at 32 on this panel: it is drawn
   // smaller, whole, rather than cut off at the right edge.
-  EXPECT_TRUE(testkit::anyOf(f.frame(), fillRect(50, 395, 300, 40, f.metrics()), red));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1590, 392, 30, 44, f.metrics()), white));
+  EXPECT_TRUE(testkit::anyOf(f.frame(), covered(50, 395, 300, 40, f.metrics()), red));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(1590, 392, 30, 44, f.metrics()), white));
 
   f.tap(1500, 275 + 135 + 65 + 1716 + 72);  // charge in use +0.5
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);

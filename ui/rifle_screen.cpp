@@ -43,122 +43,139 @@ std::string barrelEstimate(const Profile& p) {
 }
 
 void App::rifleScreen(canvas& c) {
-  const int X = extra(ctx);
-  const int B = btnH(ctx);
-  const int E = X / 32;       // shift of the two name lines
-  const int G = 7 * X / 104;  // extra room given to each line
-  auto lineTop = [G](int k) { return 236 + k * (133 + G); };
-
+  const RifleLayout& L = lay.rifle;
   Profile& p = st.prof();
   const auto n = static_cast<std::int64_t>(st.Profiles.size());
 
   // ---- Line 0: choosing the profile ------------------------------------
-  c.button(50, 236, 220, B, "PREV", Look::outlined, [this] {
-    const auto count = static_cast<std::int64_t>(st.Profiles.size());
-    st.Sel = (st.Sel + count - 1) % count;
-  });
-  c.button(1350, 236, 220, B, "NEXT", Look::outlined, [this] {
-    const auto count = static_cast<std::int64_t>(st.Profiles.size());
-    st.Sel = (st.Sel + 1) % count;
-  });
-  c.label(fontBold, 46, black, 280, 236 + E, 1060, 60, p.Name);
+  c.button(
+      L.prev, "PREV", Look::outlined,
+      [this] {
+        const auto count = static_cast<std::int64_t>(st.Profiles.size());
+        st.Sel = (st.Sel + count - 1) % count;
+      },
+      "RIFLE:PREV");
+  c.button(
+      L.next, "NEXT", Look::outlined,
+      [this] {
+        const auto count = static_cast<std::int64_t>(st.Profiles.size());
+        st.Sel = (st.Sel + 1) % count;
+      },
+      "RIFLE:NEXT");
+  c.label(fontBold, 46, black, L.name, p.Name);
   // A notice (a copy refused, a save that failed) takes the place of the
   // status line, where the tap that caused it is.
   if (notice.empty()) {
-    c.label(fontRegular, 30, blue, 280, 294 + E, 1060, 42,
+    c.label(fontRegular, 30, blue, L.status,
             base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
                        static_cast<int>(n)));
   } else {
-    c.label(fontRegular, 30, red, 280, 294 + E, 1060, 42, notice);
+    c.label(fontRegular, 30, red, L.status, notice);
   }
 
   // ---- Line 1: copy, and delete or reset ---------------------------------
-  const int y1 = lineTop(1);
-  c.button(50, y1, 755, B, "COPY AS NEW CUSTOM LOAD", Look::outlined, [this] {
-    // The copy is a value: its load table is its own from here on.
-    Profile copy = st.prof();
-    copy.Custom = true;
-    // NextID is 64-bit; %lld keeps a large counter whole. The number is one
-    // no profile's ID has yet, even with NextID at its ceiling.
-    const std::int64_t number = freeCustomNumber(st);
-    const auto id = static_cast<long long>(number);
-    copy.ID = base::strf("custom-%lld", id);
-    copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-    st.NextID = std::max(st.NextID, number + 1);
-    st.Profiles.push_back(std::move(copy));
-    st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
-  });
+  c.button(
+      L.copy, "COPY AS NEW CUSTOM LOAD", Look::outlined,
+      [this] {
+        // The copy is a value: its load table is its own from here on.
+        Profile copy = st.prof();
+        copy.Custom = true;
+        // NextID is 64-bit; %lld keeps a large counter whole. The number is one
+        // no profile's ID has yet, even with NextID at its ceiling.
+        const std::int64_t number = freeCustomNumber(st);
+        const auto id = static_cast<long long>(number);
+        copy.ID = base::strf("custom-%lld", id);
+        copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
+        st.NextID = std::max(st.NextID, number + 1);
+        st.Profiles.push_back(std::move(copy));
+        st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
+      },
+      "RIFLE:COPY");
   if (p.Custom) {
-    c.button(815, y1, 755, B, "DELETE THIS CUSTOM LOAD", Look::outlined, [this] {
-      // The list must never become empty: every frame draws the selected
-      // profile. Loading always brings the presets back, so this only guards
-      // a state built some other way.
-      if (st.Profiles.size() < 2 || !st.prof().Custom) return;
-      st.Profiles.erase(st.Profiles.begin() + st.Sel);
-      const auto count = static_cast<std::int64_t>(st.Profiles.size());
-      if (st.Sel >= count) st.Sel = count - 1;
-    });
+    c.button(
+        L.other, "DELETE THIS CUSTOM LOAD", Look::outlined,
+        [this] {
+          // The list must never become empty: every frame draws the selected
+          // profile. Loading always brings the presets back, so this only guards
+          // a state built some other way.
+          if (st.Profiles.size() < 2 || !st.prof().Custom) return;
+          st.Profiles.erase(st.Profiles.begin() + st.Sel);
+          const auto count = static_cast<std::int64_t>(st.Profiles.size());
+          if (st.Sel >= count) st.Sel = count - 1;
+        },
+        "RIFLE:DELETE");
   } else {
-    c.button(815, y1, 755, B, "RESET TO PRESET VALUES", Look::outlined, [this] {
-      const auto row = presetByID(st.prof().ID);
-      if (!row) return;
-      st.prof() = fresh(*row, st.Imperial);
-    });
+    c.button(
+        L.other, "RESET TO PRESET VALUES", Look::outlined,
+        [this] {
+          const auto row = presetByID(st.prof().ID);
+          if (!row) return;
+          st.prof() = fresh(*row, st.Imperial);
+        },
+        "RIFLE:RESET");
   }
 
   // ---- Lines 2 to 12: the profile's figures and the unit system ----------
   static constexpr std::array weightSteps{1.0, 10.0};
-  stepper(c, lineTop(2), "BULLET WEIGHT", "energy only", base::strf("%.0f gr", p.WeightGr),
-          weightSteps, &Profile::WeightGr, 15, 800);
+  stepper(c, L.weight, "BULLET WEIGHT", "energy only", base::strf("%.0f gr", p.WeightGr),
+          weightSteps, &Profile::WeightGr, 15, 800, "RIFLE:BULLET-WEIGHT");
 
   static constexpr std::array bcSteps{0.001, 0.01};
-  stepper(c, lineTop(3), "BALLISTIC COEFF.", "from the bullet maker, for the model below",
-          base::strf("%.3f", p.BC), bcSteps, &Profile::BC, 0.05, 1.2);
+  stepper(c, L.bc, "BALLISTIC COEFF.", "from the bullet maker, for the model below",
+          base::strf("%.3f", p.BC), bcSteps, &Profile::BC, 0.05, 1.2, "RIFLE:BALLISTIC-COEFF");
 
   static constexpr std::array<std::string_view, 2> dragModels{"G1 (flat base)", "G7 (boat tail)"};
-  chips(c, lineTop(4), "DRAG MODEL", 620, dragModels, p.G7 ? 1 : 0,
-        [this](int i) { st.prof().G7 = i == 1; });
+  chips(
+      c, L.dragModel, "DRAG MODEL", dragModels, p.G7 ? 1 : 0,
+      [this](int i) { st.prof().G7 = i == 1; }, "RIFLE:DRAG-MODEL");
 
   static constexpr std::array<std::string_view, 3> sources{"BARREL LENGTH", "CHRONOGRAPH",
                                                            "LOAD TABLE"};
-  chips(c, lineTop(5), "VELOCITY FROM", 420, sources, static_cast<int>(p.VelSrc),
-        [this](int i) { st.prof().VelSrc = i; });
+  chips(
+      c, L.velocityFrom, "VELOCITY FROM", sources, static_cast<int>(p.VelSrc),
+      [this](int i) { st.prof().VelSrc = i; }, "RIFLE:VELOCITY-FROM");
 
   static constexpr std::array barrelSteps{0.5, 2.0};
-  stepper(c, lineTop(6), "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),
-          barrelSteps, &Profile::Barrel, 4, 40);
+  stepper(c, L.barrel, "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),
+          barrelSteps, &Profile::Barrel, 4, 40, "RIFLE:BARREL-LENGTH");
 
   static constexpr std::array perInchSteps{1.0, 5.0};
-  stepper(c, lineTop(7), "FPS PER INCH", "velocity change per inch of barrel",
-          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80);
+  stepper(c, L.perInch, "FPS PER INCH", "velocity change per inch of barrel",
+          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80,
+          "RIFLE:FPS-PER-INCH");
 
   static constexpr std::array chronoSteps{5.0, 50.0};
-  stepper(c, lineTop(8), "CHRONOGRAPH", "your measured muzzle velocity",
-          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500);
+  stepper(c, L.chrono, "CHRONOGRAPH", "your measured muzzle velocity",
+          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500,
+          "RIFLE:CHRONOGRAPH");
 
   static constexpr std::array zeroSteps{5.0, 25.0};
-  stepper(c, lineTop(9), "ZERO RANGE", "", base::strf("%.0f %s", p.Zero, st.distUnit()), zeroSteps,
-          &Profile::Zero, 10, 600);
+  stepper(c, L.zero, "ZERO RANGE", "", base::strf("%.0f %s", p.Zero, st.distUnit()), zeroSteps,
+          &Profile::Zero, 10, 600, "RIFLE:ZERO-RANGE");
 
   static constexpr std::array sightStepsIn{0.1, 0.5};
   static constexpr std::array sightStepsCm{0.1, 1.0};
   if (st.Imperial) {
-    stepper(c, lineTop(10), "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6);
+    stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
+            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6,
+            "RIFLE:SIGHT-HEIGHT");
   } else {
-    stepper(c, lineTop(10), "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15);
+    stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
+            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15,
+            "RIFLE:SIGHT-HEIGHT");
   }
 
   std::array<std::string_view, turrets.size()> clicks{};
   for (std::size_t i = 0; i < turrets.size(); ++i) clicks[i] = turrets[i].title;
-  chips(c, lineTop(11), "TURRET CLICK", 340, clicks, static_cast<int>(p.Turret),
-        [this](int i) { st.prof().Turret = i; });
+  chips(
+      c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
+      [this](int i) { st.prof().Turret = i; }, "RIFLE:TURRET-CLICK");
 
   static constexpr std::array<std::string_view, 2> systems{"m \u00b7 km/h \u00b7 \u00b0C",
                                                            "yd \u00b7 mph \u00b7 \u00b0F"};
-  chips(c, lineTop(12), "UNITS", 620, systems, st.Imperial ? 1 : 0,
-        [this](int i) { st.setImperial(i == 1); });
+  chips(
+      c, L.units, "UNITS", systems, st.Imperial ? 1 : 0, [this](int i) { st.setImperial(i == 1); },
+      "RIFLE:UNITS");
 }
 
 }  // namespace vantrel::ui

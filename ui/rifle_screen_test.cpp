@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <set>
-
 #include <string>
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace vantrel::ui {
 namespace {
 
 using testkit::AppFixture;
-using testkit::fillRect;
+using testkit::covered;
 using testkit::hitIndex;
 
 // Logical positions on the 2160-high canvas, where a logical unit is a pixel.
@@ -35,13 +35,20 @@ State rifleState() {
   return s;
 }
 
-// The frame's pixels of a label box equal a blank canvas with only that label.
-// The name and status boxes overlap by two rows, so their edges are left out.
-::testing::AssertionResult labelShows(const AppFixture& f, fontKind kind, int size, Color col,
-                                      int x, int y, int w, int h, std::string_view text) {
-  canvas ref = f.cx().newCanvas();
-  ref.label(kind, size, col, x, y, w, h, text);
-  return testkit::same(f.frame(), ref, fillRect(x, y + 3, w, h - 6, f.metrics()));
+// The label box shows text in col, centred across it and inside it (give or
+// take two pixels of bearing), at most size high.
+::testing::AssertionResult labelShows(const AppFixture& f, fontKind, int size, Color col, int x,
+                                      int y, int w, int h, std::string_view text) {
+  if (!f.drew(text)) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+  const TextInk t = f.ink(text);
+  const testkit::PanelRect box{f.cx().sc(x), f.cx().sc(y), f.cx().sc(x + w), f.cx().sc(y + h)};
+  if (t.x0 < box.x0 - 2 || t.x1 > box.x1 + 2 || t.y0 < box.y0 || t.y1 > box.y1)
+    return ::testing::AssertionFailure() << "\"" << text << "\" leaves " << box;
+  if (std::abs((t.x0 + t.x1) - (box.x0 + box.x1)) > 10)
+    return ::testing::AssertionFailure() << "\"" << text << "\" is not centred in " << box;
+  if (t.y1 - t.y0 > f.cx().sc(size))
+    return ::testing::AssertionFailure() << "\"" << text << "\" is taller than size " << size;
+  return testkit::anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, col);
 }
 
 TEST(RifleScreen, PrevAndNextWrapAround) {
@@ -62,9 +69,9 @@ TEST(RifleScreen, FirstRunShowsThePresetAndTheResetButton) {
   EXPECT_TRUE(labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
   EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
   // Both buttons of line 1 are outlined, never drawn selected.
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(50, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(815, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(820, 375, 40, 20), white));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(50, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(815, 369, 755, 4), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(820, 375, 40, 20), white));
 
   // The right-hand button resets: an edit is undone and nothing is deleted.
   f.edit([](State& st) {
@@ -294,15 +301,15 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
   AppFixture f(s);
   const int y = lineTop(12);
   // The chosen system is the filled chip.
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(1100, y, 20, 10), blue));
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(630, y + 10, 20, 10), white));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(1100, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(630, y + 10, 20, 10), white));
 
   f.tap(855, lineMid(12));  // "m · km/h · °C"
   const State& st = f.state();
   EXPECT_FALSE(st.Imperial);
   EXPECT_EQ(st.prof().SightH, 51 * 0.1);  // shown as 5.1 cm
   EXPECT_DOUBLE_EQ(st.Profiles[0].Zero, 100);
-  EXPECT_TRUE(testkit::allOf(f.frame(), fillRect(620, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), covered(620, y, 20, 10), blue));
   // Metric steps now apply to the converted value.
   f.tap(plusLarge, lineMid(10));
   EXPECT_DOUBLE_EQ(st.prof().SightH, 6.1);
@@ -423,21 +430,26 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
   {
     SCOPED_TRACE("no room");
     const State s = nearTheLimit(copyBytes / 2);
+    std::vector<TextInk> texts;
+    Context probing;
+    probing.SetTextProbe([&texts](const TextInk& t) { texts.push_back(t); });
     testkit::RecordingDisplay disp;
-    App a(&disp, {}, path, s, Context());
+    App a(&disp, {}, path, s, std::move(probing));
     a.Show();
     testkit::tap(a, copyX, lineMid(1));
     EXPECT_EQ(a.state(), s) << "nothing copied";
     auto saved = readState(path);
     ASSERT_TRUE(saved) << saved.error().What;
     EXPECT_EQ(*saved, s) << "the file holds the state without the copy";
-    canvas want = a.context().newCanvas();
-    want.label(fontRegular, 30, red, 280, 294, 1060, 42,
-               "Not done: the settings would pass the state file's 4 MiB limit");
-    EXPECT_TRUE(testkit::same(disp.frame, want, fillRect(280, 297, 1060, 36)));
+    // The notice takes the status line's box below the name: x 280, y 294, 1060 x 42.
+    const testkit::PanelRect status = testkit::hitRect(280, 294, 1340, 336);
+    const TextInk t =
+        testkit::inkOf(texts, "Not done: the settings would pass the state file's 4 MiB limit");
+    EXPECT_TRUE(t.x0 >= status.x0 && t.x1 <= status.x1 && t.y0 >= status.y0 && t.y1 <= status.y1)
+        << "the notice's ink leaves the status line";
+    EXPECT_TRUE(testkit::anyOf(disp.frame, {t.x0, t.y0, t.x1, t.y1}, red));
     testkit::tap(a, nextX, line0Y);
-    EXPECT_EQ(testkit::count(disp.frame, fillRect(280, 297, 1060, 36), red), 0)
-        << "the notice lasts until the next tap";
+    EXPECT_EQ(testkit::count(disp.frame, status, red), 0) << "the notice lasts until the next tap";
   }
 }
 

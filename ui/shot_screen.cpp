@@ -11,23 +11,6 @@ namespace vantrel::ui {
 
 namespace {
 
-// Vertical spread of the layout: a 2160-high canvas gives all zeros, and a
-// taller one hands its extra height to the boxes (u), the button lines (D)
-// and the gaps between the blocks (G).
-struct ShotLayout {
-  int D;  // extra height of one button line
-  int u;  // extra height of a result box, and of each gap below it
-  int G;  // extra height above the dial and the rows
-};
-
-ShotLayout shotLayout(const Context& cx) {
-  const int E = extra(cx);
-  const int D = E / 16;
-  const int t = 7 * E / 8 - 155 * E / 720;
-  const int u = t / 4;
-  return {D, u, 2 * D + 3 * u};
-}
-
 constexpr double rangeSteps[] = {5, 25, 100};
 constexpr double windSteps[] = {1, 5};
 
@@ -45,7 +28,7 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning)
 }
 
 void App::shotScreen(canvas& c) {
-  const ShotLayout L = shotLayout(ctx);
+  const ShotLayout& L = lay.shot;
   const Profile& p = st.prof();
   const turret& tr = turrets[static_cast<size_t>(p.Turret)];
   const solver::Shot s = st.shot();
@@ -58,40 +41,35 @@ void App::shotScreen(canvas& c) {
   const Correction cw = correct(wind, tr);
 
   // ---- Results ---------------------------------------------------------------
-  const int boxH = L.u + 410;
-  resultBox(c, 50, 240, 745, boxH, "ELEVATION", ce.Value, ce.Unit, ce.Clicks, pt.OK,
+  resultBox(c, L.elevation, "ELEVATION", ce.Value, ce.Unit, ce.Clicks, pt.OK,
             dirWord(elev, "UP", "DOWN"),
             base::strf("%s  ·  bullet %s %s", ce.Other.c_str(), st.smallLen(pt.Y).c_str(),
                        dirWord(pt.Y, "high", "low")));
-  resultBox(c, 825, 240, 745, boxH, "WINDAGE", cw.Value, cw.Unit, cw.Clicks, pt.OK,
+  resultBox(c, L.windage, "WINDAGE", cw.Value, cw.Unit, cw.Clicks, pt.OK,
             dirWord(wind, "RIGHT", "LEFT"),
             base::strf("%s  ·  drift %s %s", cw.Other.c_str(), st.smallLen(pt.Z).c_str(),
                        dirWord(pt.Z, "right", "left")));
 
-  const int statY = L.u + 672;
   if (pt.OK) {
-    stat(c, 50, 380, statY, "VELOCITY AT TARGET", st.velStr(pt.Vel),
-         base::strf("Mach %.2f", pt.Mach));
-    stat(c, 430, 380, statY, "ENERGY", st.energyStr(solver::EnergyFtLb(p.WeightGr, pt.Vel)),
+    stat(c, L.stat[0], "VELOCITY AT TARGET", st.velStr(pt.Vel), base::strf("Mach %.2f", pt.Mach));
+    stat(c, L.stat[1], "ENERGY", st.energyStr(solver::EnergyFtLb(p.WeightGr, pt.Vel)),
          base::strf("%.0f gr bullet", p.WeightGr));
-    stat(c, 810, 380, statY, "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), "");
+    stat(c, L.stat[2], "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), "");
   }
   const solver::Air air = solver::Atmosphere(s.TempF, s.AltFt);
-  stat(c, 1190, 380, statY, "AIR DENSITY", base::strf("%.0f%%", 100 * air.DensityRatio),
+  stat(c, L.stat[3], "AIR DENSITY", base::strf("%.0f%%", 100 * air.DensityRatio),
        "of sea-level standard");
 
   const std::string warning = notice.empty() ? shotWarning(pt, p.muzzle().Warning) : notice;
-  if (!warning.empty()) {
-    c.text(fontBold, c.fit(fontBold, 34, 1520, warning), red, 50, L.u + 846, warning);
-  }
-  c.fill(50, L.u + 866, 1520, 4, black);
+  if (!warning.empty()) fitIn(c, fontBold, red, L.warning, warning);
+  c.fill(L.separator, black);
 
   // ---- Controls --------------------------------------------------------------
-  stepper(c, 2 * L.u + 890, "RANGE", "to target", base::strf("%.0f %s", st.Range, st.distUnit()),
-          rangeSteps, &State::Range, 10, 2500);
-  stepper(c, 2 * L.u + L.D + 1010, "WIND SPEED", "",
-          base::strf("%.0f %s", st.WindSpeed, st.windUnit()), windSteps, &State::WindSpeed, 0, 100);
-  windDial(c, 395, L.G + L.u / 2 + 1560, L.G + 1190);
+  stepper(c, L.range, "RANGE", "to target", base::strf("%.0f %s", st.Range, st.distUnit()),
+          rangeSteps, &State::Range, 10, 2500, "SHOT:RANGE");
+  stepper(c, L.windSpeed, "WIND SPEED", "", base::strf("%.0f %s", st.WindSpeed, st.windUnit()),
+          windSteps, &State::WindSpeed, 0, 100, "SHOT:WIND-SPEED");
+  windDial(c, L.dial);
 
   const bool imp = st.Imperial;
   const row rows[] = {
@@ -109,48 +87,40 @@ void App::shotScreen(canvas& c) {
        imp ? 15000.0 : 4500.0,
        &State::Alt},
   };
-  for (int i = 0; i < 3; ++i) {
-    drawRow(c, rows[i], L.G + i * (L.D + L.u / 2 + 250) + 1240);
-  }
+  for (int i = 0; i < 3; ++i) drawRow(c, rows[i], L.row[i], "SHOT:" + nameOf(rows[i].label));
 }
 
-void App::windDial(canvas& c, int cx, int cy, int captionY) {
+void App::windDial(canvas& c, const DialLayout& L) {
   const int clock = static_cast<int>(st.WindClock);
-  c.text(fontBold, 38, black, 50, captionY, "WIND FROM");
-  c.textRight(fontBold, 38, blue, cx + 345, captionY, base::strf("%d o'clock", clock));
+  textIn(c, fontBold, black, L.caption, "WIND FROM");
+  rightIn(c, fontBold, blue, L.clock, base::strf("%d o'clock", clock));
 
   for (int i = 1; i <= 12; ++i) {
-    const double th = std::numbers::pi * i / 6;
-    const int px = cx + nearest(275 * std::sin(th));
-    const int py = cy - nearest(275 * std::cos(th));
+    const Rect& numeral = L.numeral[i - 1];
+    const int px = numeral.midX(), py = numeral.midY();
     const bool chosen = i == clock;
     if (chosen) {
-      c.disc(px, py, 58, blue);
+      c.disc(px, py, L.discR, blue);
     } else {
-      c.disc(px, py, 58, black);
-      c.disc(px, py, 54, white);
+      c.disc(px, py, L.discR, black);
+      c.disc(px, py, L.ringR, white);
     }
-    c.label(fontBold, 46, chosen ? white : black, px - 58, py - 58, 116, 116, base::strf("%d", i));
+    c.label(fontBold, 46, chosen ? white : black, numeral, base::strf("%d", i));
     // Squares off the axes overlap their neighbours at a corner; the region
     // added first (the lower hour) takes a touch there.
-    c.addHit(px - 66, py - 66, px + 66, py + 66, [this, i] { st.WindClock = i; });
+    c.addHit(
+        L.region[i - 1], [this, i] { st.WindClock = i; }, base::strf("SHOT:WIND-FROM:%d", i));
   }
 
-  c.arrow(cx, cy + 80, cx, cy - 80, 7, black);
+  const int cx = L.cx, cy = L.cy;
+  c.arrow(cx, cy + L.shotHalf, cx, cy - L.shotHalf, L.arrowR, black);
   if (st.WindSpeed > 0) {
     // From outside the chosen numeral towards the centre: the way the wind blows.
     const double phi = std::numbers::pi * clock / 6;
-    c.arrow(cx + 200 * std::sin(phi), cy - 200 * std::cos(phi), cx + 105 * std::sin(phi),
-            cy - 105 * std::cos(phi), 7, red);
+    c.arrow(cx + L.windFrom * std::sin(phi), cy - L.windFrom * std::cos(phi),
+            cx + L.windTo * std::sin(phi), cy - L.windTo * std::cos(phi), L.arrowR, red);
   }
-  // On a tall canvas the words line sits beside the ALTITUDE buttons (x from
-  // 800) rather than below them; there it shrinks to end 30 short of them.
-  const ShotLayout L = shotLayout(ctx);
-  const int rowsBottom = L.G + 2 * (L.D + L.u / 2 + 250) + 1240 + 30 + btnH(ctx);
-  const int wordsY = cy + 393;
-  const int room = wordsY < rowsBottom ? 720 : 1520;
-  const std::string words = windWords(clock) + "  ·  black arrow = your shot";
-  c.text(fontRegular, c.fit(fontRegular, 32, room, words), black, 50, wordsY, words);
+  fitIn(c, fontRegular, black, L.words, windWords(clock) + "  ·  black arrow = your shot");
 }
 
 }  // namespace vantrel::ui

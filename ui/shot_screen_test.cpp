@@ -56,19 +56,19 @@ TEST_P(ShotLayoutTest, BoxesSeparatorControlsAndDialFollowTheCanvasHeight) {
   for (int x : {50, 825}) {
     SCOPED_TRACE(x);
     // Frame all round, blue title band at the top, nothing just below.
-    EXPECT_TRUE(allOf(img, fillRect(x, 240 + g.boxH - 4, 745, 4), black));
-    EXPECT_TRUE(allOf(img, fillRect(x, 240 + 76, 4, g.boxH - 76), black));
-    EXPECT_TRUE(allOf(img, fillRect(x + 745 - 4, 240 + 76, 4, g.boxH - 76), black));
-    EXPECT_TRUE(allOf(img, fillRect(x + 400, 240, 345, 76), blue));
-    EXPECT_TRUE(allOf(img, fillRect(x, 240 + g.boxH, 745, 1), white));
+    EXPECT_TRUE(allOf(img, covered(x, 240 + g.boxH - 4, 745, 4), black));
+    EXPECT_TRUE(allOf(img, covered(x, 240 + 76, 4, g.boxH - 76), black));
+    EXPECT_TRUE(allOf(img, covered(x + 745 - 4, 240 + 76, 4, g.boxH - 76), black));
+    EXPECT_TRUE(allOf(img, covered(x + 400, 240, 345, 76), blue));
+    EXPECT_TRUE(allOf(img, covered(x, 240 + g.boxH, 745, 1), white));
   }
   // The first run reaches its 300 m: the velocity block is there.
-  EXPECT_TRUE(anyOf(img, fillRect(50, g.statY, 380, 30), blue));
-  EXPECT_TRUE(anyOf(img, fillRect(1190, g.statY, 380, 30), blue));
+  EXPECT_TRUE(anyOf(img, covered(50, g.statY, 380, 30), blue));
+  EXPECT_TRUE(anyOf(img, covered(1190, g.statY, 380, 30), blue));
 
-  EXPECT_TRUE(allOf(img, fillRect(50, g.sepY, 1520, 4), black));
-  EXPECT_TRUE(allOf(img, fillRect(50, g.sepY - 1, 1520, 1), white));
-  EXPECT_TRUE(allOf(img, fillRect(50, g.sepY + 4, 1520, 1), white));
+  EXPECT_TRUE(allOf(img, covered(50, g.sepY, 1520, 4), black));
+  EXPECT_TRUE(allOf(img, covered(50, g.sepY - 1, 1520, 1), white));
+  EXPECT_TRUE(allOf(img, covered(50, g.sepY + 4, 1520, 1), white));
 
   const auto& hits = f.regions();
   // RANGE: +5 is the first plus button; WIND SPEED: +1.
@@ -107,7 +107,7 @@ TEST_P(ShotLayoutTest, BoxesSeparatorControlsAndDialFollowTheCanvasHeight) {
   EXPECT_EQ(pixel(img, 395, g.dialY - 90), white);
   EXPECT_EQ(pixel(img, 560, g.dialY), red);
   // The words line under the dial.
-  EXPECT_TRUE(anyOf(img, fillRect(50, g.dialY + 393 - 24, 500, 24), black));
+  EXPECT_TRUE(anyOf(img, covered(50, g.dialY + 393 - 24, 500, 24), black));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, ShotLayoutTest, ::testing::ValuesIn(geometries),
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Heights, ShotLayoutTest, ::testing::ValuesIn(geometries
 TEST(ShotScreen, RangeNotReachedLeavesOutTheFlightBlocksAndWarns) {
   const ShotGeometry& g = geometries[0];
   // The clicks line of a reached box sits in this band; "--" sits above it.
-  const auto clicksBand = [&](int x) { return fillRect(x + 8, 240 + 280, 745 - 16, 40); };
-  const auto warnBand = fillRect(50, g.warnY - 30, 1520, 34);
+  const auto clicksBand = [&](int x) { return covered(x + 8, 240 + 280, 745 - 16, 40); };
+  const auto warnBand = covered(50, g.warnY - 30, 1520, 34);
   {
     AppFixture f;  // 300 m, well supersonic: no warning
     const auto img = f.frame();
@@ -138,10 +138,10 @@ TEST(ShotScreen, RangeNotReachedLeavesOutTheFlightBlocksAndWarns) {
   const auto img = f.frame();
   for (int x : {50, 825}) {
     EXPECT_EQ(count(img, clicksBand(x), black), 0) << x;
-    EXPECT_TRUE(anyOf(img, fillRect(x + 8, 240 + 80, 745 - 16, 200), black)) << x;  // "--"
+    EXPECT_TRUE(anyOf(img, covered(x + 8, 240 + 80, 745 - 16, 200), black)) << x;  // "--"
   }
-  EXPECT_EQ(count(img, fillRect(50, g.statY, 1140, 30), blue), 0);
-  EXPECT_TRUE(anyOf(img, fillRect(1190, g.statY, 380, 30), blue));  // AIR DENSITY stays
+  EXPECT_EQ(count(img, covered(50, g.statY, 1140, 30), blue), 0);
+  EXPECT_TRUE(anyOf(img, covered(1190, g.statY, 380, 30), blue));  // AIR DENSITY stays
   EXPECT_TRUE(anyOf(img, warnBand, red));
 }
 
@@ -179,7 +179,7 @@ TEST(ShotScreen, WarningPrecedence) {
   st.prof().Points.clear();
   ASSERT_FALSE(st.prof().muzzle().Warning.empty());
   AppFixture f(st);
-  EXPECT_TRUE(anyOf(f.frame(), fillRect(50, 846 - 30, 1520, 34), red));
+  EXPECT_TRUE(anyOf(f.frame(), covered(50, 846 - 30, 1520, 34), red));
 }
 
 // FPS PER INCH 80 with a 4 in barrel on the .22 LR would be a velocity below
@@ -198,7 +198,11 @@ TEST(ShotScreen, RaisedBarrelEstimateIsNamedOnTheWarningLine) {
   EXPECT_EQ(f.state().shot().MV, 300);
   EXPECT_EQ(shotWarning(pt, f.state().prof().muzzle().Warning),
             "Barrel estimate below 300 fps - check FPS PER INCH and BARREL");
-  EXPECT_TRUE(anyOf(f.frame(), fillRect(50, 846 - 30, 1520, 34), red));
+  const TextInk t = f.ink("Barrel estimate below 300 fps - check FPS PER INCH and BARREL");
+  const testkit::PanelRect line = covered(50, 846 - 34, 1520, 44);
+  EXPECT_TRUE(t.x0 >= line.x0 && t.x1 <= line.x1 && t.y0 >= line.y0 && t.y1 <= line.y1)
+      << "the warning's ink leaves the warning line";
+  EXPECT_TRUE(anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, red));
   EXPECT_EQ(f.state().prof(), stored) << "the stored figures are left alone";
 }
 
@@ -228,8 +232,8 @@ TEST(ShotScreen, NoWindNoRedArrowButTheWordsStay) {
   st.WindSpeed = 0;
   AppFixture f(st);
   const auto img = f.frame();
-  EXPECT_EQ(count(img, fillRect(50, 1200, 700, 700), red), 0);
-  EXPECT_TRUE(anyOf(img, fillRect(50, 1560 + 393 - 24, 500, 24), black));
+  EXPECT_EQ(count(img, covered(50, 1200, 700, 700), red), 0);
+  EXPECT_TRUE(anyOf(img, covered(50, 1560 + 393 - 24, 500, 24), black));
 }
 
 TEST(ShotScreen, WordsLineStaysClearOfTheAltitudeButtons) {
@@ -245,9 +249,9 @@ TEST(ShotScreen, WordsLineStaysClearOfTheAltitudeButtons) {
     const bool beside = y < g.rowY[2] + 30 + g.btnH;
     EXPECT_EQ(beside, g.height == 2880);
     if (beside) {
-      EXPECT_EQ(count(f.frame(), fillRect(770, y - 30, 28, 40), black), 0);
+      EXPECT_EQ(count(f.frame(), covered(770, y - 30, 28, 40), black), 0);
     } else {
-      EXPECT_TRUE(anyOf(f.frame(), fillRect(770, y - 30, 300, 40), black));
+      EXPECT_TRUE(anyOf(f.frame(), covered(770, y - 30, 300, 40), black));
     }
   }
 }

@@ -1,11 +1,15 @@
 // Every text of every screen stays inside its box and the margins at the
-// extremes the controls reach, on both panels: checked through the ink each
-// drawn text leaves, which the canvas reports while a probe is set.
+// extremes the controls reach, on the panels: checked through the ink each
+// drawn text leaves, which the canvas reports while a probe is set. Frames
+// are laid out without a raster (the ink is worked out just the same, only
+// not blended), and a state is checked only when its texts, their ink and
+// the regions differ from those of every state before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,13 +40,15 @@ struct Panel {
   bool imperial;
 };
 
-// One application for a whole sweep, which reuses its raster from frame to
-// frame; its drawing context reports each text it draws to the frame being
-// collected.
+// One application for a whole sweep; its drawing context reports each text
+// it draws to the frame being collected. A measuring one has no raster: it
+// only lays the frame out.
 struct Probed {
-  explicit Probed(const Panel& pn) : app(nullptr, {}, "", defaultState(), probing(pn)) {}
-  Context probing(const Panel& pn) {
+  Probed(const Panel& pn, bool measure)
+      : app(nullptr, {}, "", defaultState(), probing(pn, measure)) {}
+  Context probing(const Panel& pn, bool measure) {
     Context cx(pn.w, pn.h);
+    cx.SetMeasureOnly(measure);
     cx.SetTextProbe([this](const TextInk& t) {
       if (into && t.x1 > t.x0) into->push_back(t);
     });
@@ -61,6 +67,39 @@ Drawn render(Probed& p, const State& st, std::string what) {
   for (const hit& h : p.app.regions()) d.regions.push_back({h.x0, h.y0, h.x1, h.y1});
   return d;
 }
+
+// Everything the checks look at in a frame, as one text.
+std::string key(const Drawn& d) {
+  std::ostringstream os;
+  os << d.tab << "\n";
+  for (const TextInk& t : d.texts)
+    os << t.text << " " << t.x0 << " " << t.y0 << " " << t.x1 << " " << t.y1 << "\n";
+  for (const PanelRect& r : d.regions) os << r << "\n";
+  return os.str();
+}
+
+// The states of a sweep: each is laid out, and checked only when what the
+// checks see differs from every state before it.
+class Sweep {
+ public:
+  explicit Sweep(const Panel& pn) : measuring(pn, true) {}
+  const Context& context() const { return measuring.app.context(); }
+
+  template <typename Check>
+  void check(const State& st, const std::string& what, Check&& c) {
+    ++states;
+    Drawn d = render(measuring, st, what);
+    if (!seen.insert(key(d)).second) return;
+    ++checked;
+    c(d);
+  }
+  ~Sweep() { EXPECT_GT(checked, 0); }
+
+ private:
+  Probed measuring;
+  std::set<std::string> seen;
+  int states = 0, checked = 0;
+};
 
 // ---- Checks ----------------------------------------------------------------
 
@@ -86,16 +125,6 @@ std::string show(const TextInk& t) {
   return os.str();
 }
 
-// The SHOT screen's two result boxes, logical (x, y, w, h).
-struct Box {
-  int x, y, w, h;
-};
-std::vector<Box> resultBoxes(const Context& cx) {
-  const int E = extra(cx);
-  const int u = (7 * E / 8 - 155 * E / 720) / 4;
-  return {{50, 240, 745, u + 410}, {825, 240, 745, u + 410}};
-}
-
 // Hinting can put a glyph's ink a pixel or two before its pen or past its
 // advance, as the font draws it; layouts measure by advances.
 constexpr int bearing = 2;
@@ -104,11 +133,14 @@ constexpr int bearing = 2;
 class Faults {
  public:
   explicit Faults(const Context& cx) : ctx(cx) {}
+  void operator()(const Drawn& d) { check(d); }
   void check(const Drawn& d) {
     frames++;
     const auto& T = d.texts;
     if (T.empty()) add(d, "no text drawn");
-    const std::vector<Box> boxes = d.tab == 0 ? resultBoxes(ctx) : std::vector<Box>{};
+    const ShotLayout L = shotLayout(ctx);
+    const std::vector<Rect> boxes =
+        d.tab == 0 ? std::vector<Rect>{L.elevation.box, L.windage.box} : std::vector<Rect>{};
     for (const TextInk& t : T) {
       // Every line keeps to the margins 50 and 1570.
       if (t.x0 < ctx.sc(50) - bearing || t.x1 > ctx.sc(1570) || t.y0 < 0 || t.y1 > ctx.panelH())
@@ -132,7 +164,7 @@ class Faults {
           if (meets(t, r)) add(d, show(t) + " runs into a touch region");
       }
       // In a result box, text keeps 24 from the sides and off the frame.
-      for (const Box& b : boxes) {
+      for (const Rect& b : boxes) {
         if (!holds({ctx.sc(b.x), ctx.sc(b.y), ctx.sc(b.x + b.w), ctx.sc(b.y + b.h)}, cx, cy))
           continue;
         const PanelRect in{ctx.sc(b.x + 24) - bearing, ctx.sc(b.y + 4),
@@ -266,8 +298,8 @@ class TextFit : public ::testing::TestWithParam<Panel> {
 // weathers that make the corrections largest, and every preset at 2500 and
 // at 25 with no wind.
 TEST_P(TextFit, ShotScreen) {
-  Probed sweep(GetParam());
-  Faults f(sweep.app.context());
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
   for (std::size_t p = 0; p < profileCount(); ++p)
     for (const Weather& w : weathers) {
       State s = stateFor(imp(), p, 0);
@@ -281,12 +313,12 @@ TEST_P(TextFit, ShotScreen) {
         if (&w != &weathers[1] && t != 3 && !stepperRanges) continue;
         s.prof().Turret = t;
         s.Range = r.card;
-        f.check(render(sweep, s, name(s, w.name)));
+        sweep.check(s, name(s, w.name), f);
         if (!stepperRanges) continue;
         s.Range = r.stepper;
-        f.check(render(sweep, s, name(s, w.name)));
+        sweep.check(s, name(s, w.name), f);
         s.Range = 2500;
-        f.check(render(sweep, s, name(s, w.name)));
+        sweep.check(s, name(s, w.name), f);
       }
     }
   for (std::size_t p = 0; p < profileCount(); ++p) {
@@ -294,22 +326,22 @@ TEST_P(TextFit, ShotScreen) {
     setWeather(s, weathers[3]);
     s.WindClock = static_cast<std::int64_t>(p % 12) + 1;  // each hour, 3 and 9 among them
     s.Range = 25;
-    f.check(render(sweep, s, name(s, weathers[3].name)));
+    sweep.check(s, name(s, weathers[3].name), f);
   }
   // The load table chosen without two points: the muzzle warning line.
   State s = stateFor(imp(), profileCount() - 1, 3);
   s.prof().VelSrc = 2;
   s.Range = 10;
-  f.check(render(sweep, s, name(s, "load table without points")));
+  sweep.check(s, name(s, "load table without points"), f);
 }
 
 // RANGE CARD: the last page with a line the bullet reaches at the largest
 // step, that line being the SHOT range (framed and bold), and the first page
 // at the smallest step.
 TEST_P(TextFit, CardScreen) {
-  Probed sweep(GetParam());
-  Faults f(sweep.app.context());
-  const int rows = cardLayout(sweep.app.context()).rows;
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  const int rows = cardLayout(sweep.context()).rows;
   for (std::size_t p = 0; p < profileCount(); ++p)
     for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
       State s = stateFor(imp(), p, t);
@@ -319,7 +351,7 @@ TEST_P(TextFit, CardScreen) {
       const double far = reach(s).card;
       s.CardPage = (static_cast<std::int64_t>(far / 100) - 1) / rows;
       s.Range = far;
-      f.check(render(sweep, s, name(s, "last reached page")));
+      sweep.check(s, name(s, "last reached page"), f);
       if (t != 3) continue;
       // The widest conditions line: a two-digit hour, a negative angle and
       // the coldest, highest air.
@@ -327,27 +359,27 @@ TEST_P(TextFit, CardScreen) {
       s.CardStep = 10;
       s.CardPage = 0;
       s.Range = 10;
-      f.check(render(sweep, s, name(s, "step 10, wind 100 from 12, angle -45, cold, high")));
+      sweep.check(s, name(s, "step 10, wind 100 from 12, angle -45, cold, high"), f);
     }
 }
 
 // RIFLE: every profile, each velocity source and turret in turn.
 TEST_P(TextFit, RifleScreen) {
-  Probed sweep(GetParam());
-  Faults f(sweep.app.context());
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
   for (std::size_t p = 0; p < profileCount(); ++p) {
     State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
     s.Tab = 2;
     s.prof().VelSrc = static_cast<std::int64_t>(p % 3);
-    f.check(render(sweep, s, name(s, "")));
+    sweep.check(s, name(s, ""), f);
   }
 }
 
 // LOAD: empty, one point, and a full table at the largest charges and
 // velocities, with the new point and the charge in use at their ends.
 TEST_P(TextFit, LoadScreen) {
-  Probed sweep(GetParam());
-  Faults f(sweep.app.context());
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
   for (std::size_t n : {0, 1, 2, 7}) {
     for (bool top : {false, true}) {
       State s = stateFor(imp(), n % profileCount(), 0);
@@ -363,8 +395,7 @@ TEST_P(TextFit, LoadScreen) {
       p.NewFPS = top ? 4500 : 300;
       p.Charge = n > 0 ? p.Points[top ? n - 1 : 0].Charge : 0;
       p.VelSrc = top ? 2 : 0;
-      f.check(
-          render(sweep, s, name(s, base::strf("%zu points%s", n, top ? ", largest" : "").c_str())));
+      sweep.check(s, name(s, base::strf("%zu points%s", n, top ? ", largest" : "").c_str()), f);
     }
   }
 }

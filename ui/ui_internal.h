@@ -1,20 +1,15 @@
-// What only the shell, the widgets and the screens share: the layout's derived
-// heights, the widgets' helpers, and the texts the screens derive from the
-// state. Not for use outside ui/.
+// What only the shell, the widgets and the screens share: the widgets'
+// helpers and the texts the screens derive from the state (the layout is in
+// layout.h). Not for use outside ui/.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "ui/app.h"
+#include "ui/layout.h"
 
 namespace vantrel::ui {
-
-// ---- Layout heights ----------------------------------------------------------
-
-int extra(const Context& cx);  // logicalH - 2160
-int tabH(const Context& cx);   // tab bar height
-int btnH(const Context& cx);   // height of a button line
 
 // ---- Widget helpers ----------------------------------------------------------
 
@@ -24,18 +19,21 @@ std::string stepLabel(double x);
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // The size of a result box's value when it, its unit and its direction word
-// share room units of width: 150 unless that is too wide.
+// (gap after it at size 150) share room units of width: 150 unless that is
+// too wide.
 int resultSize(const Context& cx, std::string_view value, std::string_view unit,
-               std::string_view dir, int room);
+               std::string_view dir, int room, int gap);
+
+// The part of a region's name a caption or a face gives (see app.h).
+std::string nameOf(std::string_view text);
+
+// A text on its slot's baseline: at the slot's size from its left edge, the
+// same fitted within its width, or at its size ending at its right edge.
+void textIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text);
+void fitIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text);
+void rightIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text);
 
 // ---- Screens -------------------------------------------------------------------
-
-// Rows of the range card and their pitch for the current canvas height.
-struct CardLayout {
-  int pitch;  // height of one line
-  int rows;   // lines per page, at least 1
-};
-CardLayout cardLayout(const Context& cx);
 
 // The SHOT screen's warning line for a solver row and the muzzle warning:
 // not reached, then the muzzle warning, then transonic; empty when none applies.

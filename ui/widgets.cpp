@@ -32,107 +32,129 @@ void bump(double& v, double delta, double quantum, double lo, double hi) {
 // ---- Widgets ---------------------------------------------------------------
 
 // The value is set at 150 with its unit and direction word at 56 beside it,
-// 24 apart. When that runs past room, the three shrink together from those
+// gap apart. When that runs past room, the three shrink together from those
 // sizes, gap included, until it fits; 50 is as small as the value goes.
 int resultSize(const Context& cx, std::string_view value, std::string_view unit,
-               std::string_view dir, int room) {
+               std::string_view dir, int room, int gap) {
   int vs = 150;
   for (; vs > 50; vs -= 2) {
     const int us = 56 * vs / 150;
     const int side = std::max(cx.width(fontBold, us, unit), cx.width(fontBold, us, dir));
-    if (cx.width(fontBold, vs, value) + 24 * vs / 150 + side <= room) break;
+    if (cx.width(fontBold, vs, value) + gap * vs / 150 + side <= room) break;
   }
   return vs;
 }
 
-void App::stepper(canvas& c, int y, std::string_view label, std::string_view sub,
-                  std::string_view value, std::span<const double> steps, Field v, double lo,
-                  double hi) {
-  const int n = static_cast<int>(steps.size());
-  const int b = btnH(ctx);
-  const int mid = y + b / 2;
-  c.text(fontBold, 38, black, 50, mid - 2, label);
-  if (!sub.empty()) {
-    const int s = c.fit(fontRegular, 28, 1200 - 300 * n, sub);
-    c.text(fontRegular, s, blue, 50, mid + 40, sub);
+std::string nameOf(std::string_view text) {
+  for (std::string_view cut : {" (", " \u00b7"}) text = text.substr(0, text.find(cut));
+  if (text.ends_with('.')) text.remove_suffix(1);
+  std::string out;
+  for (const char ch : text) {
+    out += ch == ' ' ? '-' : (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
   }
-  // The steps grow outwards from the value: plus buttons to its right,
-  // minus buttons mirrored to its left.
-  for (int i = 0; i < n; ++i) {
-    const double q = steps[0];
-    const double up = steps[static_cast<std::size_t>(i)];
-    c.button(1580 - (n - i) * 150, y, 140, b, stepLabel(up), Look::outlined,
-             [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); });
-    c.button(1120 - (n + i) * 150, y, 140, b, stepLabel(-up), Look::outlined,
-             [this, v, up, q, lo, hi] { bump(v.of(st), -up, q, lo, hi); });
-  }
-  c.label(fontBold, 48, black, 1270 - 150 * n, y, 300, b, value);
+  return out;
 }
 
-void App::chips(canvas& c, int y, std::string_view label, int x0,
-                std::span<const std::string_view> options, int sel, std::function<void(int)> fn) {
-  const int b = btnH(ctx);
+void textIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text) {
+  c.text(kind, s.size, col, s.box.x, s.base, text);
+}
+
+void fitIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text) {
+  c.text(kind, c.fit(kind, s.size, s.box.w, text), col, s.box.x, s.base, text);
+}
+
+void rightIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string_view text) {
+  c.textRight(kind, s.size, col, s.box.right(), s.base, text);
+}
+
+void App::stepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
+                  std::string_view value, std::span<const double> steps, Field v, double lo,
+                  double hi, std::string_view name) {
+  const int n = static_cast<int>(steps.size());
+  textIn(c, fontBold, black, L.caption, label);
+  if (!sub.empty()) fitIn(c, fontRegular, blue, L.sub, sub);
+  // The steps grow outwards from the value: plus buttons to its right,
+  // minus buttons mirrored to its left. Every button snaps to the first step.
+  const double q = steps[0];
+  for (int i = 0; i < n && i < L.n; ++i) {
+    const double up = steps[static_cast<std::size_t>(i)];
+    const std::string plus = stepLabel(up), minus = stepLabel(-up);
+    c.button(
+        L.plus[i], plus, Look::outlined,
+        [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); },
+        std::string(name) + ":" + plus);
+    c.button(
+        L.minus[i], minus, Look::outlined,
+        [this, v, up, q, lo, hi] { bump(v.of(st), -up, q, lo, hi); },
+        std::string(name) + ":" + minus);
+  }
+  c.label(fontBold, 48, black, L.value, value);
+}
+
+void App::chips(canvas& c, const ChipsLayout& L, std::string_view label,
+                std::span<const std::string_view> options, int sel, std::function<void(int)> fn,
+                std::string_view name) {
   // A long caption before chips that start early ("TURRET CLICK" before x 340)
   // shrinks to keep clear of the first chip; the others stay at 38.
-  c.text(fontBold, c.fit(fontBold, 38, x0 - 60, label), black, 50, y + b / 2 + 12, label);
-  const int n = static_cast<int>(options.size());
-  if (n == 0) return;
-  const int w = (1580 - x0 - 10 * n) / n;
+  fitIn(c, fontBold, black, L.caption, label);
+  const int n = std::min(static_cast<int>(options.size()), L.n);
   for (int i = 0; i < n; ++i) {
-    c.button(x0 + i * (w + 10), y, w, b, options[static_cast<std::size_t>(i)],
-             i == sel ? Look::primary : Look::outlined, [fn, i] { fn(i); });
+    const std::string_view face = options[static_cast<std::size_t>(i)];
+    c.button(
+        L.chip[i], face, i == sel ? Look::primary : Look::outlined, [fn, i] { fn(i); },
+        std::string(name) + ":" + nameOf(face));
   }
 }
 
-void App::resultBox(canvas& c, int x, int y, int w, int h, std::string_view title,
+void App::resultBox(canvas& c, const ResultBoxLayout& L, std::string_view title,
                     std::string_view value, std::string_view unit, std::int64_t clicks,
                     bool reached, std::string_view direction, std::string_view note) {
-  c.box(x, y, w, h, 4, black);
-  c.fill(x, y, w, 76, blue);
-  c.text(fontBold, 42, white, x + 24, y + 54, title);
+  c.box(L.box, 4, black);
+  c.fill(L.band, blue);
+  textIn(c, fontBold, white, L.title, title);
   if (!reached) {
-    c.label(fontBold, 110, black, x, y + 76, w, h - 76, "--");
+    c.label(fontBold, 110, black, L.dashes, "--");
     return;
   }
 
-  // The content is a block 410 high, centred in the box.
-  const int y2 = y + (h - 410) / 2;
   // No clicks means nothing to dial, whatever the sign of the angle.
   const std::string_view dir = clicks != 0 ? direction : std::string_view();
-  const int vs = resultSize(ctx, value, unit, dir, w - 48);
+  const int vs = resultSize(ctx, value, unit, dir, L.content.w, L.unitGap);
   const int us = 56 * vs / 150;
-  c.text(fontBold, vs, black, x + 24, y2 + 232, value);
-  const int wv = c.width(fontBold, vs, value);
-  c.text(fontBold, us, black, x + wv + 24 + 24 * vs / 150, y2 + 232 - 66 * vs / 150, unit);
-  c.text(fontBold, us, blue, x + wv + 24 + 24 * vs / 150, y2 + 232, dir);
+  const int x = L.content.x;
+  c.text(fontBold, vs, black, x, L.valueBase, value);
+  // The unit and the word stand beside the value, the gap and the unit's
+  // rise scaled with the value's size.
+  const int side = x + c.width(fontBold, vs, value) + L.unitGap * vs / 150;
+  c.text(fontBold, us, black, side, L.valueBase - L.unitRise * vs / 150, unit);
+  c.text(fontBold, us, blue, side, L.valueBase, dir);
   const std::string line = clicks == 1 ? "1 click " + std::string(dir)
                                        : base::strf("%" PRId64 " clicks %.*s", clicks,
                                                     static_cast<int>(dir.size()), dir.data());
-  c.text(fontBold, 52, black, x + 24, y2 + 318, line);
-  const int s = c.fit(fontRegular, 36, w - 48, note);
-  c.text(fontRegular, s, black, x + 24, y2 + 382, note);
+  textIn(c, fontBold, black, L.clicks, line);
+  fitIn(c, fontRegular, black, L.note, note);
 }
 
-void App::stat(canvas& c, int x, int w, int y, std::string_view title, std::string_view value,
+void App::stat(canvas& c, const StatLayout& L, std::string_view title, std::string_view value,
                std::string_view note) {
-  c.text(fontBold, 30, blue, x, y + 30, title);
-  const int vs = c.fit(fontBold, 50, w - 20, value);
-  c.text(fontBold, vs, black, x, y + 88, value);
+  textIn(c, fontBold, blue, L.title, title);
+  fitIn(c, fontBold, black, L.value, value);
   if (note.empty()) return;
-  const int ns = c.fit(fontRegular, 30, w - 20, note);
-  c.text(fontRegular, ns, black, x, y + 128, note);
+  fitIn(c, fontRegular, black, L.note, note);
 }
 
-void App::drawRow(canvas& c, const row& r, int y) {
-  c.text(fontBold, 38, black, 800, y, r.label);
-  c.textRight(fontBold, 52, black, 1570, y + 4, r.value);
+void App::drawRow(canvas& c, const row& r, const RowLayout& L, std::string_view name) {
+  textIn(c, fontBold, black, L.caption, r.label);
+  rightIn(c, fontBold, black, L.value, r.value);
   const double signedSteps[4] = {-r.steps[1], -r.steps[0], r.steps[0], r.steps[1]};
-  const int xs[4] = {800, 995, 1190, 1385};
   const double q = r.steps[0];
   for (int k = 0; k < 4; ++k) {
     const double d = signedSteps[k];
-    c.button(xs[k], y + 30, 185, btnH(ctx), stepLabel(d), Look::outlined,
-             [this, v = r.v, d, q, lo = r.lo, hi = r.hi] { bump(v.of(st), d, q, lo, hi); });
+    const std::string face = stepLabel(d);
+    c.button(
+        L.button[k], face, Look::outlined,
+        [this, v = r.v, d, q, lo = r.lo, hi = r.hi] { bump(v.of(st), d, q, lo, hi); },
+        std::string(name) + ":" + face);
   }
 }
 

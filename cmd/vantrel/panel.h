@@ -15,10 +15,9 @@ struct dims {
   bool operator==(const dims&) const = default;
 };
 
-// The panels the program is laid out for: the tablets' three, and the Move
-// turned sideways.
-inline constexpr std::array<dims, 4> knownPanels{
-    {{1620, 2160}, {1404, 1872}, {954, 1696}, {1696, 954}}};
+// The panels the program is laid out for: the framebuffer server's three. (A
+// client that asks for 1696x954 gets the 1620x2160 buffer.)
+inline constexpr std::array<dims, 3> knownPanels{{{1620, 2160}, {1404, 1872}, {954, 1696}}};
 
 // The -screen value if it holds two positive numbers, else 954x1696 when the
 // device files name a Paper Pro Move, else 1620x2160. Device files are read
@@ -26,9 +25,13 @@ inline constexpr std::array<dims, 4> knownPanels{
 dims panelSize(std::string_view screen, const std::string& root = "");
 
 // A panel the layout can take: positive sides of at most maxPanelSide pixels
-// (a frame's bytes stay well within 32 bits) and a logical canvas at most
-// maxLogicalH tall (the layout multiplies heights by small constants in int).
+// (a frame's bytes stay well within 32 bits) and a logical canvas from
+// minLogicalH to maxLogicalH tall: the screens are laid out for 2160 and only
+// spread a taller canvas (a shorter one would stack them on one another and
+// push the tab bar off the panel), and the layout multiplies heights by small
+// constants in int.
 constexpr int maxPanelSide = 16384;
+constexpr long long minLogicalH = 2160;
 constexpr long long maxLogicalH = 1 << 20;
 bool layoutFits(dims d);
 

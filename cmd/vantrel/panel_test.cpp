@@ -80,7 +80,18 @@ TEST(PanelSize, ScreenOption) {
        "ignoring bad -screen \"16385x100\"\ndetected Paper Pro Move (chiappa)\n"},
       {"1x648", {954, 1696}, "ignoring bad -screen \"1x648\"\ndetected Paper Pro Move (chiappa)\n"},
       {"1x647", {1, 647}, ""},
-      {"16384x1", {16384, 1}, ""},
+      // A canvas shorter than the 2160 units the layout needs, such as the
+      // Move turned sideways.
+      {"1696x954",
+       {954, 1696},
+       "ignoring bad -screen \"1696x954\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"1620x2159",
+       {954, 1696},
+       "ignoring bad -screen \"1620x2159\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"16384x1",
+       {954, 1696},
+       "ignoring bad -screen \"16384x1\"\ndetected Paper Pro Move (chiappa)\n"},
+      {"3x4", {3, 4}, ""},
   };
   for (const auto& c : cases) {
     detection d = detect(c.screen, r.root);
@@ -93,7 +104,7 @@ TEST(PanelSize, ScreenOption) {
 // region answers a tap without the layout's integer arithmetic overflowing
 // (the sanitizers of the debug build stop the test if it does).
 TEST(PanelSize, EveryScreenWorksAtTheLargestAcceptedSizes) {
-  for (dims d : {dims{1, 647}, dims{16384, 1}, dims{40, 16384}}) {
+  for (dims d : {dims{1, 647}, dims{3, 4}, dims{40, 16384}}) {
     SCOPED_TRACE(testing::Message() << d.width << "x" << d.height);
     ASSERT_TRUE(layoutFits(d));
     for (int tab = 0; tab < 4; ++tab) {

@@ -16,7 +16,7 @@ const char* const simUsage =
     "usage: vantrel-sim [--screen WxH] [--headless] [--png PATH] [--scale F]\n"
     "                   [--no-refresh-pause]\n"
     "Runs vantrel against a stand-in of the tablet's framebuffer server.\n"
-    "  --screen WxH  panel size: 1620x2160 (default), 1404x1872, 954x1696 or 1696x954\n"
+    "  --screen WxH  panel size: 1620x2160 (default), 1404x1872 or 954x1696\n"
     "  --headless    no window: write the panel to a PNG after every update and read\n"
     "                commands on standard input (the default without a display)\n"
     "  --png PATH    where the headless panel goes (default: vantrel-sim.png in\n"

@@ -68,8 +68,7 @@ TEST(SimArgs, BadCommandLines) {
   }
   const auto r = parse({"-screen", "1000x1000"});
   ASSERT_FALSE(r.has_value());
-  EXPECT_NE(r.error().find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
-      << r.error();
+  EXPECT_NE(r.error().find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.error();
 }
 
 struct envVar {

@@ -132,7 +132,7 @@ TEST_F(simRun, PngAfterATapWritesTheFrameTheTapMade) {
 }
 
 TEST_F(simRun, EveryKnownPanelIsShownAtItsOwnSize) {
-  for (const char* screen : {"1404x1872", "1696x954"}) {
+  for (const char* screen : {"1404x1872"}) {
     const std::string png = dir.path + "/" + screen + ".png";
     ran r = sim({"--screen", screen, "--png", png}, "quit\n");
     ASSERT_EQ(r.status, 0) << screen << r.out << r.err;
@@ -144,12 +144,11 @@ TEST_F(simRun, EveryKnownPanelIsShownAtItsOwnSize) {
 }
 
 TEST_F(simRun, UnknownPanelSizesAreUsageErrorsBeforeAnythingStarts) {
-  for (const char* size : {"1000x1000", "10x10", "954x16960", "abc", "2160x1620", ""}) {
+  for (const char* size : {"1000x1000", "10x10", "954x16960", "abc", "2160x1620", "1696x954", ""}) {
     for (const char* spelling : {"-screen", "--screen"}) {
       ran r = sim({spelling, size}, "quit\n");
       EXPECT_EQ(r.status, 2) << spelling << " " << size << r.err;
-      EXPECT_NE(r.err.find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("usage: vantrel-sim"), std::string::npos) << r.err;
       EXPECT_EQ(r.out, "") << "nothing started";
     }

@@ -20,12 +20,14 @@ const char* const snapshotUsage =
     "usage: vantrel-snapshot [options]\n"
     "Renders the frame the tablet program would show, without a framebuffer server.\n"
     "  --state PATH      state file to start from (default: the first-run state)\n"
-    "  --screen WxH      panel size: 1620x2160 (default), 1404x1872, 954x1696 or 1696x954\n"
+    "  --screen WxH      panel size: 1620x2160 (default), 1404x1872 or 954x1696\n"
     "  --tap X,Y         a tap in panel pixels, applied as the program applies it;\n"
     "                    repeatable, in order\n"
     "  --png OUT.png     write the final frame\n"
     "  --state-out PATH  write the state after the taps, in the state-file format\n"
-    "  --regions         print the final frame's touch regions, one per line: x0 y0 x1 y1\n"
+    "  --regions         print the final frame's touch regions in the order a tap tries\n"
+    "                    them, one per line: x0 y0 x1 y1 NAME (panel pixels, x1 and y1\n"
+    "                    excluded; NAME says what it is, as TAB:RIFLE or SHOT:RANGE:+25)\n"
     "  -h, --help        print this text\n"
     "Give at least one of --png, --state-out and --regions. Options take one dash or two\n"
     "(-screen or --screen) and a value after a blank or '=' (--png=OUT.png).\n"
@@ -128,7 +130,7 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
 
   if (o.regions) {
     for (const draw::hit& h : a.regions()) {
-      out << h.x0 << ' ' << h.y0 << ' ' << h.x1 << ' ' << h.y1 << '\n';
+      out << h.x0 << ' ' << h.y0 << ' ' << h.x1 << ' ' << h.y1 << ' ' << h.name << '\n';
     }
   }
   if (!o.png.empty()) {

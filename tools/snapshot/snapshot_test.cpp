@@ -69,10 +69,10 @@ TEST(SnapshotArgs, OneDashOrTwo) {
   EXPECT_EQ(o->png, "out.png");
   EXPECT_EQ(o->stateOut, "o.json");
   EXPECT_TRUE(o->regions);
-  const auto sideways = parse({"--screen=1696x954", "--png", "p.png"});
-  ASSERT_TRUE(sideways.has_value()) << sideways.error();
-  EXPECT_EQ(sideways->width, 1696);
-  EXPECT_EQ(sideways->height, 954);
+  const auto move = parse({"--screen=954x1696", "--png", "p.png"});
+  ASSERT_TRUE(move.has_value()) << move.error();
+  EXPECT_EQ(move->width, 954);
+  EXPECT_EQ(move->height, 1696);
 }
 
 TEST(SnapshotArgs, NothingToDoAndUnknownPanelsAreUsageErrors) {
@@ -82,11 +82,11 @@ TEST(SnapshotArgs, NothingToDoAndUnknownPanelsAreUsageErrors) {
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().find("nothing to do"), std::string::npos) << r.error();
   }
-  for (std::string_view size : {"2160x1620", "1000x1000", "10x10", "954x16960", "abc"}) {
+  for (std::string_view size :
+       {"2160x1620", "1696x954", "1000x1000", "10x10", "954x16960", "abc"}) {
     const auto r = parse({"--screen", size, "--regions"});
     ASSERT_FALSE(r.has_value()) << size;
-    EXPECT_NE(r.error().find("1620x2160, 1404x1872, 954x1696 or 1696x954"), std::string::npos)
-        << r.error();
+    EXPECT_NE(r.error().find("1620x2160, 1404x1872 or 954x1696"), std::string::npos) << r.error();
   }
 }
 
@@ -144,11 +144,13 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
   std::string lines;
   for (const draw::hit& h : a.regions()) {
     lines += std::to_string(h.x0) + " " + std::to_string(h.y0) + " " + std::to_string(h.x1) + " " +
-             std::to_string(h.y1) + "\n";
+             std::to_string(h.y1) + " " + h.name + "\n";
   }
   EXPECT_EQ(regions.str(), lines);
-  EXPECT_TRUE(regions.str().starts_with("1370 50 1570 146\n"));
-  EXPECT_TRUE(regions.str().ends_with("1215 2030 1620 2160\n"));
+  EXPECT_TRUE(regions.str().starts_with("1370 50 1570 146 EXIT\n"));
+  EXPECT_NE(regions.str().find("\n50 236 270 336 RIFLE:PREV\n"), std::string::npos);
+  EXPECT_NE(regions.str().find(" RIFLE:TURRET-CLICK:1/4-MOA\n"), std::string::npos);
+  EXPECT_TRUE(regions.str().ends_with("1215 2030 1620 2160 TAB:LOAD\n"));
 
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
@@ -180,8 +182,8 @@ TEST(Snapshot, SmallPanelFromAStateFile) {
   o.stateOut = home.dir + "/out.json";
   std::ostringstream regions;
   ASSERT_TRUE(runSnapshot(o, regions).has_value());
-  EXPECT_TRUE(regions.str().starts_with("807 29 925 86\n"));
-  EXPECT_TRUE(regions.str().ends_with("716 1566 954 1696\n"));
+  EXPECT_TRUE(regions.str().starts_with("807 29 925 86 EXIT\n"));
+  EXPECT_TRUE(regions.str().ends_with("716 1566 954 1696 TAB:LOAD\n"));
   EXPECT_EQ(model::readState(o.stateOut)->Tab, 3);
   EXPECT_EQ(slurp(in), model::encodeState(s).value()) << "the input is left alone";
 }

@@ -1,0 +1,215 @@
+// Where everything goes: the shell (header and tab bar), the widgets and the
+// four screens as named rectangles in logical units, worked out once per
+// panel from the canvas height. Drawing code and touch regions take their
+// positions from here only. Layouts are drawn for a canvas 2160 high; a
+// taller one spreads the extra height over the tab bar, the button lines and
+// the gaps. The application's own: tools and the display host need none of it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+
+namespace vantrel::ui {
+
+using draw::Context;
+using draw::Rect;
+
+// ---- Heights every layout shares -------------------------------------------
+
+int extra(const Context& cx);  // logicalH - 2160
+int tabH(const Context& cx);   // tab bar height
+int btnH(const Context& cx);   // height of a button line
+
+// ---- Texts -------------------------------------------------------------------
+
+// One line of text: it is drawn from its baseline at box.x (or, aligned
+// right, ending at box.right()), starting at size and shrinking to fit
+// box.w where the screen fits it. box runs from size above the baseline to a
+// third of size below it: where the text's ink belongs.
+struct TextSlot {
+  Rect box;
+  int base = 0;  // baseline
+  int size = 0;  // the size it starts at
+};
+TextSlot textSlot(int x, int base, int width, int size);
+
+// ---- Widgets -----------------------------------------------------------------
+
+// A stepper line of n steps: caption and explanatory line at the left, the
+// value in a box, minus buttons to its left and plus buttons to its right,
+// 140 wide at a pitch of 150, the steps growing outwards from the value.
+struct StepperLayout {
+  Rect line;
+  TextSlot caption, sub;
+  Rect value;
+  std::array<Rect, 3> minus{}, plus{};  // by step, smallest first
+  int n = 0;
+};
+StepperLayout stepperLayout(Rect line, int n);
+
+// A caption and n option buttons of equal width from x0 to the right margin.
+struct ChipsLayout {
+  Rect line;
+  TextSlot caption;
+  std::array<Rect, 6> chip{};
+  int n = 0;
+};
+ChipsLayout chipsLayout(Rect line, int x0, int n);
+
+// A result box: frame, title band, and a content block 410 high centred in
+// the rest, where the value, its unit and direction word, the clicks and the
+// note sit on fixed baselines.
+struct ResultBoxLayout {
+  Rect box;
+  Rect band;       // blue, under the title
+  TextSlot title;  // white on the band
+  Rect dashes;     // below the band: "--" when the range is not reached
+  Rect content;    // 24 in from the sides, 410 high
+  int valueBase;   // the value's baseline, and the direction word's
+  int unitRise;    // the unit's baseline above the value's, at the value size 150
+  int unitGap;     // from the value's end to the unit and word, at the value size 150
+  TextSlot clicks, note;
+};
+ResultBoxLayout resultBoxLayout(Rect box);
+
+// A statistic block: title, value and note, one under the other.
+struct StatLayout {
+  Rect block;
+  TextSlot title, value, note;
+};
+StatLayout statLayout(Rect block);
+
+// A SHOT adjustment row: caption and value on one line, four buttons under it.
+struct RowLayout {
+  TextSlot caption;              // from the left of the buttons
+  TextSlot value;                // aligned right at the right margin
+  std::array<Rect, 4> button{};  // -large, -small, +small, +large
+};
+RowLayout rowLayout(int captionBase, int buttonH);
+
+// ---- The shell -----------------------------------------------------------------
+
+struct ShellLayout {
+  // Header.
+  Rect exit;
+  TextSlot name, summary;
+  Rect rule;
+  // Tab bar.
+  Rect bar;
+  Rect barRule;
+  std::array<Rect, 4> tab{};        // the four tabs' blocks and regions
+  std::array<Rect, 4> separator{};  // at each tab's left edge
+};
+ShellLayout shellLayout(const Context& cx);
+
+// ---- The screens ---------------------------------------------------------------
+
+struct DialLayout {
+  int cx = 0, cy = 0;              // the dial's centre
+  TextSlot caption;                // "WIND FROM"
+  TextSlot clock;                  // "3 o'clock", aligned right
+  std::array<Rect, 12> numeral{};  // hour i + 1's disc and numeral
+  std::array<Rect, 12> region{};   // hour i + 1's touch square, 16 wider
+  int discR = 0, ringR = 0;        // disc radius; the white inside an unchosen one
+  int shotHalf = 0;                // the shot arrow runs this far above and below the centre
+  int windFrom = 0, windTo = 0;    // the wind arrow's ends, from the centre
+  int arrowR = 0;                  // the arrows' half-width
+  TextSlot words;                  // the wind's words, under the dial
+};
+
+struct ShotLayout {
+  int D = 0, u = 0, G = 0;  // the extra height of a button line, a box and each gap, above the dial
+  ResultBoxLayout elevation, windage;
+  std::array<StatLayout, 4> stat{};
+  TextSlot warning;
+  Rect separator;
+  StepperLayout range, windSpeed;
+  DialLayout dial;
+  std::array<RowLayout, 3> row{};
+};
+ShotLayout shotLayout(const Context& cx);
+
+struct CardLayout {
+  int pitch = 0;  // height of one line
+  int rows = 0;   // lines per page, at least 1
+  TextSlot conditions;
+  TextSlot stepCaption;
+  std::array<Rect, 4> step{};
+  Rect closer, farther;
+  Rect headBand;
+  int head1Base = 0, head2Base = 0;  // the two header lines
+  int lineTop = 0;                   // line 0's top; line k is pitch lower per k
+  int lineBaseDrop = 0;              // a line's text baseline below its top
+  TextSlot footer;
+
+  // Line k: its touch region and the extent of its rule and frame.
+  Rect line(int k) const { return {headBand.x, lineTop + k * pitch, headBand.w, pitch}; }
+  Rect lineFrame(int k) const { return line(k).inset(0, 2); }  // the SHOT range's blue frame
+  Rect lineRule(int k) const { return line(k).rowAt(0, 1); }   // between line k and the one above
+  int lineBase(int k) const { return line(k).y + lineBaseDrop; }
+};
+CardLayout cardLayout(const Context& cx);
+
+struct RifleLayout {
+  int E = 0, G = 0;  // the shift of the name lines; the extra room of each line
+  Rect prev, next;
+  Rect name, status;  // label boxes between PREV and NEXT
+  Rect copy, other;   // COPY, and DELETE or RESET beside it
+  StepperLayout weight, bc;
+  ChipsLayout dragModel, velocityFrom;
+  StepperLayout barrel, perInch, chrono, zero, sight;
+  ChipsLayout turret, units;
+};
+RifleLayout rifleLayout(const Context& cx);
+
+struct LoadLine {
+  Rect rule;  // under the line
+  TextSlot number, charge, fps, metric, hint;
+  Rect remove;
+};
+
+struct LoadLayout {
+  int d = 0, e = 0, c = 0, A = 0, P = 0;  // the extras of its formulas; P a table line's height
+  TextSlot title, explain1, explain2, warning;
+  Rect headBand;
+  TextSlot chargeHead, velocityHead;
+  std::array<LoadLine, 7> line{};
+  TextSlot newPoint;
+  StepperLayout newCharge, newFps;
+  Rect add;
+  Rect rule;
+  TextSlot inUseCaption;
+  StepperLayout inUse;
+  TextSlot velocity, hint;
+  Rect use;
+};
+LoadLayout loadLayout(const Context& cx);
+
+// Every layout of one panel, made once.
+struct Layouts {
+  explicit Layouts(const Context& cx);
+  ShellLayout shell;
+  ShotLayout shot;
+  CardLayout card;
+  RifleLayout rifle;
+  LoadLayout load;
+};
+
+// ---- As data -----------------------------------------------------------------
+
+// One named rectangle of a layout, for listing and checking it.
+struct Part {
+  enum Kind { text, fill, button, region };
+  std::string name;  // "shot.range.plus[1]", "card.line[3]"
+  Kind kind;
+  Rect r;        // a text's ink box, a filled area, a button, or a touch region
+  int base = 0;  // a text's baseline
+};
+// Every rectangle of every layout, screen by screen ("shell", "shot", "card",
+// "rifle", "load" as the names' first word).
+std::vector<Part> parts(const Layouts& L);
+
+}  // namespace vantrel::ui

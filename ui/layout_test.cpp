@@ -1,0 +1,611 @@
+// The layout as data, checked on each of the server's three panels: every
+// rectangle inside the canvas, the touch regions of real frames non-empty,
+// inside the panel, named once and apart from one another, a tap at each
+// region's centre changing the field its name says, and each text's ink
+// inside its rectangle in states where the texts are at their widest. One
+// table pins the 1620x2160 rectangles to the documented positions.
+#include "ui/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "model/state.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+#include "ui/ui_internal.h"
+
+namespace vantrel::ui {
+namespace {
+
+using testkit::AppFixture;
+using testkit::PanelRect;
+
+struct Panel {
+  int w, h;
+};
+constexpr Panel panels[] = {{1620, 2160}, {1404, 1872}, {954, 1696}};
+
+PanelRect px(const Context& cx, Rect r) {
+  return {cx.sc(r.x), cx.sc(r.y), cx.sc(r.right()), cx.sc(r.bottom())};
+}
+PanelRect rectOf(const hit& h) { return {h.x0, h.y0, h.x1, h.y1}; }
+bool overlap(PanelRect a, PanelRect b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+bool holds(PanelRect r, int x, int y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; }
+
+const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
+
+// ---- States ------------------------------------------------------------------
+
+State onTab(State s, std::int64_t tab) {
+  s.Tab = tab;
+  return s;
+}
+
+// Values in the middle of every control's limits and on its steps' grid, so
+// that each step button moves its value by exactly its face.
+State midState(bool imperial) {
+  State s = defaultState();
+  s.setImperial(imperial);
+  s.Range = 300;
+  s.WindSpeed = 10;
+  s.WindClock = 3;
+  s.Angle = 0;
+  s.Temp = 15;
+  s.Alt = 1000;
+  s.CardStep = 50;
+  s.CardPage = 1;
+  Profile& p = s.prof();
+  p.SightH = imperial ? 2 : 5;
+  p.Zero = 100;
+  p.Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
+  p.PointsSet = true;
+  p.Charge = 42.5;
+  return s;
+}
+
+// A custom profile at the far ends of what the RIFLE controls reach, with a
+// long name: the texts of every screen at their widest.
+State widest(bool imperial, std::int64_t clock) {
+  State s = defaultState();
+  s.setImperial(imperial);
+  Profile p = fresh(presets.back(), imperial);
+  p.Custom = true;
+  p.ID = "custom-998";
+  p.Name = "Custom 998: " + presets.back().Name + " with the longest name a user might type";
+  p.WeightGr = 800;
+  p.BC = 1.2;
+  p.G7 = true;
+  p.VelSrc = 2;  // the load table, whose use button has the longer face
+  p.ChronoMV = 4500;
+  p.Barrel = 40;
+  p.FpsPerIn = 80;
+  p.Zero = 600;
+  p.SightH = imperial ? 6 : 15;
+  p.Turret = 3;  // 1/8 MOA: the most digits and clicks
+  for (int i = 0; i < 7; ++i) p.Points.push_back({149.4 + 0.1 * i, 4200 + 50.0 * i});
+  p.PointsSet = true;
+  p.Charge = 150;
+  p.NewCharge = 150;
+  p.NewFPS = 4500;
+  s.Profiles.push_back(p);
+  s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
+  s.Range = 2500;
+  s.WindSpeed = 100;
+  s.WindClock = clock;
+  s.Angle = -60;
+  s.Temp = -40;
+  s.Alt = imperial ? 15000 : 4500;
+  s.CardStep = 10;
+  s.Range = 2500;
+  return s;
+}
+
+// The slow .22 at a range it does not reach, and at one where it is
+// transonic: the "--" boxes and the longest warning line.
+State slow22(double range) {
+  State s = defaultState();
+  s.Sel = 0;
+  s.Range = range;
+  s.WindClock = 10;
+  s.WindSpeed = 100;
+  return s;
+}
+
+// A state on every tab, and a few that bring regions the others lack; taps
+// are tried on the regions whose names start with only (all when empty).
+struct Sample {
+  State st;
+  std::string only;
+};
+
+std::vector<Sample> regionStates() {
+  std::vector<Sample> out;
+  for (std::int64_t tab = 0; tab < 4; ++tab) out.push_back({onTab(midState(false), tab), ""});
+  // Imperial steps on the SHOT rows.
+  out.push_back({onTab(midState(true), 0), "SHOT:ALTITUDE"});
+  // A custom copy: DELETE in place of RESET.
+  State custom = onTab(midState(false), 2);
+  Profile copy = custom.prof();
+  copy.Custom = true;
+  copy.ID = "custom-4";
+  copy.Name = "Custom 4: " + copy.Name;
+  custom.Profiles.insert(custom.Profiles.begin() + 2, copy);
+  custom.Sel = 2;
+  out.push_back({custom, "RIFLE:DELETE"});
+  // A full load table: seven REMOVE buttons, and ADD POINT replacing a velocity.
+  State full = onTab(midState(true), 3);
+  full.prof().Points.clear();
+  for (int i = 0; i < 7; ++i) full.prof().Points.push_back({40.0 + 0.5 * i, 2500 + 30.0 * i});
+  full.prof().Charge = 41.5;
+  out.push_back({full, "LOAD:"});
+  // A line of the card's page is the SHOT range (framed).
+  State framed = onTab(midState(false), 1);
+  framed.Range = 1200;
+  out.push_back({framed, "CARD:LINE:"});
+  return out;
+}
+
+// ---- Every rectangle inside the canvas ---------------------------------------
+
+class LayoutOn : public ::testing::TestWithParam<Panel> {
+ protected:
+  Context cx{GetParam().w, GetParam().h};
+};
+
+TEST_P(LayoutOn, EveryRectangleIsInsideTheCanvasAndNotEmpty) {
+  const Layouts L(cx);
+  const Rect canvas{0, 0, 1620, cx.logicalH()};
+  const std::vector<Part> all = parts(L);
+  ASSERT_GT(all.size(), 250u);
+  for (const Part& p : all) {
+    EXPECT_FALSE(p.r.empty()) << p.name << " " << p.r;
+    EXPECT_TRUE(canvas.contains(p.r)) << p.name << " " << p.r << " leaves the canvas";
+  }
+}
+
+// Within the shell and one screen, no two buttons or regions share a point;
+// only the dial's hour squares meet, at their corners.
+TEST_P(LayoutOn, ButtonsAndRegionsOfAScreenStayApart) {
+  const std::vector<Part> all = parts(Layouts(cx));
+  for (const char* screen : screens) {
+    std::vector<const Part*> taps;
+    for (const Part& p : all)
+      if ((p.kind == Part::button || p.kind == Part::region) &&
+          (p.name.starts_with(screen) || p.name.starts_with("shell.")))
+        taps.push_back(&p);
+    for (std::size_t i = 0; i < taps.size(); ++i)
+      for (std::size_t j = i + 1; j < taps.size(); ++j) {
+        const Part &a = *taps[i], &b = *taps[j];
+        if (!a.r.overlaps(b.r)) continue;
+        const bool hours = a.name.starts_with("shot.dial.") && b.name.starts_with("shot.dial.");
+        EXPECT_TRUE(hours) << a.name << " " << a.r << " overlaps " << b.name << " " << b.r;
+      }
+  }
+}
+
+// ---- Touch regions of real frames --------------------------------------------
+
+// Two regions overlap only at a corner of each: the overlap spans neither's
+// full width nor full height, and touches one corner of each.
+bool cornerOnly(PanelRect a, PanelRect b) {
+  const PanelRect i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                    std::min(a.y1, b.y1)};
+  for (const PanelRect& r : {a, b}) {
+    const bool side = i.x0 == r.x0 || i.x1 == r.x1;
+    const bool end = i.y0 == r.y0 || i.y1 == r.y1;
+    if (!side || !end || i.x1 - i.x0 >= r.x1 - r.x0 || i.y1 - i.y0 >= r.y1 - r.y0) return false;
+  }
+  return true;
+}
+
+TEST_P(LayoutOn, RegionsAreNamedOnceNonEmptyInsideThePanelAndApart) {
+  for (const auto& [st, only] : regionStates()) {
+    AppFixture f(st, GetParam().w, GetParam().h);
+    const std::vector<hit>& hits = f.regions();
+    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << hits.size() << " regions");
+    ASSERT_GT(hits.size(), 5u);
+    std::map<std::string, int> names;
+    for (const hit& h : hits) {
+      EXPECT_FALSE(h.name.empty());
+      EXPECT_EQ(++names[h.name], 1) << h.name << " twice";
+      EXPECT_LT(h.x0, h.x1) << h.name;
+      EXPECT_LT(h.y0, h.y1) << h.name;
+      EXPECT_TRUE(h.x0 >= 0 && h.y0 >= 0 && h.x1 <= cx.panelW() && h.y1 <= cx.panelH())
+          << h.name << " " << rectOf(h) << " leaves the panel";
+    }
+    for (std::size_t i = 0; i < hits.size(); ++i)
+      for (std::size_t j = i + 1; j < hits.size(); ++j) {
+        const PanelRect a = rectOf(hits[i]), b = rectOf(hits[j]);
+        if (!overlap(a, b)) continue;
+        // The dial's hour squares overlap their neighbours at a corner by
+        // design; there the one added first, the lower hour, takes the tap.
+        const bool hours = hits[i].name.starts_with("SHOT:WIND-FROM:") &&
+                           hits[j].name.starts_with("SHOT:WIND-FROM:");
+        EXPECT_TRUE(hours && cornerOnly(a, b))
+            << hits[i].name << " " << a << " overlaps " << hits[j].name << " " << b;
+        const int x = std::max(a.x0, b.x0), y = std::max(a.y0, b.y0);
+        EXPECT_EQ(testkit::hitIndex(hits, x, y), static_cast<int>(i)) << hits[i].name;
+      }
+  }
+}
+
+// ---- A tap at each region's centre ---------------------------------------------
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string part; std::getline(in, part, ':');) out.push_back(part);
+  return out;
+}
+
+// The number a stepper or row caption changes.
+double* fieldOf(State& s, const std::string& screen, const std::string& caption) {
+  Profile& p = s.prof();
+  const std::map<std::string, double*> fields{
+      {"SHOT:RANGE", &s.Range},
+      {"SHOT:WIND-SPEED", &s.WindSpeed},
+      {"SHOT:SHOT-ANGLE", &s.Angle},
+      {"SHOT:TEMPERATURE", &s.Temp},
+      {"SHOT:ALTITUDE", &s.Alt},
+      {"RIFLE:BULLET-WEIGHT", &p.WeightGr},
+      {"RIFLE:BALLISTIC-COEFF", &p.BC},
+      {"RIFLE:BARREL-LENGTH", &p.Barrel},
+      {"RIFLE:FPS-PER-INCH", &p.FpsPerIn},
+      {"RIFLE:CHRONOGRAPH", &p.ChronoMV},
+      {"RIFLE:ZERO-RANGE", &p.Zero},
+      {"RIFLE:SIGHT-HEIGHT", &p.SightH},
+      {"LOAD:NEW-CHARGE", &p.NewCharge},
+      {"LOAD:NEW-VELOCITY", &p.NewFPS},
+      {"LOAD:CHARGE-IN-USE", &p.Charge},
+  };
+  const auto it = fields.find(screen + ":" + caption);
+  return it == fields.end() ? nullptr : it->second;
+}
+
+// What the state is after a tap on the region of that name, worked out from
+// the name alone; nothing for a name the table does not know.
+std::optional<State> after(const std::string& name, State s, int cardRows) {
+  const std::vector<std::string> w = split(name);
+  Profile& p = s.prof();
+  const auto n = static_cast<std::int64_t>(s.Profiles.size());
+  if (name == "EXIT") return s;
+  if (w[0] == "TAB") {
+    const char* tabs[] = {"SHOT", "RANGE-CARD", "RIFLE", "LOAD"};
+    for (int i = 0; i < 4; ++i)
+      if (w[1] == tabs[i]) s.Tab = i;
+    return s;
+  }
+  if (w.size() == 3 && (w[2][0] == '+' || w[2][0] == '-')) {
+    double* v = fieldOf(s, w[0], w[1]);
+    if (v == nullptr) return std::nullopt;
+    *v += std::stod(w[2]);
+    return s;
+  }
+  if (name.starts_with("SHOT:WIND-FROM:")) {
+    s.WindClock = std::stoi(w[2]);
+  } else if (name.starts_with("CARD:STEP:")) {
+    s.CardStep = std::stod(w[2]);
+    s.CardPage = 0;
+  } else if (name == "CARD:CLOSER") {
+    s.CardPage = std::max<std::int64_t>(0, s.CardPage - 1);
+  } else if (name == "CARD:FARTHER") {
+    s.CardPage += 1;
+  } else if (name.starts_with("CARD:LINE:")) {
+    // Page 0 starts one step out; line k (from 1) is k - 1 steps farther.
+    s.Range = s.CardStep * (static_cast<double>(s.CardPage) * cardRows + 1) +
+              (std::stoi(w[2]) - 1) * s.CardStep;
+    s.Tab = 0;
+  } else if (name == "RIFLE:PREV") {
+    s.Sel = (s.Sel + n - 1) % n;
+  } else if (name == "RIFLE:NEXT") {
+    s.Sel = (s.Sel + 1) % n;
+  } else if (name == "RIFLE:COPY") {
+    Profile copy = p;
+    copy.Custom = true;
+    copy.ID = base::strf("custom-%lld", static_cast<long long>(s.NextID));
+    copy.Name =
+        base::strf("Custom %lld: %s", static_cast<long long>(s.NextID), baseName(p.Name).c_str());
+    ++s.NextID;
+    s.Profiles.push_back(copy);
+    s.Sel = n;
+  } else if (name == "RIFLE:DELETE") {
+    s.Profiles.erase(s.Profiles.begin() + s.Sel);
+    s.Sel = std::min(s.Sel, n - 2);
+  } else if (name == "RIFLE:RESET") {
+    p = fresh(*presetByID(p.ID), s.Imperial);
+  } else if (name.starts_with("RIFLE:DRAG-MODEL:")) {
+    p.G7 = w[2] == "G7";
+  } else if (name.starts_with("RIFLE:VELOCITY-FROM:")) {
+    p.VelSrc = w[2] == "BARREL-LENGTH" ? 0 : w[2] == "CHRONOGRAPH" ? 1 : 2;
+  } else if (name.starts_with("RIFLE:TURRET-CLICK:")) {
+    for (std::size_t i = 0; i < turrets.size(); ++i) {
+      std::string title = turrets[i].title;
+      std::replace(title.begin(), title.end(), ' ', '-');
+      if (title == w[2]) p.Turret = static_cast<std::int64_t>(i);
+    }
+  } else if (name.starts_with("RIFLE:UNITS:")) {
+    s.setImperial(w[2] == "YD");
+  } else if (name.starts_with("LOAD:REMOVE:")) {
+    p.Points.erase(p.Points.begin() + (std::stoi(w[2]) - 1));
+    p.PointsSet = true;
+    p.clampCharge();
+  } else if (name == "LOAD:ADD-POINT") {
+    p.addPoint();
+  } else if (name == "LOAD:USE-TABLE") {
+    p.VelSrc = p.VelSrc == 2 ? 0 : 2;
+  } else {
+    return std::nullopt;
+  }
+  return s;
+}
+
+// Equal, with the numbers a step changed allowed the last bits of rounding.
+::testing::AssertionResult sameState(const State& got, State want) {
+  auto close = [](double a, double& b) {
+    if (std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a))) b = a;
+  };
+  close(got.Range, want.Range);
+  close(got.WindSpeed, want.WindSpeed);
+  close(got.Angle, want.Angle);
+  close(got.Temp, want.Temp);
+  close(got.Alt, want.Alt);
+  if (got.Profiles.size() == want.Profiles.size() && got.Sel == want.Sel) {
+    const Profile& g = got.prof();
+    Profile& p = want.prof();
+    for (auto f : {&Profile::WeightGr, &Profile::BC, &Profile::Barrel, &Profile::FpsPerIn,
+                   &Profile::ChronoMV, &Profile::Zero, &Profile::SightH, &Profile::NewCharge,
+                   &Profile::NewFPS, &Profile::Charge})
+      close(g.*f, p.*f);
+  }
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the state is not what the region's name says";
+}
+
+// The tap finds the region at its centre first, and its action (with the
+// state tidied after it, as every tap is) leaves the state as the name says.
+TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
+  const int cardRows = cx.logicalH() == 2880 ? 25 : 21;  // 21 lines at 2160, 25 at 2880
+  int exits = 0, tried = 0, whole = 0;
+  for (const auto& [st, only] : regionStates()) {
+    whole += only.empty();
+    AppFixture f(st, GetParam().w, GetParam().h, [&] { ++exits; });
+    const State before = f.state();
+    // The frame's regions, whose actions work on the application's state
+    // at the time they run.
+    const std::vector<hit> hits = f.regions();
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      const hit& h = hits[i];
+      if (!h.name.starts_with(only)) continue;
+      SCOPED_TRACE(h.name + " on tab " + std::to_string(st.Tab));
+      EXPECT_EQ(testkit::hitIndex(hits, (h.x0 + h.x1) / 2, (h.y0 + h.y1) / 2), static_cast<int>(i))
+          << "another region takes the tap at its centre";
+      const std::optional<State> want = after(h.name, before, cardRows);
+      ASSERT_TRUE(want.has_value()) << "a region no check knows";
+      h.fn();
+      State got = f.state();
+      got.sanitize();
+      EXPECT_TRUE(sameState(got, *want));
+      ++tried;
+      if (f.state() != before) f.edit([&](State& s) { s = before; });
+    }
+  }
+  EXPECT_EQ(exits, whole) << "EXIT runs its callback once a tap";
+  EXPECT_GT(tried, 130);
+}
+
+// ---- Text ink inside its rectangle --------------------------------------------
+
+// Hinting can put a glyph's ink a pixel or two before its pen or past its
+// advance; layouts measure by advances.
+constexpr int bearing = 2;
+
+TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
+  std::vector<TextInk> seen;
+  Context probing(GetParam().w, GetParam().h);
+  probing.SetTextProbe([&](const TextInk& t) {
+    if (t.x1 > t.x0) seen.push_back(t);
+  });
+  App app(nullptr, {}, "", defaultState(), std::move(probing));
+  const Context& c = app.context();
+  const std::vector<Part> all = parts(app.layouts());
+
+  std::vector<State> states;
+  for (bool imperial : {false, true})
+    for (std::int64_t clock : {3, 10})
+      for (std::int64_t tab = 0; tab < 4; ++tab)
+        states.push_back(onTab(widest(imperial, clock), tab));
+  states.push_back(slow22(2500));  // not reached: "--"
+  states.push_back(slow22(150));   // transonic: the longest warning line
+  State card = onTab(widest(true, 12), 1);
+  card.CardStep = 100;  // the largest figures the bullet reaches
+  card.Range = 100;
+  states.push_back(card);
+  State hint = onTab(widest(false, 3), 3);
+  hint.prof().Points.resize(1);  // the empty-line hint and the interpolation hint
+  states.push_back(hint);
+
+  for (const State& st : states) {
+    seen.clear();
+    app.Edit([&](State& s) { s = st; });
+    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << st.prof().Name << ", clock "
+                                    << st.WindClock << (st.Imperial ? ", imperial" : ""));
+    ASSERT_GT(seen.size(), 5u);
+    for (const TextInk& t : seen) {
+      // The text belongs to a rectangle of the shell or its screen that holds
+      // the middle of its ink (the smallest is named when none holds it all);
+      // a framed button's text keeps off its frame.
+      const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
+      const Part* own = nullptr;
+      bool inside = false;
+      for (const Part& p : all) {
+        if (!p.name.starts_with("shell.") && !p.name.starts_with(screens[st.Tab])) continue;
+        // Not the outlines that hold many texts.
+        if (p.name == "shell.bar" || p.name.ends_with(".box") || !holds(px(c, p.r), mx, my))
+          continue;
+        if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
+        const PanelRect in = px(c, p.kind == Part::button ? p.r.inset(4) : p.r);
+        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
+                            t.y1 <= in.y1);
+      }
+      ASSERT_NE(own, nullptr) << "\"" << t.text << "\" is in no rectangle";
+      EXPECT_TRUE(inside) << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1}
+                          << " outside " << own->name << " " << px(c, own->r);
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      for (std::size_t j = i + 1; j < seen.size(); ++j) {
+        const PanelRect a{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1};
+        const PanelRect b{seen[j].x0, seen[j].y0, seen[j].x1, seen[j].y1};
+        EXPECT_FALSE(overlap(a, b))
+            << "\"" << seen[i].text << "\" runs into \"" << seen[j].text << "\"";
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, LayoutOn, ::testing::ValuesIn(panels), [](const auto& info) {
+  return base::strf("p%dx%d", info.param.w, info.param.h);
+});
+
+// ---- The documented positions on 1620x2160 -------------------------------------
+
+// Each rectangle where the screens' descriptions put it at the canvas height
+// 2160 (a text by its left end, baseline and the width it is fitted to).
+TEST(Layout2160, RectanglesSitWhereDocumented) {
+  struct Pin {
+    const char* name;
+    Rect r;        // a text: x, width; y and h unused
+    int base = 0;  // a text's baseline
+  };
+  const Pin pins[] = {
+      // Header and tab bar.
+      {"shell.exit", {1370, 50, 200, 96}},
+      {"shell.name", {50, 0, 1290, 0}, 122},
+      {"shell.summary", {50, 0, 1520, 0}, 190},
+      {"shell.rule", {50, 212, 1520, 4}},
+      {"shell.bar", {0, 2030, 1620, 130}},
+      {"shell.tab[0]", {0, 2030, 405, 130}},
+      {"shell.tab[3]", {1215, 2030, 405, 130}},
+      {"shell.separator[2]", {810, 2055, 3, 80}},
+      // SHOT.
+      {"shot.elevation.box", {50, 240, 745, 410}},
+      {"shot.elevation.band", {50, 240, 745, 76}},
+      {"shot.elevation.title", {74, 0, 697, 0}, 294},
+      {"shot.elevation.clicks", {74, 0, 697, 0}, 558},
+      {"shot.elevation.note", {74, 0, 697, 0}, 622},
+      {"shot.windage.box", {825, 240, 745, 410}},
+      {"shot.stat[0].title", {50, 0, 380, 0}, 702},
+      {"shot.stat[1].value", {430, 0, 360, 0}, 760},
+      {"shot.stat[3].note", {1190, 0, 360, 0}, 800},
+      {"shot.warning", {50, 0, 1520, 0}, 846},
+      {"shot.separator", {50, 866, 1520, 4}},
+      {"shot.range.caption", {50, 0, 310, 0}, 938},
+      {"shot.range.sub", {50, 0, 300, 0}, 980},
+      {"shot.range.minus[2]", {370, 890, 140, 100}},
+      {"shot.range.minus[0]", {670, 890, 140, 100}},
+      {"shot.range.value", {820, 890, 300, 100}},
+      {"shot.range.plus[0]", {1130, 890, 140, 100}},
+      {"shot.range.plus[2]", {1430, 890, 140, 100}},
+      {"shot.windSpeed.minus[1]", {670, 1010, 140, 100}},
+      {"shot.windSpeed.value", {970, 1010, 300, 100}},
+      {"shot.windSpeed.plus[1]", {1430, 1010, 140, 100}},
+      {"shot.dial.caption", {50, 0, 300, 0}, 1190},
+      {"shot.dial.numeral[12]", {337, 1227, 116, 116}},  // 275 above the centre (395, 1560)
+      {"shot.dial.numeral[3]", {612, 1502, 116, 116}},
+      {"shot.dial.region[6]", {329, 1769, 132, 132}},
+      {"shot.dial.region[9]", {54, 1494, 132, 132}},
+      {"shot.dial.words", {50, 0, 1520, 0}, 1953},
+      {"shot.row[0].caption", {800, 0, 770, 0}, 1240},
+      {"shot.row[1].caption", {800, 0, 770, 0}, 1490},
+      {"shot.row[2].caption", {800, 0, 770, 0}, 1740},
+      {"shot.row[2].value", {800, 0, 770, 0}, 1744},
+      {"shot.row[0].button[0]", {800, 1270, 185, 100}},
+      {"shot.row[0].button[1]", {995, 1270, 185, 100}},
+      {"shot.row[0].button[2]", {1190, 1270, 185, 100}},
+      {"shot.row[2].button[3]", {1385, 1770, 185, 100}},
+      // RANGE CARD.
+      {"card.conditions", {50, 0, 1520, 0}, 268},
+      {"card.stepCaption", {50, 0, 120, 0}, 360},
+      {"card.step[0]", {180, 298, 160, 100}},
+      {"card.step[3]", {690, 298, 160, 100}},
+      {"card.closer", {1050, 298, 250, 100}},
+      {"card.farther", {1320, 298, 250, 100}},
+      {"card.headBand", {50, 420, 1520, 84}},
+      {"card.line[0]", {50, 504, 1520, 70}},
+      {"card.line[20]", {50, 1904, 1520, 70}},
+      {"card.footer", {50, 0, 1520, 0}, 2018},
+      // RIFLE.
+      {"rifle.prev", {50, 236, 220, 100}},
+      {"rifle.next", {1350, 236, 220, 100}},
+      {"rifle.name", {280, 236, 1060, 60}},
+      {"rifle.status", {280, 294, 1060, 42}},
+      {"rifle.copy", {50, 369, 755, 100}},
+      {"rifle.other", {815, 369, 755, 100}},
+      {"rifle.weight.minus[1]", {670, 502, 140, 100}},
+      {"rifle.weight.value", {970, 502, 300, 100}},
+      {"rifle.bc.plus[1]", {1430, 635, 140, 100}},
+      {"rifle.dragModel.caption", {50, 0, 560, 0}, 830},
+      {"rifle.dragModel.chip[0]", {620, 768, 470, 100}},
+      {"rifle.dragModel.chip[1]", {1100, 768, 470, 100}},
+      {"rifle.velocityFrom.chip[0]", {420, 901, 376, 100}},
+      {"rifle.sight.plus[0]", {1280, 1566, 140, 100}},
+      {"rifle.turret.chip[0]", {340, 1699, 196, 100}},
+      {"rifle.turret.chip[5]", {1370, 1699, 196, 100}},
+      {"rifle.units.chip[1]", {1100, 1832, 470, 100}},
+      // LOAD.
+      {"load.title", {50, 0, 1520, 0}, 282},
+      {"load.explain1", {50, 0, 1520, 0}, 334},
+      {"load.explain2", {50, 0, 1520, 0}, 376},
+      {"load.warning", {50, 0, 1520, 0}, 426},
+      {"load.headBand", {50, 462, 1520, 64}},
+      {"load.chargeHead", {160, 0, 280, 0}, 505},
+      {"load.velocityHead", {450, 0, 290, 0}, 505},
+      {"load.line[0].rule", {50, 621, 1520, 1}},
+      {"load.line[6].rule", {50, 1197, 1520, 1}},
+      {"load.line[0].number", {70, 0, 80, 0}, 586},
+      {"load.line[0].charge", {160, 0, 280, 0}, 588},
+      {"load.line[1].fps", {450, 0, 290, 0}, 684},
+      {"load.line[2].metric", {750, 0, 560, 0}, 780},
+      {"load.line[0].hint", {160, 0, 1410, 0}, 586},
+      {"load.line[0].remove", {1320, 534, 250, 78}},
+      {"load.line[6].remove", {1320, 1110, 250, 78}},
+      {"load.newPoint", {50, 0, 1520, 0}, 1258},
+      {"load.newCharge.minus[0]", {820, 1282, 140, 100}},
+      {"load.newFps.plus[1]", {1430, 1402, 140, 100}},
+      {"load.add", {50, 1522, 1520, 100}},
+      {"load.rule", {50, 1640, 1520, 4}},
+      {"load.inUseCaption", {50, 0, 1520, 0}, 1692},
+      {"load.inUse.value", {970, 1716, 300, 100}},
+      {"load.velocity", {50, 0, 1520, 0}, 1882},
+      {"load.hint", {50, 0, 1520, 0}, 1776},
+      {"load.use", {50, 1916, 1520, 100}},
+  };
+  const Context cx(1620, 2160);
+  const std::vector<Part> all = parts(Layouts(cx));
+  for (const Pin& pin : pins) {
+    const auto it = std::ranges::find(all, std::string(pin.name), &Part::name);
+    ASSERT_NE(it, all.end()) << pin.name;
+    if (it->kind == Part::text) {
+      EXPECT_EQ(it->r.x, pin.r.x) << pin.name;
+      EXPECT_EQ(it->r.w, pin.r.w) << pin.name;
+      EXPECT_EQ(it->base, pin.base) << pin.name;
+    } else {
+      EXPECT_EQ(it->r, pin.r) << pin.name;
+    }
+  }
+  const CardLayout card = cardLayout(cx);
+  EXPECT_EQ(card.pitch, 70);
+  EXPECT_EQ(card.rows, 21);
+  EXPECT_EQ(card.lineBase(0), 552);
+}
+
+}  // namespace
+}  // namespace vantrel::ui
