@@ -5,10 +5,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vantrel::testkit {
 
@@ -49,5 +53,20 @@ struct envVar {
   envVar(const envVar&) = delete;
   envVar& operator=(const envVar&) = delete;
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every path below dir, sorted.
+inline std::vector<std::string> tree(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    v.push_back(e.path().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 }  // namespace vantrel::testkit

@@ -21,12 +21,8 @@ namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::slurp;
 using testkit::tempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void put(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 using testkit::envVar;
 using testkit::tempDir;
+using testkit::tree;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> v;
@@ -40,13 +41,6 @@ std::vector<std::string> words(const std::string& text) {
 void spit(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path) << text;
-}
-
-std::vector<std::string> tree(const std::string& dir) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) v.push_back(e.path().string());
-  std::sort(v.begin(), v.end());
-  return v;
 }
 
 // ---- Command line ------------------------------------------------------------

@@ -23,19 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_print;
 using testkit::envVar;
+using testkit::slurp;
 using testkit::tempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> tree(const std::string& dir) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) v.push_back(e.path().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using testkit::tree;
 
 cardResult print(std::vector<std::string> args) {
   cardResult r = runCard(args);

@@ -23,19 +23,9 @@ namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using testkit::slurp;
 using testkit::tempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> tree(const std::string& dir) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) v.push_back(e.path().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using testkit::tree;
 
 double elevMil(solver::Shot shot, double fps, double rangeFt) {
   shot.MV = fps;

@@ -28,6 +28,7 @@
 #include "cmd/vantrel/fb_display.h"
 #include "draw/draw.h"
 #include "model/state.h"
+#include "testkit/scratch.h"
 #include "tools/qtfb-sim/private_mounts.h"
 #include "tools/qtfb-sim/server.h"
 #include "ui/app.h"
@@ -38,6 +39,7 @@ namespace vantrel::tools {
 namespace {
 
 using namespace std::chrono_literals;
+using testkit::slurp;
 namespace fs = std::filesystem;
 
 constexpr auto patience = 10s;  // only ever reached when something is wrong
@@ -728,11 +730,6 @@ TEST_F(vantrelRun, StateFileThatCannotBeMovedIsNeverSavedOver) {
 }
 
 // ---- Saves that fail, and one writer at a time --------------------------------
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A tap, then the frame it brings.
 void tapAndWait(vantrelRun& t, std::pair<int, int> at) {
