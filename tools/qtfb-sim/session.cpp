@@ -96,8 +96,9 @@ void session::tapByName(const std::string& name) {
   }
   const auto at = centreOf(regions->regions, name);
   if (!at) {
-    std::printf("tap %s: %s in the state vantrel last saved; \"regions\" lists the names\n",
-                name.c_str(), at.error().c_str());
+    std::printf("tap %s: %s on the screen of %s; \"regions\" lists the names\n", name.c_str(),
+                at.error().c_str(),
+                regions->saved ? "the state vantrel last saved" : "the first-run state");
     return;
   }
   sayTapped(base::strf("tap %s at %d %d", name.c_str(), at->x, at->y), at->x, at->y);
