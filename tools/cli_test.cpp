@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "testkit/run.h"
 #include "testkit/scratch.h"
@@ -61,6 +62,98 @@ TEST(SnapshotTool, OutputsItCannotWriteEndWithStatus1NamingThem) {
   }
   ran r = runTool({"/bin/sh", "-c", std::string(VANTREL_SNAPSHOT) + " --regions >/dev/full"});
   EXPECT_EQ(r.status, 1) << "regions lost on a full device: " << r.err;
+}
+
+// A point inside the region of that name in a --regions listing, near its
+// top left corner rather than at its centre; empty when it is not listed.
+std::string pointIn(const std::string& listing, const std::string& name) {
+  std::istringstream lines(listing);
+  int x0, y0, x1, y1;
+  std::string n;
+  while (lines >> x0 >> y0 >> x1 >> y1 >> n)
+    if (n == name) return std::to_string(x0 + 3) + "," + std::to_string(y0 + 3);
+  return {};
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Taps by name across the tabs give the same state and picture as taps on
+// pixels of the same regions, each found in the listing of the frame it taps.
+TEST(SnapshotTool, ANamedTapWorksTheRegionItsPixelsDo) {
+  tempDir d;
+  struct walk {
+    std::string screen;
+    std::vector<std::string> names;
+    std::vector<std::string> after;  // state-file lines the taps make true
+  };
+  const walk walks[] = {
+      {"1620x2160",
+       {"TAB:RANGE-CARD", "CARD:FARTHER", "TAB:RIFLE", "RIFLE:UNITS:YD"},
+       {"\"Tab\": 2,", "\"CardPage\": 1,", "\"Imperial\": true,"}},
+      {"954x1696",
+       {"SHOT:WIND-FROM:9", "SHOT:RANGE:+25", "TAB:LOAD", "LOAD:NEW-CHARGE:+0.1", "LOAD:ADD-POINT"},
+       {"\"Tab\": 3,", "\"WindClock\": 9,", "\"Range\": 325,", "\"Points\": [\n"}},
+  };
+  for (const walk& w : walks) {
+    SCOPED_TRACE(w.screen);
+    std::vector<std::string> byName{VANTREL_SNAPSHOT, "--screen", w.screen}, byPixels = byName;
+    for (const std::string& name : w.names) {
+      std::vector<std::string> list = byPixels;
+      list.push_back("--regions");
+      ran r = runTool(list);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string xy = pointIn(r.out, name);
+      ASSERT_NE(xy, "") << name << " is not in\n" << r.out;
+      byPixels.insert(byPixels.end(), {"--tap", xy});
+      byName.insert(byName.end(), {"--tap", name});
+    }
+    byName.insert(byName.end(), {"--png", d / "name.png", "--state-out", d / "name.json"});
+    byPixels.insert(byPixels.end(), {"--png", d / "xy.png", "--state-out", d / "xy.json"});
+    ran named = runTool(byName), pixels = runTool(byPixels);
+    ASSERT_EQ(named.status, 0) << named.err;
+    ASSERT_EQ(pixels.status, 0) << pixels.err;
+    const std::string state = slurp(d / "name.json");
+    EXPECT_EQ(state, slurp(d / "xy.json"));
+    for (const std::string& line : w.after) EXPECT_NE(state.find(line), std::string::npos) << line;
+    EXPECT_EQ(slurp(d / "name.png"), slurp(d / "xy.png"));
+  }
+}
+
+// A name the frame lacks depends on the state and the taps before it: a failed
+// run (status 1) that writes nothing. A word that is neither X,Y nor a name is a
+// bad command line (status 2).
+TEST(SnapshotTool, ANameTheFrameLacksFailsTheRunAndWritesNothing) {
+  tempDir d;
+  const std::vector<std::string> outputs{"--png", d / "x.png", "--state-out", d / "x.json"};
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--tap", "TAB:NOPE"}, "--tap number 1: no touch region named \"TAB:NOPE\""},
+      // On RIFLE there is no RANGE stepper.
+      {{"--tap", "TAB:RIFLE", "--tap", "SHOT:RANGE:+25"},
+       "--tap number 2: no touch region named \"SHOT:RANGE:+25\""},
+      {{"--tap", "EXIT", "--tap", "1,1", "--tap=Exit"}, "--tap number 3: no touch region named "},
+  };
+  for (const auto& [taps, says] : cases) {
+    std::vector<std::string> args{VANTREL_SNAPSHOT};
+    args.insert(args.end(), taps.begin(), taps.end());
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    ran r = runTool(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("vantrel-snapshot: " + says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--regions"), std::string::npos) << "says how to list them: " << r.err;
+    EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(d.path));
+  }
+  for (const char* word : {"12", "tab:rifle", "1;2"}) {
+    ran r = runTool({VANTREL_SNAPSHOT, "--tap", word, "--regions"});
+    EXPECT_EQ(r.status, 2) << word;
+    EXPECT_NE(r.err.find("want X,Y in panel pixels or the NAME of a touch region"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("usage: vantrel-snapshot"), std::string::npos) << r.err;
+  }
 }
 
 // The picture goes through a temporary file of the tool's own making: a link

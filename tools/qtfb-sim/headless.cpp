@@ -11,7 +11,7 @@ int runHeadless(session& s, int updates) {
   if (!s.save(s.png)) return 1;
   std::printf(
       "first frame: %s\n"
-      "commands: tap X Y (panel pixels), png PATH, quit\n",
+      "commands: tap X Y (panel pixels), tap NAME (a touch region), regions, png PATH, quit\n",
       s.png.c_str());
   std::fflush(stdout);
 

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "base/format.h"
 #include "tools/png.h"
+#include "tools/regions.h"
 
 namespace vantrel::tools {
 
@@ -63,6 +65,58 @@ tapOutcome session::tap(int x, int y) {
   return out;
 }
 
+namespace {
+
+const char* const commandList = "tap X Y, tap NAME, regions, png PATH, quit";
+
+}  // namespace
+
+// What a tap did, after label ("tap 607 2095").
+void session::sayTapped(const std::string& label, int x, int y) {
+  const tapOutcome t = tap(x, y);
+  if (!t.redrawn && server.Disconnected()) {
+    std::printf("%s: the session ended\n", label.c_str());
+  } else if (!t.redrawn) {
+    std::printf("%s: nothing redrawn (no control there, or nothing changed)\n", label.c_str());
+  } else {
+    const std::string then = t.fullRefresh ? ", then the whole panel refreshed" : "";
+    if (!png.empty() && save(png))
+      std::printf("%s: redrawn after %.2f s%s; %s\n", label.c_str(), t.after.count(), then.c_str(),
+                  png.c_str());
+    else
+      std::printf("%s: redrawn after %.2f s%s\n", label.c_str(), t.after.count(), then.c_str());
+  }
+}
+
+void session::tapByName(const std::string& name) {
+  const auto regions = savedRegions(statePath, frames.width(), frames.height());
+  if (!regions) {
+    std::printf("tap %s: cannot work out where it is: %s\n", name.c_str(), regions.error().c_str());
+    return;
+  }
+  const auto at = centreOf(regions->regions, name);
+  if (!at) {
+    std::printf("tap %s: %s on the screen of %s; \"regions\" lists the names\n", name.c_str(),
+                at.error().c_str(),
+                regions->saved ? "the state vantrel last saved" : "the first-run state");
+    return;
+  }
+  sayTapped(base::strf("tap %s at %d %d", name.c_str(), at->x, at->y), at->x, at->y);
+}
+
+void session::listRegions() {
+  const auto regions = savedRegions(statePath, frames.width(), frames.height());
+  if (!regions) {
+    std::printf("regions: cannot work them out: %s\n", regions.error().c_str());
+    return;
+  }
+  std::printf("regions: %zu, laid out from %s %s, in the order a tap tries them:\n%s",
+              regions->regions.size(),
+              regions->saved ? "the state vantrel last saved in"
+                             : "the first-run state, nothing saved yet in",
+              statePath.c_str(), regionLines(regions->regions).c_str());
+}
+
 bool session::command(std::string_view text) {
   std::istringstream line{std::string(text)};
   std::string cmd;
@@ -70,24 +124,18 @@ bool session::command(std::string_view text) {
   if (cmd.empty()) return true;
   if (cmd == "quit") return false;
   if (cmd == "tap") {
+    const auto args = line.tellg();
+    std::string word;
     int x, y;
-    if (!(line >> x >> y)) {
-      std::printf("usage: tap X Y\n");
+    if ((line >> word) && looksLikeName(word)) {
+      tapByName(word);
+    } else if (line.clear(), line.seekg(args), line >> x >> y) {
+      sayTapped(base::strf("tap %d %d", x, y), x, y);
     } else {
-      const tapOutcome t = tap(x, y);
-      if (!t.redrawn && server.Disconnected()) {
-        std::printf("tap %d %d: the session ended\n", x, y);
-      } else if (!t.redrawn) {
-        std::printf("tap %d %d: nothing redrawn (no control there, or nothing changed)\n", x, y);
-      } else {
-        const std::string then = t.fullRefresh ? ", then the whole panel refreshed" : "";
-        if (!png.empty() && save(png))
-          std::printf("tap %d %d: redrawn after %.2f s%s; %s\n", x, y, t.after.count(),
-                      then.c_str(), png.c_str());
-        else
-          std::printf("tap %d %d: redrawn after %.2f s%s\n", x, y, t.after.count(), then.c_str());
-      }
+      std::printf("usage: tap X Y (panel pixels) or tap NAME (a touch region's name)\n");
     }
+  } else if (cmd == "regions") {
+    listRegions();
   } else if (cmd == "png") {
     std::string path;
     if (!(line >> path))
@@ -95,7 +143,7 @@ bool session::command(std::string_view text) {
     else if (save(path))
       std::printf("wrote %s\n", path.c_str());
   } else {
-    std::printf("unknown command %s; commands: tap X Y, png PATH, quit\n", cmd.c_str());
+    std::printf("unknown command %s; commands: %s\n", cmd.c_str(), commandList);
   }
   std::fflush(stdout);
   return true;

@@ -29,6 +29,10 @@ struct session {
   const std::atomic<bool>& interrupted;
   std::string png;  // where each new frame goes; empty: nowhere (the window)
   std::chrono::milliseconds refreshPause{0};  // the server's pause after a refresh
+  // vantrel's state file (it runs with our environment), which it saves after
+  // every tap that works a control: the names of its touch regions are worked
+  // out from it, as this process cannot see vantrel's own.
+  std::string statePath = {};
   std::string userEnd = {};  // how the user ended the session ("quit"); empty: not yet
   bool writeFailed = false;  // a PNG asked for could not be written
   bool endReported = false;  // the program's end was announced
@@ -42,6 +46,12 @@ struct session {
   tapOutcome tap(int x, int y);
   // One command line; false after quit.
   bool command(std::string_view line);
+  // Taps at x, y and says what came of it, after label ("tap 607 2095").
+  void sayTapped(const std::string& label, int x, int y);
+  // Replies to "tap NAME": the tap on the centre of that region.
+  void tapByName(const std::string& name);
+  // Replies to "regions": the touch regions of the state vantrel last saved.
+  void listRegions();
   // Ends the session as the launcher does when the user closes the app's
   // window: SIGTERM to vantrel, the connection left open. why says what the
   // user did ("window closed").

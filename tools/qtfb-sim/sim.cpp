@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/state.h"
 #include "tools/qtfb-sim/child.h"
 #include "tools/qtfb-sim/frames.h"
 #include "tools/qtfb-sim/modes.h"
@@ -160,6 +161,7 @@ int run(int argc, char** argv) {
   child vantrel;
   if (!vantrel.start(*bin, panel)) return 1;
   session ss{s, frames, vantrel, interrupted, png, pause};
+  ss.statePath = model::statePath();
 
   // Nothing is shown or written before the program's first frame is in.
   const auto until = std::chrono::steady_clock::now() + firstFramePatience;

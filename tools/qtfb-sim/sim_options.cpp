@@ -30,7 +30,19 @@ const char* const simUsage =
     "  -h, --help    print this text\n"
     "Options take one dash or two (-screen or --screen) and a value after a blank or '='.\n"
     "Commands, one per line, on standard input (in a window too when it is not a\n"
-    "terminal): tap X Y (panel pixels), png PATH, quit.\n";
+    "terminal):\n"
+    "  tap X Y       a tap in panel pixels\n"
+    "  tap NAME      a tap on the centre of the touch region of that name, as\n"
+    "                TAB:RANGE-CARD or SHOT:WIND-FROM:3\n"
+    "  regions       \"regions: N, laid out from ...\", then the N touch regions in the\n"
+    "                order a tap tries them, one per line: x0 y0 x1 y1 NAME (panel\n"
+    "                pixels, x1 and y1 excluded), as vantrel-snapshot --regions\n"
+    "  png PATH      write the panel as vantrel last sent it\n"
+    "  quit          end vantrel as the launcher does (so does end of input)\n"
+    "vantrel runs apart, so the names are worked out from the state it last saved\n"
+    "(its state.json, which it writes after every tap that works a control and which\n"
+    "the simulator only reads), or the first-run state while it has saved none, laid\n"
+    "out as vantrel lays it out on the same panel.\n";
 
 std::expected<SimOptions, std::string> parseSimArgs(std::span<const std::string_view> args) {
   SimOptions o;

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "testkit/run.h"
@@ -376,6 +378,151 @@ TEST_F(simRun, NoDisplayDriversRunHeadless) {
     EXPECT_NE(r.out.find("first frame: "), std::string::npos) << r.out << r.err;
     EXPECT_EQ(readPNG(png).rgb, want) << "the tap was taken and the panel written";
   }
+}
+
+// ---- Taps by name ------------------------------------------------------------------
+
+// A point inside the region of that name in a --regions listing, near its
+// top left corner rather than at its centre; empty when it is not listed.
+std::string pointIn(const std::string& listing, const std::string& name) {
+  std::istringstream lines(listing);
+  int x0, y0, x1, y1;
+  std::string n;
+  while (lines >> x0 >> y0 >> x1 >> y1 >> n)
+    if (n == name) return std::to_string(x0 + 3) + "," + std::to_string(y0 + 3);
+  return {};
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The lines listed by each "regions" command, in order, with their headings.
+struct listing {
+  std::string heading, lines;
+};
+std::vector<listing> listings(const std::string& out) {
+  std::vector<listing> all;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("regions: ")) continue;
+    listing l{line, {}};
+    const std::size_t n = std::stoul(line.substr(9));
+    for (std::size_t i = 0; i < n && std::getline(in, line); ++i) l.lines += line + "\n";
+    all.push_back(l);
+  }
+  return all;
+}
+
+// Named taps across the tabs leave vantrel with the same state and panel as
+// taps on pixels of the same regions, each found in the listing of the frame
+// it taps.
+TEST_F(simRun, NamedTapsWorkTheRegionsTheirPixelsDo) {
+  struct walk {
+    std::string screen;
+    std::vector<std::string> names;
+  };
+  const walk walks[] = {
+      {"1620x2160", {"TAB:RANGE-CARD", "CARD:FARTHER", "TAB:RIFLE", "RIFLE:UNITS:YD"}},
+      {"954x1696",
+       {"SHOT:WIND-FROM:9", "SHOT:RANGE:+25", "TAB:LOAD", "LOAD:NEW-CHARGE:+0.1",
+        "LOAD:ADD-POINT"}},
+  };
+  for (const walk& w : walks) {
+    SCOPED_TRACE(w.screen);
+    fs::remove_all(home);
+    fs::create_directories(home);
+    std::vector<std::string> pixels;
+    std::string input;
+    for (const std::string& name : w.names) {
+      std::vector<std::string> args{VANTREL_SNAPSHOT, "--screen", w.screen, "--regions"};
+      for (const auto& p : pixels) args.insert(args.end(), {"--tap", p});
+      ran r = runTool(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      pixels.push_back(pointIn(r.out, name));
+      ASSERT_NE(pixels.back(), "") << name << " is not in\n" << r.out;
+      input += "tap " + name + "\n";
+    }
+    const std::string png = dir.path + "/named.png";
+    ran r = sim({"--screen", w.screen, "--no-refresh-pause"}, input + "png " + png + "\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& name : w.names)
+      EXPECT_NE(r.out.find("tap " + name + " at "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(": nothing redrawn"), std::string::npos) << "every tap worked: " << r.out;
+    EXPECT_EQ(readPNG(png).rgb, expected(w.screen, pixels));
+
+    std::vector<std::string> args{VANTREL_SNAPSHOT, "--screen", w.screen, "--state-out",
+                                  dir.path + "/pixels.json"};
+    for (const auto& p : pixels) args.insert(args.end(), {"--tap", p});
+    ASSERT_EQ(runTool(args).status, 0);
+    EXPECT_EQ(slurp(home + "/.config/vantrel/state.json"), slurp(dir.path + "/pixels.json"));
+  }
+  // The tab bar's documented places: RANGE CARD at 607 2095, and 405 px apart.
+  ran r = sim({"--no-refresh-pause"}, "tap TAB:RANGE-CARD\ntap TAB:RIFLE\nquit\n");
+  EXPECT_NE(r.out.find("tap TAB:RANGE-CARD at 607 2095: redrawn after "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("tap TAB:RIFLE at 1012 2095: redrawn after "), std::string::npos) << r.out;
+}
+
+// A name the screen lacks is answered like a malformed command: the reply says
+// so and how to list the names, and the session goes on (status 0).
+TEST_F(simRun, ANameTheScreenLacksIsSaidAndTheSessionGoesOn) {
+  ran r = sim({"--no-refresh-pause"},
+              "tap TAB:NOPE\ntap RIFLE:NEXT\ntap tab:rifle\ntap\ntap TAB:RIFLE\ntap RIFLE:NEXT\n"
+              "tap SHOT:RANGE:+25\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string firstRun =
+      " on the screen of the first-run state; \"regions\" lists the names\n";
+  EXPECT_NE(r.out.find("tap TAB:NOPE: no touch region named \"TAB:NOPE\"" + firstRun),
+            std::string::npos)
+      << r.out;
+  // RIFLE's controls are not on the first-run SHOT screen, but are once on RIFLE.
+  EXPECT_NE(r.out.find("tap RIFLE:NEXT: no touch region named \"RIFLE:NEXT\"" + firstRun),
+            std::string::npos)
+      << r.out;
+  const std::string usage = "usage: tap X Y (panel pixels) or tap NAME (a touch region's name)\n";
+  const std::size_t first = r.out.find(usage);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(usage, first + 1), std::string::npos) << "a bare tap too: " << r.out;
+  EXPECT_NE(r.out.find("tap TAB:RIFLE at 1012 2095: redrawn after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tap RIFLE:NEXT at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tap SHOT:RANGE:+25: no touch region named \"SHOT:RANGE:+25\" on the "
+                       "screen of the state vantrel last saved; \"regions\" lists the names\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// The simulator's list is the snapshot tool's for the state vantrel saved, on
+// the same panel; before any save, the first-run state's.
+TEST_F(simRun, RegionsAreTheSnapshotToolsForTheSavedState) {
+  const std::string statePath = home + "/.config/vantrel/state.json";
+  ran r = sim({"--screen", "954x1696", "--no-refresh-pause"},
+              "regions\ntap 800 1600\nregions\ntap LOAD:ADD-POINT\nregions\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto lists = listings(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  EXPECT_EQ(lists[0].heading,
+            "regions: " + std::to_string(std::ranges::count(lists[0].lines, '\n')) +
+                ", laid out from the first-run state, nothing saved yet in " + statePath +
+                ", in the order a tap tries them:");
+  ran first = runTool({VANTREL_SNAPSHOT, "--screen", "954x1696", "--regions"});
+  EXPECT_EQ(lists[0].lines, first.out);
+
+  // After the TAB:LOAD tap: LOAD's regions, and the snapshot tool's for the saved file.
+  EXPECT_NE(lists[1].heading.find("laid out from the state vantrel last saved in " + statePath),
+            std::string::npos)
+      << lists[1].heading;
+  EXPECT_NE(lists[1].lines.find(" LOAD:ADD-POINT\n"), std::string::npos) << lists[1].lines;
+  ran load = runTool({VANTREL_SNAPSHOT, "--screen", "954x1696", "--tap", "800,1600", "--regions"});
+  EXPECT_EQ(lists[1].lines, load.out);
+  ran saved =
+      runTool({VANTREL_SNAPSHOT, "--screen", "954x1696", "--state", statePath, "--regions"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(lists[2].lines, saved.out);
+  // The point added has its own remove button.
+  EXPECT_EQ(lists[1].lines.find(" LOAD:REMOVE:1\n"), std::string::npos) << lists[1].lines;
+  EXPECT_NE(lists[2].lines.find(" LOAD:REMOVE:1\n"), std::string::npos) << lists[2].lines;
 }
 
 // ---- The window, under a virtual X server ----------------------------------------

@@ -1,6 +1,7 @@
 // vantrel-snapshot: renders the frame the tablet program would show, after a
 // list of taps, into a PNG. Exit status 0 on success, 1 when the state file
-// cannot be used or an output cannot be written, 2 after a bad command line.
+// cannot be used, a tap names a region its frame lacks, or an output cannot be
+// written; 2 after a bad command line.
 #include <cstdio>
 #include <iostream>
 #include <string_view>

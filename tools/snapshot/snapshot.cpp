@@ -8,10 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/format.h"
 #include "draw/draw.h"
 #include "model/state.h"
 #include "tools/args.h"
 #include "tools/png.h"
+#include "tools/regions.h"
 #include "ui/app.h"
 
 namespace vantrel::tools {
@@ -23,6 +25,11 @@ const char* const snapshotUsage =
     "  --screen WxH      panel size: 1620x2160 (default), 1404x1872 or 954x1696\n"
     "  --tap X,Y         a tap in panel pixels, applied as the program applies it;\n"
     "                    repeatable, in order\n"
+    "  --tap NAME        a tap on the centre of the touch region of that name (as\n"
+    "                    TAB:RANGE-CARD or SHOT:WIND-FROM:3) in the frame at that point\n"
+    "                    of the taps; a name that frame lacks ends the run with status 1\n"
+    "                    and nothing written (--regions with the taps before it lists\n"
+    "                    that frame's names)\n"
     "  --png OUT.png     write the final frame\n"
     "  --state-out PATH  write the state after the taps, in the state-file format\n"
     "  --regions         print the final frame's touch regions in the order a tap tries\n"
@@ -102,9 +109,13 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
       if (!panel) return std::unexpected(panel.error());
       o.width = panel->width;
       o.height = panel->height;
+    } else if (looksLikeName(v)) {
+      o.taps.push_back({.name = v});
     } else {
       const auto xy = parsePair(v, ',');
-      if (!xy) return std::unexpected("bad --tap \"" + v + "\": want X,Y in panel pixels");
+      if (!xy)
+        return std::unexpected("bad --tap \"" + v +
+                               "\": want X,Y in panel pixels or the NAME of a touch region");
       o.taps.push_back({xy->first, xy->second});
     }
   }
@@ -125,14 +136,25 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
   // No display and an empty path: frames are rendered, nothing is saved.
   ui::App a(nullptr, {}, std::string(), std::move(st), draw::Context(o.width, o.height));
   a.Show();
-  for (const Tap& t : o.taps) a.Touch(t.x, t.y);
+  for (std::size_t i = 0; i < o.taps.size(); ++i) {
+    const Tap& t = o.taps[i];
+    if (t.name.empty()) {
+      a.Touch(t.x, t.y);
+      continue;
+    }
+    // Whether the name is there depends on the state and the taps before
+    // it, so a missing one is a failed run rather than a bad command line.
+    const auto at = centreOf(namedRegions(a.regions()), t.name);
+    if (!at)
+      return std::unexpected(
+          base::strf("--tap number %zu: %s in the frame it taps; --regions "
+                     "with the taps before it lists that frame's names",
+                     i + 1, at.error().c_str()));
+    a.Touch(at->x, at->y);
+  }
   const std::span<const std::uint8_t> frame = a.RenderFrame();
 
-  if (o.regions) {
-    for (const draw::hit& h : a.regions()) {
-      out << h.x0 << ' ' << h.y0 << ' ' << h.x1 << ' ' << h.y1 << ' ' << h.name << '\n';
-    }
-  }
+  if (o.regions) out << regionLines(namedRegions(a.regions()));
   if (!o.png.empty()) {
     // Every frame is opaque, so the alpha channel would only add bytes.
     std::vector<std::uint8_t> rgb(frame.size() / 4 * 3);

@@ -12,8 +12,11 @@
 
 namespace vantrel::tools {
 
+// One tap: at a point, or on the touch region of a name, looked up in the
+// frame being tapped (after the taps before it).
 struct Tap {
-  int x, y;  // panel pixels
+  int x = 0, y = 0;       // panel pixels, when name is empty
+  std::string name = {};  // "TAB:RIFLE": the centre of that region
 };
 
 struct SnapshotOptions {
@@ -35,7 +38,8 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
     std::span<const std::string_view> args);
 
 // Renders, taps and writes what the options ask for; regions go to out.
-// Errors: an unusable state file, an output that cannot be written.
+// Errors: an unusable state file, a tap by a name no touch region of its
+// frame has (nothing is written then), an output that cannot be written.
 std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out);
 
 }  // namespace vantrel::tools

@@ -57,6 +57,20 @@ TEST(SnapshotArgs, DefaultsAndEveryOption) {
   EXPECT_TRUE(parse({"-help"})->help);
 }
 
+TEST(SnapshotArgs, TapsByNameAndByPixelsKeepTheirOrder) {
+  const auto o = parse({"--tap", "TAB:RIFLE", "--tap=10,20", "-tap", "RIFLE:TURRET-CLICK:1/4-MOA",
+                        "--tap", "-3,7", "--regions"});
+  ASSERT_TRUE(o.has_value()) << o.error();
+  ASSERT_EQ(o->taps.size(), 4u);
+  EXPECT_EQ(o->taps[0].name, "TAB:RIFLE");
+  EXPECT_EQ(o->taps[1].name, "");
+  EXPECT_EQ(o->taps[1].x, 10);
+  EXPECT_EQ(o->taps[1].y, 20);
+  EXPECT_EQ(o->taps[2].name, "RIFLE:TURRET-CLICK:1/4-MOA");
+  EXPECT_EQ(o->taps[3].name, "");
+  EXPECT_EQ(o->taps[3].x, -3);
+}
+
 TEST(SnapshotArgs, OneDashOrTwo) {
   const auto o = parse({"-state", "s.json", "-screen", "1404x1872", "-tap", "-1,20", "-png=out.png",
                         "-state-out", "o.json", "-regions"});
@@ -99,6 +113,8 @@ TEST(SnapshotArgs, BadCommandLines) {
       {"--tap", "1,2,3"},
       {"--tap", "x,2"},
       {"--tap", "1, 2"},
+      {"--tap", "tab:rifle"},
+      {"--tap", ""},
       {"--screen", "954x"},
       {"--screen", "0x100"},
       {"--screen", "954x1696px"},
