@@ -303,7 +303,7 @@ TEST_F(CardToolFormats, OutputFileHoldsWhatStandardOutputWould) {
 
   // Every failed output names the file and why, and nothing it did not make
   // is removed.
-  for (const std::string& format : {"text", "pdf"}) {
+  for (const char* format : {"text", "pdf"}) {
     cardResult nowhere =
         runCard({"--state", path, "--format", format, "-o", d / "no/such/dir/card.txt"});
     EXPECT_EQ(nowhere.status, 1);
