@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -100,6 +102,15 @@ picture readPNG(const std::string& path) {
   p.rgb.resize(PNG_IMAGE_SIZE(img));
   if (png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr) == 0) return {};
   return p;
+}
+
+std::string pointIn(const std::string& listing, const std::string& name) {
+  std::istringstream lines(listing);
+  int x0, y0, x1, y1;
+  std::string n;
+  while (lines >> x0 >> y0 >> x1 >> y1 >> n)
+    if (n == name) return std::to_string(x0 + 3) + "," + std::to_string(y0 + 3);
+  return {};
 }
 
 }  // namespace vantrel::testkit

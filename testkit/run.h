@@ -30,4 +30,9 @@ struct picture {
 };
 picture readPNG(const std::string& path);
 
+// A point inside the region of that name in a tool's touch-region listing
+// ("x0 y0 x1 y1 NAME" lines), as "X,Y" near its top left corner rather than
+// at its centre; empty when it is not listed.
+std::string pointIn(const std::string& listing, const std::string& name);
+
 }  // namespace vantrel::testkit

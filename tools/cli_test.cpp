@@ -64,21 +64,8 @@ TEST(SnapshotTool, OutputsItCannotWriteEndWithStatus1NamingThem) {
   EXPECT_EQ(r.status, 1) << "regions lost on a full device: " << r.err;
 }
 
-// A point inside the region of that name in a --regions listing, near its
-// top left corner rather than at its centre; empty when it is not listed.
-std::string pointIn(const std::string& listing, const std::string& name) {
-  std::istringstream lines(listing);
-  int x0, y0, x1, y1;
-  std::string n;
-  while (lines >> x0 >> y0 >> x1 >> y1 >> n)
-    if (n == name) return std::to_string(x0 + 3) + "," + std::to_string(y0 + 3);
-  return {};
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testkit::pointIn;
+using testkit::slurp;
 
 // Taps by name across the tabs give the same state and picture as taps on
 // pixels of the same regions, each found in the listing of the frame it taps.

@@ -382,21 +382,8 @@ TEST_F(simRun, NoDisplayDriversRunHeadless) {
 
 // ---- Taps by name ------------------------------------------------------------------
 
-// A point inside the region of that name in a --regions listing, near its
-// top left corner rather than at its centre; empty when it is not listed.
-std::string pointIn(const std::string& listing, const std::string& name) {
-  std::istringstream lines(listing);
-  int x0, y0, x1, y1;
-  std::string n;
-  while (lines >> x0 >> y0 >> x1 >> y1 >> n)
-    if (n == name) return std::to_string(x0 + 3) + "," + std::to_string(y0 + 3);
-  return {};
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testkit::pointIn;
+using testkit::slurp;
 
 // The lines listed by each "regions" command, in order, with their headings.
 struct listing {
