@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "base/utf8.h"
 #include "tools/card/paint.h"
 
 namespace vantrel::tools {
@@ -27,9 +28,6 @@ constexpr double bandScale = 0.6;
 constexpr double sheetMargin = 10 * mmPt;
 constexpr double gutter = 6 * mmPt;
 constexpr double markFrom = 1 * mmPt, markLength = 3 * mmPt;
-
-double paperW(Paper p) { return p == Paper::a4 ? 595.28 : 612; }
-double paperH(Paper p) { return p == Paper::a4 ? 841.89 : 792; }
 
 }  // namespace
 
@@ -129,14 +127,21 @@ DopePlacement placeCards(const DopeRequest& r) {
 
 namespace {
 
-// The longest start of s, with an ellipsis, that fits w at size.
-std::string shortened(cairo_t* cr, fontKind kind, double size, double w, std::string s) {
-  while (!s.empty() && width(cr, kind, size, s + "\u2026") > w) {
-    s.pop_back();
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
-    if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.pop_back();
+// The longest start of s, with an ellipsis, that fits w at size; it is cut
+// only between characters.
+std::string shortened(cairo_t* cr, fontKind kind, double size, double w, const std::string& s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size();) {
+    starts.push_back(i);
+    // A malformed byte counts as a character of its own.
+    i += std::max<size_t>(1, base::decodeUTF8(std::string_view(s).substr(i)).len);
   }
-  return s + "\u2026";
+  std::string cut;
+  for (size_t k = starts.size(); k-- > 0;) {
+    cut = s.substr(0, starts[k]);
+    if (width(cr, kind, size, cut + "\u2026") <= w) break;
+  }
+  return cut + "\u2026";
 }
 
 void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,

@@ -157,6 +157,22 @@ TEST(DopeCard, PagesAreTheAskedSizeWithAsManyCardsAsFit) {
   }
 }
 
+// A name too long for the card is cut between two characters, never inside
+// one: the header still reads as text, ending in an ellipsis.
+TEST(DopeCard, ALongNameIsCutBetweenCharacters) {
+  tempDir d;
+  model::State s = model::defaultState();
+  s.prof().Name.clear();
+  for (int i = 0; i < 20; i++) s.prof().Name += "\u00dcber\u00b7l\u00e4ng ";
+  ASSERT_TRUE(s.save(d / "state.json"));
+  print({"--state", d / "state.json", "--layout", "dope", "--size", "50x30", "--format", "pdf",
+         "-o", d / "dope.pdf"});
+  const std::string text = poppler(VANTREL_PDFTOTEXT, "", d / "dope.pdf");
+  EXPECT_NE(text.find("\u00dcber\u00b7l\u00e4ng"), std::string::npos) << text;
+  EXPECT_NE(text.find("\u2026"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\ufffd"), std::string::npos) << text;
+}
+
 // Every word pdftotext finds, and every inked pixel of the PNG, lies inside
 // the card's margins, for small and large cards and the widest figures.
 TEST(DopeCard, TextStaysInsideTheCard) {

@@ -26,9 +26,6 @@ constexpr double plotAbove = 20;  // chart's top to its plotting area
 constexpr double plotBelow = 26;  // tick labels and the axis' name
 constexpr double leastPlotH = 150;
 
-double paperH(Paper p) { return p == Paper::a4 ? 841.89 : 792; }
-double paperW(Paper p) { return p == Paper::a4 ? 595.28 : 612; }
-
 }  // namespace
 
 int maxRows(Paper p) {

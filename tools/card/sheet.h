@@ -14,6 +14,9 @@
 namespace vantrel::tools {
 
 enum class Paper { a4, letter };
+// The paper's size in points (1/72 in).
+inline double paperW(Paper p) { return p == Paper::a4 ? 595.28 : 612; }
+inline double paperH(Paper p) { return p == Paper::a4 ? 841.89 : 792; }
 enum class SheetFormat { pdf, svg, png };
 
 struct Rect {
