@@ -413,20 +413,13 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
   if (o->page >= 0) s.CardPage = o->page;
 
   std::vector<std::string> files;  // contents, in the order of their names
+  int printed = o->pages;          // card pages drawn, when fewer than asked
   if (isSheet(o->format)) {
     const SheetFormat format = o->format == CardFormat::pdf   ? SheetFormat::pdf
                                : o->format == CardFormat::svg ? SheetFormat::svg
                                                               : SheetFormat::png;
     // Pages past the bullet's reach would only repeat "--".
-    const int pages = usefulPages(s, o->rows, o->pages);
-    if (pages < o->pages) {
-      model::State next = s;
-      next.CardPage = s.CardPage + pages;
-      err << "vantrel-card: printed " << pages << (pages == 1 ? " page" : " pages") << " of "
-          << o->pages << "; the next would begin at "
-          << base::strf("%.0f %s", model::cardRanges(next, o->rows).front(), s.distUnit())
-          << ", beyond the bullet's reach\n";
-    }
+    printed = usefulPages(s, o->rows, o->pages);
     std::expected<std::vector<std::string>, std::string> drawn;
     if (o->layout == CardLayout::dope) {
       DopeRequest r;
@@ -437,7 +430,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Size = o->paper;
       r.Copies = o->copies;
       r.Rows = o->rows;
-      r.Pages = pages;
+      r.Pages = printed;
       r.Dpi = o->dpi;
       drawn = renderDope(s, r);
     } else {
@@ -445,7 +438,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Format = format;
       r.Size = o->paper;
       r.Rows = o->rows;
-      r.Pages = pages;
+      r.Pages = printed;
       r.Dpi = o->dpi;
       drawn = renderSheets(s, r);
     }
@@ -496,6 +489,15 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       err << "vantrel-card: " << w.error() << '\n';
       return 1;
     }
+  }
+  // Said once the pages are written, so that a failed run never claims them.
+  if (printed < o->pages) {
+    model::State next = s;
+    next.CardPage = s.CardPage + printed;
+    err << "vantrel-card: printed " << printed << (printed == 1 ? " page" : " pages") << " of "
+        << o->pages << "; the next would begin at "
+        << base::strf("%.0f %s", model::cardRanges(next, o->rows).front(), s.distUnit())
+        << ", beyond the bullet's reach\n";
   }
   return 0;
 }

@@ -312,6 +312,12 @@ TEST(SheetPdf, PrintingStopsAtTheLastUsefulPage) {
   std::string all = poppler(VANTREL_PDFTOTEXT, "", d / "card.pdf");
   EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), useful);
 
+  // A run whose file cannot be written claims no pages.
+  cardResult full = runCard({"--state", d / "state.json", "--format", "pdf", "-o", "/dev/full",
+                             "--step", "100", "--pages", "3", "--rows", "30"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err.find("printed"), std::string::npos) << full.err;
+
   // A single page is printed whatever it holds.
   cardResult one = runCard({"--state", d / "state.json", "--format", "pdf", "-o", d / "far.pdf",
                             "--step", "100", "--page", "5"});
