@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "base/format.h"
@@ -220,16 +223,21 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The options of the card command that take a value, without their dashes.
+constexpr std::array<std::string_view, 13> cardValueOptions = {
+    "state", "rows",  "step", "page",   "format", "o",     "output",
+    "paper", "pages", "dpi",  "layout", "size",   "copies"};
+
+bool listed(std::span<const std::string_view> names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
 // Whether the word after this one is its value: the options of both
 // commands that take one, so that "true" given as a value is not taken for
 // the command.
 bool takesValue(const std::string& word) {
   const std::optional<optionWord> o = readOption(word);
-  if (!o || o->value) return false;
-  for (const char* n : {"state", "rows", "step", "page", "format", "o", "output", "paper", "pages",
-                        "dpi", "layout", "size", "copies", "range", "elev", "unit"})
-    if (o->name == n) return true;
-  return false;
+  return o && !o->value && (listed(cardValueOptions, o->name) || listed(trueValueOptions, o->name));
 }
 
 // "WxH" in mm, with fractions allowed: "90x55", "85.6x54".
@@ -272,11 +280,9 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
       o.help = true;
       continue;
     }
-    if (name == "--output" || name == "--o") name = "-o";
-    if (name != "--state" && name != "--rows" && name != "--step" && name != "--page" &&
-        name != "--format" && name != "-o" && name != "--paper" && name != "--pages" &&
-        name != "--dpi" && name != "--layout" && name != "--size" && name != "--copies")
+    if (!listed(cardValueOptions, word->name))
       return std::unexpected("unknown argument " + args[i]);
+    if (name == "--output" || name == "--o") name = "-o";
     if (!inline_) {
       if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");
       value = args[++i];

@@ -126,8 +126,7 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
       (name == "--write" ? o.write : name == "--force" ? o.force : o.help) = true;
       continue;
     }
-    if (name != "--state" && name != "--range" && name != "--elev" && name != "--unit" &&
-        name != "--step")
+    if (std::ranges::find(trueValueOptions, word->name) == trueValueOptions.end())
       return std::unexpected("unknown argument " + args[i]);
     if (!inline_) {
       if (i + 1 >= args.size()) return std::unexpected(name + " needs a value");

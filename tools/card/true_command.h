@@ -3,10 +3,12 @@
 // after, and with --write stores the result through the program's own writer.
 #pragma once
 
+#include <array>
 #include <expected>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vantrel::tools {
 
@@ -24,6 +26,10 @@ struct TrueOptions {
 };
 
 extern const char* const trueUsage;
+
+// The options of "true" that take a value, without their dashes.
+inline constexpr std::array<std::string_view, 5> trueValueOptions = {"state", "range", "elev",
+                                                                     "unit", "step"};
 
 // The largest change of velocity --write stores without --force, as a
 // fraction of the current velocity: more is most likely an elevation given in
