@@ -1,10 +1,7 @@
 #include "tools/snapshot/snapshot.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "draw/draw.h"
 #include "model/state.h"
 #include "tools/args.h"
+#include "tools/output.h"
 #include "tools/png.h"
 #include "tools/regions.h"
 #include "ui/app.h"
@@ -58,18 +56,6 @@ std::optional<std::pair<int, int>> parsePair(std::string_view s, char sep) {
   const auto b = parseInt(s.substr(at + 1));
   if (!a || !b) return std::nullopt;
   return std::pair{*a, *b};
-}
-
-std::expected<void, std::string> writeFile(const std::string& path, std::string_view text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return std::unexpected("cannot write " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int err = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    return std::unexpected("cannot write " + path + ": " + std::strerror(err ? err : errno));
-  }
-  return {};
 }
 
 }  // namespace
@@ -166,7 +152,7 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
   if (!o.stateOut.empty()) {
     const auto doc = model::encodeState(a.state());
     if (!doc) return std::unexpected("the state holds a number JSON cannot express");
-    if (auto w = writeFile(o.stateOut, *doc); !w) return w;
+    if (auto w = writeOutput(o.stateOut, *doc); !w) return w;
   }
   return {};
 }
