@@ -1,6 +1,7 @@
 // A file descriptor with one owner, closed exactly once by its destructor.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 namespace vantrel::base {
@@ -33,5 +34,9 @@ class Fd {
  private:
   int fd = -1;
 };
+
+// Writes all of data to fd, going on after short writes and interruptions;
+// false with errno set when a write fails (EIO when one writes nothing).
+bool writeAll(int fd, std::string_view data);
 
 }  // namespace vantrel::base

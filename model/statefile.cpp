@@ -344,18 +344,6 @@ std::expected<std::string, ReadError> readFile(const std::string& path) {
   }
 }
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 std::string dirOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -646,7 +634,7 @@ std::expected<void, SaveError> writeStateFile(const std::string& path, std::stri
     base::Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!f) return fail("cannot create " + tmp, errno);
     int err = 0;
-    if (!writeAll(f.get(), doc) || ::fsync(f.get()) != 0) err = errno;
+    if (!base::writeAll(f.get(), doc) || ::fsync(f.get()) != 0) err = errno;
     if (!f.close() && err == 0) err = errno;
     if (err != 0) {
       ::unlink(tmp.c_str());

@@ -20,19 +20,6 @@ std::unexpected<std::string> failed(const std::string& path, int err) {
   return std::unexpected("cannot write " + path + ": " + std::strerror(err));
 }
 
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // A device, FIFO or socket is the user's to keep: it is opened as it is,
 // never created, truncated or removed. A FIFO nobody reads is an error
 // rather than a wait without end.
@@ -41,7 +28,7 @@ std::expected<void, std::string> writeInPlace(const std::string& path, std::stri
   if (!f) return failed(path, errno);
   if (int fl = ::fcntl(f.get(), F_GETFL); fl < 0 || ::fcntl(f.get(), F_SETFL, fl & ~O_NONBLOCK) < 0)
     return failed(path, errno);
-  if (!writeAll(f.get(), data)) return failed(path, errno);
+  if (!base::writeAll(f.get(), data)) return failed(path, errno);
   if (!f.close()) return failed(path, errno);
   return {};
 }
@@ -94,7 +81,7 @@ std::expected<void, std::string> writeOutput(const std::string& path, std::strin
     if (!f) return failed(path, errno);
     // The new file keeps the old one's permissions, whatever the umask.
     errno = 0;
-    bool ok = (!exists || ::fchmod(f.get(), mode) == 0) && writeAll(f.get(), data);
+    bool ok = (!exists || ::fchmod(f.get(), mode) == 0) && base::writeAll(f.get(), data);
     int err = errno;
     if (!f.close()) {
       if (ok || err == 0) err = errno;
