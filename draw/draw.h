@@ -74,6 +74,8 @@ struct FontStats {
 struct TextInk {
   std::string text;
   int x0, y0, x1, y1;
+  fontKind kind = fontBold;  // the font and logical size it was drawn in
+  int size = 0;
 };
 
 struct canvas;
@@ -144,6 +146,22 @@ struct hit {
   Action fn;
   std::string name;
 };
+
+// The one hit test: whether a region r (a hit, or anything else with x0, y0,
+// x1 and y1 in panel pixels) holds panel pixel (x, y).
+constexpr bool holds(const auto& r, int x, int y) {
+  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
+}
+// The index of the first of regions that holds (x, y), the one a tap there
+// works; -1 when none does.
+int firstHolding(const auto& regions, int x, int y) {
+  int i = 0;
+  for (const auto& r : regions) {
+    if (holds(r, x, y)) return i;
+    ++i;
+  }
+  return -1;
+}
 
 enum class Look { outlined, primary };
 

@@ -305,7 +305,7 @@ void canvas::text(fontKind kind, int size, Color c, int x, int y, std::string_vi
   if (s.empty()) return;
   int px = sc(x), py = sc(y);
   const auto& probe = cx->probe;
-  TextInk ink{probe ? std::string(s) : std::string(), 0, 0, 0, 0};
+  TextInk ink{probe ? std::string(s) : std::string(), 0, 0, 0, 0, kind, size};
   Face& f = cx->face(kind, size);
   layout(*cx->fonts, f, s, [&](const Glyph& g, long pen) {
     if (g.w <= 0) return;

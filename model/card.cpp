@@ -9,16 +9,16 @@ std::array<CardColumn, 10> cardColumns(const State& s) {
   bool imp = s.Imperial;
   std::string angle = turrets[static_cast<size_t>(s.prof().Turret)].mil ? "MIL" : "MOA";
   return {{
-      {180, "RANGE", s.distUnit()},
-      {370, "ELEV", angle},
-      {500, "CLICKS", ""},
-      {710, "WIND", angle},
-      {840, "CLICKS", ""},
-      {1010, "DROP", imp ? "in" : "cm"},
-      {1160, "DRIFT", imp ? "in" : "cm"},
-      {1300, "VEL", imp ? "fps" : "m/s"},
-      {1450, "ENERGY", imp ? "ft-lb" : "J"},
-      {1560, "TIME", "s"},
+      {"RANGE", s.distUnit()},
+      {"ELEV", angle},
+      {"CLICKS", ""},
+      {"WIND", angle},
+      {"CLICKS", ""},
+      {"DROP", imp ? "in" : "cm"},
+      {"DRIFT", imp ? "in" : "cm"},
+      {"VEL", imp ? "fps" : "m/s"},
+      {"ENERGY", imp ? "ft-lb" : "J"},
+      {"TIME", "s"},
   }};
 }
 

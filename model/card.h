@@ -11,12 +11,12 @@
 namespace vantrel::model {
 
 struct CardColumn {
-  int Right;          // right edge, logical x on the screen
   const char* Head1;  // "RANGE", "ELEV", ...
   std::string Head2;  // unit line ("yd", "MIL", ...); empty for CLICKS
 };
 
-// The ten columns for the state's unit system and the profile's turret.
+// The ten columns' headings for the state's unit system and the profile's
+// turret (where they stand is the screen's and the sheet's business).
 std::array<CardColumn, 10> cardColumns(const State& s);
 
 struct CardLine {

@@ -5,15 +5,13 @@
 namespace vantrel::model {
 namespace {
 
-TEST(CardColumns, EdgesAndHeadersFollowUnitsAndTurret) {
+TEST(CardColumns, HeadersFollowUnitsAndTurret) {
   State s = defaultState();
   auto cols = cardColumns(s);
-  const int rights[] = {180, 370, 500, 710, 840, 1010, 1160, 1300, 1450, 1560};
   const char* head1[] = {"RANGE", "ELEV",  "CLICKS", "WIND",   "CLICKS",
                          "DROP",  "DRIFT", "VEL",    "ENERGY", "TIME"};
   const char* metric[] = {"m", "MIL", "", "MIL", "", "cm", "cm", "m/s", "J", "s"};
   for (size_t i = 0; i < cols.size(); i++) {
-    EXPECT_EQ(cols[i].Right, rights[i]);
     EXPECT_STREQ(cols[i].Head1, head1[i]);
     EXPECT_EQ(cols[i].Head2, metric[i]) << i;
   }

@@ -16,9 +16,11 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "draw/draw.h"
@@ -85,6 +87,52 @@ class TempConfigHome {
   std::string statePath() const { return dir + "/vantrel/state.json"; }
 };
 
+// ---- Touch regions and layout parts by name --------------------------------
+
+// The panel rectangle of a logical one, its corners converted as the
+// primitives convert them.
+inline PanelRect panelRect(Rect r, const Metrics& m) {
+  return {m.sc(r.x), m.sc(r.y), m.sc(r.right()), m.sc(r.bottom())};
+}
+
+// The region named name among hits; fails the test when there is none.
+inline const hit* regionNamed(const std::vector<hit>& hits, std::string_view name) {
+  for (const hit& h : hits)
+    if (h.name == name) return &h;
+  ADD_FAILURE() << "no touch region named " << name;
+  return nullptr;
+}
+
+// Where a tap on the region named name lands: its centre, in panel pixels.
+// Fails the test when there is no such region or an earlier region takes its
+// centre (the tap would work another control).
+inline std::optional<std::pair<int, int>> centreOf(const std::vector<hit>& hits,
+                                                   std::string_view name) {
+  const hit* h = regionNamed(hits, name);
+  if (h == nullptr) return std::nullopt;
+  const int x = h->x0 + (h->x1 - h->x0) / 2, y = h->y0 + (h->y1 - h->y0) / 2;
+  const int first = firstHolding(hits, x, y);
+  if (first < 0 || &hits[static_cast<std::size_t>(first)] != h) {
+    ADD_FAILURE() << "the centre of " << name << " is not its own";
+    return std::nullopt;
+  }
+  return std::pair{x, y};
+}
+
+// A tap on the region named name of the application's last frame.
+inline void tap(App& a, std::string_view name) {
+  if (const auto at = centreOf(a.regions(), name)) a.Touch(at->first, at->second);
+}
+
+// The layout part named name ("rifle.weight.plus[1]"); fails the test when
+// there is none.
+inline std::optional<Part> partNamed(const Layouts& L, std::string_view name) {
+  for (Part& p : parts(L))
+    if (p.name == name) return std::move(p);
+  ADD_FAILURE() << "no layout part named " << name;
+  return std::nullopt;
+}
+
 // ---- Application over a given state ----------------------------------------
 
 // The last of texts drawn as s; fails the test when there is none.
@@ -111,6 +159,25 @@ struct AppFixture {
   void tap(int x, int y) {
     texts.clear();
     app->Touch(cx().sc(x), cx().sc(y));
+  }
+  // A tap at the centre of the region named name in the last frame (the
+  // scheme is in ui/app.h: "RIFLE:BULLET-WEIGHT:+10", "TAB:LOAD").
+  void tap(std::string_view name) {
+    texts.clear();
+    testkit::tap(*app, name);
+  }
+  // Where the region named name lies in the last frame, or else the layout's
+  // part of that name ("rifle.status", "load.line[2].rule"), in panel
+  // pixels; fails the test when neither has the name.
+  PanelRect rect(std::string_view name) const {
+    for (const hit& h : regions())
+      if (h.name == name) return {h.x0, h.y0, h.x1, h.y1};
+    const std::optional<Part> p = partNamed(app->layouts(), name);
+    return p ? panelRect(p->r, metrics()) : PanelRect{0, 0, 0, 0};
+  }
+  // The layout's part named name, in logical units.
+  Part part(std::string_view name) const {
+    return partNamed(app->layouts(), name).value_or(Part{});
   }
   Frame frame() const { return {display.frame, display.w}; }
   const State& state() const { return app->state(); }
@@ -213,11 +280,58 @@ inline ::testing::AssertionResult same(Frame a, Frame b, PanelRect r) {
 // ---- Touch regions ---------------------------------------------------------
 
 // Index of the first region holding panel pixel (x, y), as Touch finds it; -1 if none.
-inline int hitIndex(const std::vector<hit>& hits, int x, int y) {
-  for (std::size_t i = 0; i < hits.size(); ++i)
-    if (hits[i].x0 <= x && x < hits[i].x1 && hits[i].y0 <= y && y < hits[i].y1)
-      return static_cast<int>(i);
-  return -1;
+inline int hitIndex(const std::vector<hit>& hits, int x, int y) { return firstHolding(hits, x, y); }
+
+// ---- A text fits -------------------------------------------------------------
+
+// What is wrong with where a frame of the given tab put its texts, one line a
+// fault; nothing when every text fits. A text fits when a rectangle of the
+// shell or of its screen (not the tab bar or a result box, which hold many
+// texts) holds the middle of its ink and all of it, a framed button's 4 in
+// from its frame, give or take two pixels sideways (hinting can put a
+// glyph's ink a little before its pen or past its advance, and layouts
+// measure by advances); and no two texts' ink meet.
+inline std::vector<std::string> misfits(const Metrics& m, const std::vector<Part>& all,
+                                        std::int64_t tab, const std::vector<TextInk>& texts) {
+  constexpr int bearing = 2;
+  const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
+  const char* const screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
+  const auto show = [](const TextInk& t) {
+    std::ostringstream os;
+    os << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1};
+    return os.str();
+  };
+  std::vector<std::string> out;
+  for (const TextInk& t : texts) {
+    // The smallest rectangle that holds the middle of the ink is named when
+    // none holds it all.
+    const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
+    const Part* own = nullptr;
+    bool inside = false;
+    for (const Part& p : all) {
+      if (!p.name.starts_with("shell.") && !p.name.starts_with(screen)) continue;
+      if (p.name == "shell.bar" || p.name.ends_with(".box") || !holds(panelRect(p.r, m), mx, my))
+        continue;
+      if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
+      const PanelRect in = panelRect(p.kind == Part::button ? p.r.inset(4) : p.r, m);
+      inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
+                          t.y1 <= in.y1);
+    }
+    if (own == nullptr) {
+      out.push_back(show(t) + " is in no rectangle");
+    } else if (!inside) {
+      std::ostringstream os;
+      os << show(t) << " outside " << own->name << " " << panelRect(own->r, m);
+      out.push_back(os.str());
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const TextInk &a = texts[i], &b = texts[j];
+      if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+        out.push_back(show(a) + " runs into " + show(b));
+    }
+  return out;
 }
 
 }  // namespace vantrel::testkit

@@ -34,20 +34,20 @@ std::optional<optionWord> readOption(std::string_view word) {
 
 std::string panelList() {
   std::string out;
-  for (std::size_t i = 0; i < cmd::knownPanels.size(); ++i) {
-    if (i > 0) out += i + 1 == cmd::knownPanels.size() ? " or " : ", ";
-    out += std::to_string(cmd::knownPanels[i].width) + "x" +
-           std::to_string(cmd::knownPanels[i].height);
+  for (std::size_t i = 0; i < ui::knownPanels.size(); ++i) {
+    if (i > 0) out += i + 1 == ui::knownPanels.size() ? " or " : ", ";
+    out +=
+        std::to_string(ui::knownPanels[i].width) + "x" + std::to_string(ui::knownPanels[i].height);
   }
   return out;
 }
 
-std::expected<cmd::dims, std::string> parsePanel(std::string_view s) {
+std::expected<ui::dims, std::string> parsePanel(std::string_view s) {
   const std::size_t x = s.find('x');
   if (x != std::string_view::npos) {
     auto w = digits(s.substr(0, x)), h = digits(s.substr(x + 1));
-    if (w && h && std::ranges::find(cmd::knownPanels, cmd::dims{*w, *h}) != cmd::knownPanels.end())
-      return cmd::dims{*w, *h};
+    if (w && h && std::ranges::find(ui::knownPanels, ui::dims{*w, *h}) != ui::knownPanels.end())
+      return ui::dims{*w, *h};
   }
   return std::unexpected("bad panel size \"" + std::string(s) + "\": the panels are " +
                          panelList());

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/vantrel/panel.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 
@@ -27,6 +27,6 @@ std::string panelList();
 
 // A WxH text naming one of the known panels; anything else, or a malformed
 // text, is an error naming the panels.
-std::expected<cmd::dims, std::string> parsePanel(std::string_view s);
+std::expected<ui::dims, std::string> parsePanel(std::string_view s);
 
 }  // namespace vantrel::tools

@@ -39,7 +39,7 @@ TEST(ParsePanel, OnlyTheKnownPanels) {
        {std::tuple{"1620x2160", 1620, 2160}, {"1404x1872", 1404, 1872}, {"954x1696", 954, 1696}}) {
     auto d = parsePanel(text);
     ASSERT_TRUE(d.has_value()) << text;
-    EXPECT_EQ(*d, (cmd::dims{w, h})) << text;
+    EXPECT_EQ(*d, (ui::dims{w, h})) << text;
   }
   for (std::string_view bad :
        {"1000x1000", "10x10", "954x16960", "2160x1620", "1696x954", "abc", "", "954x", "x1696",

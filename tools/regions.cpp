@@ -58,9 +58,7 @@ std::expected<Point, std::string> centreOf(std::span<const NamedRegion> regions,
     return std::unexpected("the touch region " + quoted + " is empty");
   const Point p{named->x0 + (named->x1 - named->x0) / 2, named->y0 + (named->y1 - named->y0) / 2};
   // A tap works the first region that holds it, which must be this one.
-  const auto first = std::ranges::find_if(regions, [&](const NamedRegion& r) {
-    return r.x0 <= p.x && p.x < r.x1 && r.y0 <= p.y && p.y < r.y1;
-  });
+  const auto first = regions.begin() + draw::firstHolding(regions, p.x, p.y);
   if (first != named)
     return std::unexpected(base::strf("the centre of %s (%d %d) is covered by %s", quoted.c_str(),
                                       p.x, p.y, first->name.c_str()));

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <set>
 
-#include "cmd/vantrel/panel.h"
 #include "testkit/scratch.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 namespace {
@@ -54,7 +54,7 @@ TEST(RegionNames, CentreOfANamedRegionAndWhyThereIsNone) {
 // On every panel and tab, a tap by name lands on its own region: no control's
 // centre is covered by one a tap tries earlier, and every name is unique.
 TEST(RegionNames, EveryRegionOfEveryScreenCanBeTappedByName) {
-  for (const cmd::dims panel : cmd::knownPanels) {
+  for (const ui::dims panel : ui::knownPanels) {
     for (std::int64_t tab = 0; tab < 4; ++tab) {
       SCOPED_TRACE(std::to_string(panel.width) + "x" + std::to_string(panel.height) + " tab " +
                    std::to_string(tab));
@@ -101,7 +101,7 @@ TEST_F(SavedRegions, ASavedStateIsLaidOutForThePanelAsked) {
   st.Tab = 2;  // RIFLE
   const std::string doc = model::encodeState(st).value();
   std::ofstream(path) << doc;
-  for (const cmd::dims panel : cmd::knownPanels) {
+  for (const ui::dims panel : ui::knownPanels) {
     const auto got = savedRegions(path, panel.width, panel.height);
     ASSERT_TRUE(got.has_value()) << got.error();
     EXPECT_TRUE(got->saved);

@@ -51,14 +51,9 @@ void App::Touch(int x, int y) {
   // The notice of a kept file lasts until the first touch, that of a failed
   // save until a save succeeds.
   notice = unsaved;
-  const hit* h = nullptr;
-  for (const hit& r : hits) {
-    if (r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1) {
-      h = &r;
-      break;
-    }
-  }
-  if (h == nullptr) return;
+  const int i = firstHolding(hits, x, y);
+  if (i < 0) return;
+  const hit* h = &hits[static_cast<std::size_t>(i)];
   const std::int64_t tab = st.Tab;
   State before = st;
   if (h->fn) h->fn();

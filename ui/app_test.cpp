@@ -119,19 +119,22 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
   EXPECT_EQ(d.h, 2160);
   EXPECT_FALSE(fs::exists(home.statePath())) << "nothing is written before the first tap";
 
-  tap(a, 2 * 405 + 200, 2160 - 60);
+  tap(a, "TAB:RIFLE");
   EXPECT_EQ(a.state().Tab, 2);
   EXPECT_EQ(d.calls, "PPD") << "the new frame, then one full refresh";
   const auto saved = readState(home.statePath());
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->Tab, 2);
-  const int y0 = 2160 - 130;
-  EXPECT_TRUE(allOf(d.frame, covered(810, y0, 405, 30), black)) << "RIFLE is now the block";
-  EXPECT_TRUE(allOf(d.frame, covered(5, y0 + 4, 395, 20), white)) << "SHOT is not";
+  const PanelRect rifle = rectOf(*regionNamed(a.regions(), "TAB:RIFLE"));
+  const PanelRect shot = rectOf(*regionNamed(a.regions(), "TAB:SHOT"));
+  EXPECT_TRUE(allOf(d.frame, {rifle.x0, rifle.y0, rifle.x1, rifle.y0 + 30}, black))
+      << "RIFLE is now the block";
+  EXPECT_TRUE(allOf(d.frame, {shot.x0 + 5, shot.y0 + 4, shot.x1 - 5, shot.y0 + 24}, white))
+      << "SHOT is not";
 
   // The active tab again: saved and presented, but no full refresh.
   fs::remove(home.statePath());
-  tap(a, 2 * 405 + 200, 2160 - 60);
+  tap(a, "TAB:RIFLE");
   EXPECT_EQ(a.state().Tab, 2);
   EXPECT_EQ(d.calls, "PPDP");
   EXPECT_TRUE(fs::exists(home.statePath()));
@@ -158,11 +161,12 @@ TEST(Touch, RegionEdgesAndMisses) {
   App a(&d, {});
   a.Show();
   const Context& cx = a.context();
-  const int y = cx.sc(2100);
-  // x = 405 is the right edge of SHOT and the left edge of RANGE CARD.
-  a.Touch(cx.sc(405), y);
+  const PanelRect shot = rectOf(*regionNamed(a.regions(), "TAB:SHOT"));
+  const int y = (shot.y0 + shot.y1) / 2;
+  // The right edge of SHOT is the left edge of RANGE CARD.
+  a.Touch(shot.x1, y);
   EXPECT_EQ(a.state().Tab, 1);
-  a.Touch(cx.sc(405) - 1, y);
+  a.Touch(shot.x1 - 1, y);
   EXPECT_EQ(a.state().Tab, 0);
 
   // The bottom edge of the tab regions and points off the panel hit nothing:
@@ -170,7 +174,8 @@ TEST(Touch, RegionEdgesAndMisses) {
   fs::remove(home.statePath());
   const std::string before = d.calls;
   a.Edit([](State& st) { st.Tab = 2; });  // would show up in a save or a frame
-  a.Touch(cx.sc(100), cx.panelH());
+  ASSERT_EQ(shot.y1, cx.panelH());
+  a.Touch(shot.x0 + 1, shot.y1);
   a.Touch(-1, y);
   a.Touch(cx.panelW(), y);
   EXPECT_EQ(d.calls, before);
@@ -186,7 +191,7 @@ TEST(Touch, StateIsTidiedBeforeSaving) {
     st.WindClock = 13;
     st.CardStep = 30;
   });
-  tap(a, 1215 + 200, 2100);
+  tap(a, "TAB:LOAD");
   EXPECT_EQ(a.state().Tab, 3);
   EXPECT_EQ(a.state().WindClock, 3);
   const auto saved = readState(home.statePath());
@@ -210,8 +215,9 @@ TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
   RecordingDisplay disp;
   App a(&disp, {}, path, defaultState(), std::move(probing));
   a.Show();
-  // The warning line: a bold 34 text on the baseline at 846, from x 50 over 1520.
-  const PanelRect warnBand = covered(50, 846 - 34, 1520, 44);
+  // The warning line.
+  const PanelRect warnBand =
+      panelRect(partNamed(a.layouts(), "shot.warning")->r, a.context().metrics());
   ASSERT_EQ(count(disp.frame, warnBand, red), 0) << "300 m on the first run: no warning";
   const std::string text = "Settings could not be saved: Not a directory";
   const auto noticeShown = [&]() -> ::testing::AssertionResult {
@@ -221,15 +227,15 @@ TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
     return anyOf(disp.frame, {t.x0, t.y0, t.x1, t.y1}, red);
   };
 
-  const int rangeX = 1500, rangeY = 940;  // a RANGE button: stays on SHOT
+  const char* const range = "SHOT:RANGE:+100";  // stays on SHOT
   testing::internal::CaptureStderr();
   texts.clear();
-  tap(a, rangeX, rangeY);
+  tap(a, range);
   const double once = a.state().Range;
   EXPECT_NE(once, defaultState().Range) << "the state in memory changes all the same";
   EXPECT_TRUE(noticeShown());
   texts.clear();
-  tap(a, 50, 2100);  // the SHOT tab: a second failing save, the same reason
+  tap(a, "TAB:SHOT");  // the SHOT tab: a second failing save, the same reason
   EXPECT_TRUE(noticeShown()) << "the notice stays while saves fail";
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -242,7 +248,7 @@ TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
 
   // Once the folder can be made, the next tap saves and the notice goes.
   fs::remove(dir);
-  tap(a, rangeX, rangeY);
+  tap(a, range);
   EXPECT_EQ(count(disp.frame, warnBand, red), 0);
   const auto saved = readState(path);
   ASSERT_TRUE(saved) << saved.error().What;
@@ -255,7 +261,7 @@ TEST(Touch, ExitCallsTheCallbackThenSavesAndPresents) {
   int exits = 0;
   App a(&d, [&] { ++exits; });
   a.Show();
-  tap(a, 1470, 98);
+  tap(a, "EXIT");
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(d.calls, "PP");
   EXPECT_TRUE(fs::exists(home.statePath()));
@@ -264,7 +270,7 @@ TEST(Touch, ExitCallsTheCallbackThenSavesAndPresents) {
   fs::remove(home.statePath());
   App b(&d, {});
   b.Show();
-  tap(b, 1470, 98);
+  tap(b, "EXIT");
   EXPECT_EQ(d.calls, "PPPP");
   EXPECT_TRUE(fs::exists(home.statePath()));
 }

@@ -44,9 +44,10 @@ void App::cardScreen(canvas& c) {
   // ---- Table -----------------------------------------------------------------
   const auto cols = cardColumns(st);
   c.fill(L.headBand, blue);
-  for (const CardColumn& col : cols) {
-    c.textRight(fontBold, 28, white, col.Right, L.head1Base, col.Head1);
-    if (!col.Head2.empty()) c.textRight(fontBold, 28, white, col.Right, L.head2Base, col.Head2);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const int right = L.columnRight[i];
+    c.textRight(fontBold, 28, white, right, L.head1Base, cols[i].Head1);
+    if (!cols[i].Head2.empty()) c.textRight(fontBold, 28, white, right, L.head2Base, cols[i].Head2);
   }
 
   // One solver run for the whole page.
@@ -61,7 +62,7 @@ void App::cardScreen(canvas& c) {
     const Color ink = ln.Slow ? red : black;
     for (size_t i = 0; i < cols.size(); ++i) {
       if (!ln.Cells[i].empty()) {
-        c.textRight(font, 32, ink, cols[i].Right, L.lineBase(k), ln.Cells[i]);
+        c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), ln.Cells[i]);
       }
     }
     if (k > 0) c.fill(L.lineRule(k), black);

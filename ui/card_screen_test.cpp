@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/format.h"
 #include "model/card.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
@@ -19,17 +20,18 @@ State cardState() {
   return st;
 }
 
-// Top of card line k on a canvas (by default the 2160-high one).
-int lineTop(int k, const Context& cx = Context()) {
-  return extra(cx) / 16 + 504 + k * cardLayout(cx).pitch;
+// The touch region of card line k, from 0 at the top.
+PanelRect line(const AppFixture& f, int k) { return f.rect(base::strf("CARD:LINE:%d", k + 1)); }
+// Where column i's texts end.
+int columnRight(const AppFixture& f, int i) {
+  return f.cx().sc(f.app->layouts().card.columnRight[static_cast<std::size_t>(i)]);
 }
 
-// The touch regions of the card lines: everything 50..1570 wide below the band.
-std::vector<PanelRect> lineRegions(const std::vector<hit>& hits, const Context& cx) {
+// The touch regions of the card lines, in their order.
+std::vector<PanelRect> lineRegions(const std::vector<hit>& hits) {
   std::vector<PanelRect> out;
   for (const hit& h : hits)
-    if (h.x0 == cx.sc(50) && h.x1 == cx.sc(1570) && h.y0 >= cx.sc(extra(cx) / 16 + 504))
-      out.push_back(rectOf(h));
+    if (h.name.starts_with("CARD:LINE:")) out.push_back(rectOf(h));
   return out;
 }
 
@@ -38,8 +40,6 @@ std::vector<PanelRect> lineRegions(const std::vector<hit>& hits, const Context& 
 struct CardGeometry {
   int height;
   int pitch, rows;
-  int bandY;    // header band top
-  int footerY;  // footer baseline
 };
 
 class CardLayoutTest : public ::testing::TestWithParam<CardGeometry> {};
@@ -52,38 +52,40 @@ TEST_P(CardLayoutTest, BandLinesRulesAndFooterFollowTheCanvasHeight) {
   const auto img = f.frame();
 
   // Header band: blue above the header texts and left of the RANGE column.
-  EXPECT_TRUE(allOf(img, covered(50, g.bandY, 1520, 8), blue));
-  EXPECT_TRUE(allOf(img, covered(50, g.bandY, 20, 84), blue));
-  EXPECT_EQ(pixel(img, 60, g.bandY - 1), white);
-  EXPECT_EQ(pixel(img, 60, g.bandY + 84), white);
-  EXPECT_TRUE(anyOf(img, covered(50, g.bandY, 1520, 84), white));  // the header texts
+  const PanelRect band = f.rect("card.headBand");
+  EXPECT_TRUE(allOf(img, {band.x0, band.y0, band.x1, band.y0 + 8}, blue));
+  EXPECT_TRUE(allOf(img, {band.x0, band.y0, band.x0 + 20, band.y1}, blue));
+  EXPECT_EQ(pixel(img, band.x0 + 10, band.y0 - 1), white);
+  EXPECT_EQ(pixel(img, band.x0 + 10, band.y1), white);
+  EXPECT_TRUE(anyOf(img, band, white));  // the header texts
 
-  // One region per line, back to back, each with a rule above it but the first.
-  const auto lines = lineRegions(f.regions(), f.cx());
+  // One region per line, back to back under the band and as wide, each with a
+  // rule above it but the first.
+  const auto lines = lineRegions(f.regions());
   ASSERT_EQ(lines.size(), static_cast<size_t>(g.rows));
   for (int k = 0; k < g.rows; ++k) {
-    const int top = g.bandY + 84 + k * g.pitch;
-    EXPECT_EQ(lines[k], hitRect(50, top, 1570, top + g.pitch)) << k;
+    const int top = k == 0 ? band.y1 : lines[k - 1].y1;
+    EXPECT_EQ(lines[k], (PanelRect{band.x0, top, band.x1, top + g.pitch})) << k;
     if (k > 0) {
-      EXPECT_TRUE(allOf(img, covered(50, top, 1520, 1), black)) << k;
+      EXPECT_TRUE(allOf(img, {band.x0, top, band.x1, top + 1}, black)) << k;
     }
-    EXPECT_EQ(pixel(img, 1000, top + 1), white) << k;
+    EXPECT_EQ(pixel(img, (band.x0 + band.x1) / 2, top + 1), white) << k;
     // Every line shows at least its range (in black or, past Mach 1.2, red).
-    const PanelRect rangeCell = covered(60, top + 4, 120, g.pitch - 8);
+    const PanelRect rangeCell{band.x0 + 10, top + 4, columnRight(f, 0), top + g.pitch - 4};
     EXPECT_TRUE(anyOf(img, rangeCell, black) || anyOf(img, rangeCell, red)) << k;
   }
-  EXPECT_TRUE(anyOf(img, covered(50, g.footerY - 20, 400, 20), black));
+  EXPECT_TRUE(anyOf(img, f.rect("card.footer"), black));
+  EXPECT_GE(f.rect("card.footer").y0, lines.back().y1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, CardLayoutTest,
-                         ::testing::Values(CardGeometry{2160, 70, 21, 420, 2018},
-                                           CardGeometry{2880, 80, 25, 465, 2593}),
+                         ::testing::Values(CardGeometry{2160, 70, 21}, CardGeometry{2880, 80, 25}),
                          [](const auto& info) { return std::to_string(info.param.height); });
 
 TEST(CardScreen, AVeryShortPanelStillShowsOneLine) {
   AppFixture f(cardState(), 1620, 380);
   EXPECT_EQ(cardLayout(f.cx()).rows, 1);
-  EXPECT_EQ(lineRegions(f.regions(), f.cx()).size(), 1u);
+  EXPECT_EQ(lineRegions(f.regions()).size(), 1u);
 }
 
 // ---- Pages and taps --------------------------------------------------------
@@ -104,35 +106,37 @@ TEST(CardScreen, LineTapCarriesItsRangeToShot) {
     st.CardStep = c.step;
     st.CardPage = c.page;
     AppFixture f(st);
-    f.tap(800, lineTop(c.line) + 35);
+    f.tap(base::strf("CARD:LINE:%d", c.line + 1));
     EXPECT_EQ(f.state().Range, c.want);
     EXPECT_EQ(f.state().Tab, 0);
     // The SHOT frame goes out first, then one deep refresh for the tab change.
     EXPECT_EQ(f.display.calls, "PPD");
-    EXPECT_TRUE(allOf(f.frame(), covered(450, 240, 345, 76), blue));  // ELEVATION band
+    // The ELEVATION band, right of its title.
+    const PanelRect band = f.rect("shot.elevation.band");
+    EXPECT_TRUE(allOf(f.frame(), {(band.x0 + band.x1) / 2, band.y0, band.x1, band.y1}, blue));
   }
 }
 
 TEST(CardScreen, PagingAndStepButtons) {
   AppFixture f(cardState());
-  const auto press = [&](int x, int w) { f.tap(x + w / 2, 298 + 50); };
-  press(1050, 250);  // CLOSER on the first page
+  f.tap("CARD:CLOSER");  // on the first page
   EXPECT_EQ(f.state().CardPage, 0);
-  press(1320, 250);
-  press(1320, 250);
+  f.tap("CARD:FARTHER");
+  f.tap("CARD:FARTHER");
   EXPECT_EQ(f.state().CardPage, 2);
-  press(1050, 250);
+  f.tap("CARD:CLOSER");
   EXPECT_EQ(f.state().CardPage, 1);
-  EXPECT_EQ(lineRegions(f.regions(), f.cx()).size(), 21u);
+  EXPECT_EQ(lineRegions(f.regions()).size(), 21u);
 
   // A new step starts again at page 0; its button turns primary.
-  press(180 + 170, 160);
+  f.tap("CARD:STEP:25");
   EXPECT_EQ(f.state().CardStep, 25);
   EXPECT_EQ(f.state().CardPage, 0);
   const auto img = f.frame();
-  EXPECT_TRUE(allOf(img, covered(350, 298, 20, 20), blue));
-  EXPECT_EQ(pixel(img, 520 + 1, 298 + 1), black);  // 50 is outlined again
-  EXPECT_EQ(pixel(img, 520 + 10, 298 + 10), white);
+  const PanelRect s25 = f.rect("CARD:STEP:25"), s50 = f.rect("CARD:STEP:50");
+  EXPECT_TRUE(allOf(img, {s25.x0, s25.y0, s25.x0 + 20, s25.y0 + 20}, blue));
+  EXPECT_EQ(pixel(img, s50.x0 + 1, s50.y0 + 1), black);  // 50 is outlined again
+  EXPECT_EQ(pixel(img, s50.x0 + 10, s50.y0 + 10), white);
   EXPECT_EQ(f.display.deepRefreshes, 0);
 }
 
@@ -140,19 +144,22 @@ TEST(CardScreen, PagingAndStepButtons) {
 
 TEST(CardScreen, TheCurrentRangeIsFramedAndBold) {
   // Line 5 of step 50, page 0, is 300.
-  const PanelRect frameTop = covered(50, lineTop(5) + 2, 1520, 4);
-  const PanelRect frameLeft = covered(50, lineTop(5) + 2, 4, 66);
-  const PanelRect text = covered(60, lineTop(5) + 8, 1500, 54);
   State st = cardState();
   st.Range = 300;
   AppFixture framed(st);
+  const PanelRect l5 = line(framed, 5);
+  const PanelRect frameTop{l5.x0, l5.y0 + 2, l5.x1, l5.y0 + 6};
+  const PanelRect frameLeft{l5.x0, l5.y0 + 2, l5.x0 + 4, l5.y1 - 2};
+  const PanelRect text{l5.x0 + 10, l5.y0 + 8, l5.x1 - 10, l5.y1 - 8};
   EXPECT_TRUE(allOf(framed.frame(), frameTop, blue));
   EXPECT_TRUE(allOf(framed.frame(), frameLeft, blue));
 
   st.Range = 305;
   AppFixture plain(st);
-  for (int k = 0; k < 21; ++k)
-    EXPECT_EQ(count(plain.frame(), covered(50, lineTop(k) + 2, 1520, 4), blue), 0) << k;
+  for (int k = 0; k < 21; ++k) {
+    const PanelRect l = line(plain, k);
+    EXPECT_EQ(count(plain.frame(), {l.x0, l.y0 + 2, l.x1, l.y0 + 6}, blue), 0) << k;
+  }
   // The same cells set in the bold face cover more pixels in full.
   EXPECT_GT(count(framed.frame(), text, black), count(plain.frame(), text, black) * 5 / 4);
 }
@@ -168,8 +175,9 @@ TEST(CardScreen, SlowLinesAreRedAndUnreachedLinesBlack) {
 
   AppFixture f(st);
   for (int k = 0; k < 21; ++k) {
-    const PanelRect band = covered(50, lineTop(k) + 1, 1520, 69);
-    const PanelRect rangeCell = covered(50, lineTop(k) + 1, 130, 69);
+    const PanelRect l = line(f, k);
+    const PanelRect band{l.x0, l.y0 + 1, l.x1, l.y1};
+    const PanelRect rangeCell{l.x0, l.y0 + 1, columnRight(f, 0), l.y1};
     if (page[k].Slow) {
       EXPECT_TRUE(anyOf(f.frame(), rangeCell, red)) << k;
       EXPECT_EQ(count(f.frame(), band, black), 0) << k;
@@ -184,10 +192,13 @@ TEST(CardScreen, SlowLinesAreRedAndUnreachedLinesBlack) {
   for (const CardLine& ln : cardPage(st, 21)) ASSERT_FALSE(ln.Pt.OK) << ln.Range;
   AppFixture far(st);
   for (int k = 0; k < 21; ++k) {
-    const PanelRect band = covered(50, lineTop(k) + 1, 1520, 69);
+    const PanelRect l = line(far, k);
+    const PanelRect band{l.x0, l.y0 + 1, l.x1, l.y1};
     EXPECT_EQ(count(far.frame(), band, red), 0) << k;
-    EXPECT_TRUE(anyOf(far.frame(), covered(250, lineTop(k) + 1, 120, 69), black)) << k;
-    EXPECT_EQ(count(far.frame(), covered(380, lineTop(k) + 1, 1190, 69), black), 0) << k;
+    // ELEV's cell, from RANGE's right edge to its own; then every column after it.
+    const int range = columnRight(far, 0), elev = columnRight(far, 1);
+    EXPECT_TRUE(anyOf(far.frame(), {range, l.y0 + 1, elev, l.y1}, black)) << k;
+    EXPECT_EQ(count(far.frame(), {elev + 10, l.y0 + 1, l.x1, l.y1}, black), 0) << k;
   }
 }
 
@@ -196,10 +207,9 @@ TEST(CardScreen, PagingAtTheEndOfThePageCounter) {
   s.CardPage = std::numeric_limits<std::int64_t>::max();  // as an edited file may hold it
   AppFixture f(s);
   EXPECT_EQ(f.state().CardPage, maxCardPage);
-  const auto press = [&](int x) { f.tap(x + 125, 298 + 50); };
-  press(1320);  // FARTHER
+  f.tap("CARD:FARTHER");
   EXPECT_EQ(f.state().CardPage, maxCardPage);
-  press(1050);  // CLOSER
+  f.tap("CARD:CLOSER");
   EXPECT_EQ(f.state().CardPage, maxCardPage - 1);
 }
 

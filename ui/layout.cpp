@@ -19,6 +19,13 @@ Rect band(int y, int h) { return {margin, y, contentW, h}; }
 
 }  // namespace
 
+bool layoutFits(dims d) {
+  if (d.width <= 0 || d.height <= 0) return false;
+  if (d.width > maxPanelSide || d.height > maxPanelSide) return false;
+  const long long logicalH = (static_cast<long long>(d.height) * 1620 + d.width / 2) / d.width;
+  return minLogicalH <= logicalH && logicalH <= maxLogicalH;
+}
+
 // ---- Heights -----------------------------------------------------------------
 
 int extra(const Context& cx) { return cx.logicalH() - 2160; }
@@ -196,6 +203,7 @@ CardLayout cardLayout(const Context& cx) {
   L.head2Base = L.headBand.y + 70;
   L.lineTop = L.headBand.bottom();
   L.lineBaseDrop = 13 + L.pitch / 2;
+  L.columnRight = cardColumnRight;
   L.footer = textSlot(margin, D + L.rows * L.pitch + 548, contentW, 30);
   return L;
 }

@@ -3,7 +3,8 @@
 // panel from the canvas height. Drawing code and touch regions take their
 // positions from here only. Layouts are drawn for a canvas 2160 high; a
 // taller one spreads the extra height over the tab bar, the button lines and
-// the gaps. The application's own: tools and the display host need none of it.
+// the gaps. The panels it is laid out for are here too, for the display host
+// and the tools.
 #pragma once
 
 #include <array>
@@ -16,6 +17,29 @@ namespace vantrel::ui {
 
 using draw::Context;
 using draw::Rect;
+
+// ---- Panels ------------------------------------------------------------------
+
+struct dims {
+  int width;   // pixels
+  int height;  // pixels
+  bool operator==(const dims&) const = default;
+};
+
+// The panels the program is laid out for: the framebuffer server's three. (A
+// client that asks for 1696x954 gets the 1620x2160 buffer.)
+inline constexpr std::array<dims, 3> knownPanels{{{1620, 2160}, {1404, 1872}, {954, 1696}}};
+
+// A panel the layout can take: positive sides of at most maxPanelSide pixels
+// (a frame's bytes stay well within 32 bits) and a logical canvas from
+// minLogicalH to maxLogicalH tall: the screens are laid out for 2160 and only
+// spread a taller canvas (a shorter one would stack them on one another and
+// push the tab bar off the panel), and the layout multiplies heights by small
+// constants in int.
+constexpr int maxPanelSide = 16384;
+constexpr long long minLogicalH = 2160;
+constexpr long long maxLogicalH = 1 << 20;
+bool layoutFits(dims d);
 
 // ---- Heights every layout shares -------------------------------------------
 
@@ -132,6 +156,11 @@ struct ShotLayout {
 };
 ShotLayout shotLayout(const Context& cx);
 
+// The right edges of the card's ten columns, RANGE to TIME, across the
+// table from 50 to 1570 whatever the panel; the printed sheet scales them.
+inline constexpr std::array<int, 10> cardColumnRight{180,  370,  500,  710,  840,
+                                                     1010, 1160, 1300, 1450, 1560};
+
 struct CardLayout {
   int pitch = 0;  // height of one line
   int rows = 0;   // lines per page, at least 1
@@ -140,9 +169,10 @@ struct CardLayout {
   std::array<Rect, 4> step{};
   Rect closer, farther;
   Rect headBand;
-  int head1Base = 0, head2Base = 0;  // the two header lines
-  int lineTop = 0;                   // line 0's top; line k is pitch lower per k
-  int lineBaseDrop = 0;              // a line's text baseline below its top
+  int head1Base = 0, head2Base = 0;   // the two header lines
+  int lineTop = 0;                    // line 0's top; line k is pitch lower per k
+  int lineBaseDrop = 0;               // a line's text baseline below its top
+  std::array<int, 10> columnRight{};  // where each column's texts end
   TextSlot footer;
 
   // Line k: its touch region and the extent of its rule and frame.

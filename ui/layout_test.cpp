@@ -33,14 +33,10 @@ struct Panel {
 };
 constexpr Panel panels[] = {{1620, 2160}, {1404, 1872}, {954, 1696}};
 
-PanelRect px(const Context& cx, Rect r) {
-  return {cx.sc(r.x), cx.sc(r.y), cx.sc(r.right()), cx.sc(r.bottom())};
-}
 PanelRect rectOf(const hit& h) { return {h.x0, h.y0, h.x1, h.y1}; }
 bool overlap(PanelRect a, PanelRect b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
-bool holds(PanelRect r, int x, int y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; }
 
 const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
 
@@ -405,10 +401,6 @@ TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
 
 // ---- Text ink inside its rectangle --------------------------------------------
 
-// Hinting can put a glyph's ink a pixel or two before its pen or past its
-// advance; layouts measure by advances.
-constexpr int bearing = 2;
-
 TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
   std::vector<TextInk> seen;
   Context probing(GetParam().w, GetParam().h);
@@ -440,34 +432,8 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
     SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << st.prof().Name << ", clock "
                                     << st.WindClock << (st.Imperial ? ", imperial" : ""));
     ASSERT_GT(seen.size(), 5u);
-    for (const TextInk& t : seen) {
-      // The text belongs to a rectangle of the shell or its screen that holds
-      // the middle of its ink (the smallest is named when none holds it all);
-      // a framed button's text keeps off its frame.
-      const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
-      const Part* own = nullptr;
-      bool inside = false;
-      for (const Part& p : all) {
-        if (!p.name.starts_with("shell.") && !p.name.starts_with(screens[st.Tab])) continue;
-        // Not the outlines that hold many texts.
-        if (p.name == "shell.bar" || p.name.ends_with(".box") || !holds(px(c, p.r), mx, my))
-          continue;
-        if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
-        const PanelRect in = px(c, p.kind == Part::button ? p.r.inset(4) : p.r);
-        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
-                            t.y1 <= in.y1);
-      }
-      ASSERT_NE(own, nullptr) << "\"" << t.text << "\" is in no rectangle";
-      EXPECT_TRUE(inside) << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1}
-                          << " outside " << own->name << " " << px(c, own->r);
-    }
-    for (std::size_t i = 0; i < seen.size(); ++i)
-      for (std::size_t j = i + 1; j < seen.size(); ++j) {
-        const PanelRect a{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1};
-        const PanelRect b{seen[j].x0, seen[j].y0, seen[j].x1, seen[j].y1};
-        EXPECT_FALSE(overlap(a, b))
-            << "\"" << seen[i].text << "\" runs into \"" << seen[j].text << "\"";
-      }
+    for (const std::string& fault : testkit::misfits(c.metrics(), all, st.Tab, seen))
+      ADD_FAILURE() << fault;
   }
 }
 
@@ -605,6 +571,10 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
   EXPECT_EQ(card.pitch, 70);
   EXPECT_EQ(card.rows, 21);
   EXPECT_EQ(card.lineBase(0), 552);
+  // The right edges of RANGE, ELEV, CLICKS, WIND, CLICKS, DROP, DRIFT, VEL,
+  // ENERGY and TIME.
+  EXPECT_EQ(card.columnRight,
+            (std::array<int, 10>{180, 370, 500, 710, 840, 1010, 1160, 1300, 1450, 1560}));
 }
 
 }  // namespace

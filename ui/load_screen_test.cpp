@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/format.h"
 #include "draw/draw.h"
 #include "model/state.h"
 #include "testkit/testing.h"
@@ -15,16 +16,7 @@ namespace vantrel::ui {
 namespace {
 
 using testkit::AppFixture;
-using testkit::covered;
-using testkit::hitIndex;
-
-// Logical positions on the 2160-high canvas, where a logical unit is a pixel.
-int lineTop(int j) { return 534 + 96 * j; }
-constexpr int removeX = 1445;
-int removeY(int j) { return lineTop(j) + 39; }
-constexpr int newChargeY = 1332, newFpsY = 1452, addY = 1572, inUseY = 1766, useY = 1966;
-// The four buttons of a two-step stepper.
-constexpr int minusLarge = 740, minusSmall = 890, plusSmall = 1350, plusLarge = 1500;
+using testkit::PanelRect;
 
 constexpr const char* emptyHint = "empty: set a charge and velocity below, then ADD POINT";
 constexpr const char* fullFace = "TABLE FULL: REMOVE A POINT TO ADD ANOTHER";
@@ -38,9 +30,15 @@ State loadTab(std::vector<LoadPoint> points, double charge = 0) {
   return s;
 }
 
-// The cell area of table line j (number column and REMOVE button left out,
-// rule under the line left out).
-testkit::PanelRect cells(int j) { return covered(150, lineTop(j) + 2, 1160, 84); }
+// The cell area of table line j: from the number column to the REMOVE
+// button, between the rule above it (or the head band) and its own rule.
+PanelRect cells(const AppFixture& f, int j) {
+  const PanelRect above =
+      j == 0 ? f.rect("load.headBand") : f.rect(base::strf("load.line[%d].rule", j - 1));
+  const PanelRect rule = f.rect(base::strf("load.line[%d].rule", j));
+  return {f.rect(base::strf("load.line[%d].number", j)).x1, above.y1 + 1,
+          f.rect(base::strf("load.line[%d].remove", j)).x0, rule.y0 - 1};
+}
 
 // Where the last frame drew the text: inside r (panel pixels), give or take
 // two pixels of glyph bearing sideways.
@@ -55,69 +53,84 @@ testkit::PanelRect cells(int j) { return covered(150, lineTop(j) + 2, 1160, 84);
 
 // The empty-line hint is on line j's cells.
 ::testing::AssertionResult hintOn(const AppFixture& f, int j) {
-  return inkIn(f, emptyHint, cells(j));
+  return inkIn(f, emptyHint, cells(f, j));
 }
 
-// The only text the frame drew between y and y + h (logical) is text, on
-// the baseline base at x 50 at most size high.
-::testing::AssertionResult bandShows(const AppFixture& f, int y, int h, std::string_view text,
-                                     int base, int size) {
+// The only text the frame drew in rows y0 to y1 of the panel is text, inside
+// the layout's text slot named slot.
+::testing::AssertionResult bandShows(const AppFixture& f, int y0, int y1, std::string_view text,
+                                     std::string_view slot) {
   for (const TextInk& t : f.texts)
-    if (t.y1 > f.cx().sc(y) && t.y0 < f.cx().sc(y + h) && t.text != text)
+    if (t.y1 > y0 && t.y0 < y1 && t.text != text)
       return ::testing::AssertionFailure() << "\"" << t.text << "\" is drawn there too";
-  return inkIn(f, text, {50, base - size, 1570, base + size / 3});
+  return inkIn(f, text, f.rect(slot));
+}
+// Between the charge-in-use caption and the use button: the hint while the
+// table has fewer than two points.
+::testing::AssertionResult hintShows(const AppFixture& f, std::string_view text) {
+  return bandShows(f, f.rect("load.inUseCaption").y1, f.rect("LOAD:USE-TABLE").y0, text,
+                   "load.hint");
 }
 
-// A full-width button at top y, outlined or filled, with the face centred.
-::testing::AssertionResult buttonReads(const AppFixture& f, int y, std::string_view face,
-                                       Look look) {
-  const auto in = inkIn(f, face, {54, y + 4, 1566, y + 96});
+// The full-width button of the region named name, outlined or filled, with
+// the face centred.
+::testing::AssertionResult buttonReads(const AppFixture& f, std::string_view name,
+                                       std::string_view face, Look look) {
+  const PanelRect b = f.rect(name);
+  const auto in = inkIn(f, face, {b.x0 + 4, b.y0 + 4, b.x1 - 4, b.y1 - 4});
   if (!in) return in;
   const TextInk t = f.ink(face);
-  if (std::abs((t.x0 + t.x1) - 1620) > 5)
+  if (std::abs((t.x0 + t.x1) - (b.x0 + b.x1)) > 5)
     return ::testing::AssertionFailure() << "\"" << face << "\" is not centred";
-  if (look == Look::primary) return testkit::allOf(f.frame(), {50, y, 1570, y + 10}, blue);
-  const auto edge = testkit::allOf(f.frame(), {50, y, 1570, y + 4}, black);
+  if (look == Look::primary) return testkit::allOf(f.frame(), {b.x0, b.y0, b.x1, b.y0 + 10}, blue);
+  const auto edge = testkit::allOf(f.frame(), {b.x0, b.y0, b.x1, b.y0 + 4}, black);
   if (!edge) return edge;
-  return testkit::allOf(f.frame(), {54, y + 4, 1566, y + 10}, white);
+  return testkit::allOf(f.frame(), {b.x0 + 4, b.y0 + 4, b.x1 - 4, b.y0 + 10}, white);
 }
 
 ::testing::AssertionResult addButtonReads(const AppFixture& f, std::string_view face) {
-  return buttonReads(f, 1522, face, Look::outlined);
+  return buttonReads(f, "LOAD:ADD-POINT", face, Look::outlined);
 }
 
-int removeButtons(const AppFixture& f) {
+// How many regions of the frame have names that start with prefix.
+int regionsNamed(const AppFixture& f, std::string_view prefix) {
   int n = 0;
-  for (const hit& h : f.regions()) n += h.x0 == f.cx().sc(1320) && h.x1 == f.cx().sc(1570);
+  for (const hit& h : f.regions()) n += h.name.starts_with(prefix);
   return n;
 }
+int removeButtons(const AppFixture& f) { return regionsNamed(f, "LOAD:REMOVE:"); }
+bool inUseStepper(const AppFixture& f) { return regionsNamed(f, "LOAD:CHARGE-IN-USE:") > 0; }
+std::string removeOn(int j) { return base::strf("LOAD:REMOVE:%d", j + 1); }
 
 TEST(LoadScreen, EmptyTable) {
   AppFixture f(loadTab({}));
   const auto frame = f.frame();
-  EXPECT_TRUE(testkit::allOf(frame, covered(50, 462, 100, 64), blue));  // head band
+  const PanelRect band = f.rect("load.headBand");
+  const PanelRect head = f.rect("load.chargeHead");
+  EXPECT_TRUE(testkit::allOf(frame, {band.x0, band.y0, head.x0, band.y1}, blue));  // head band
   for (int j = 0; j < 7; ++j) {
     SCOPED_TRACE(j);
-    EXPECT_TRUE(testkit::allOf(frame, covered(50, 621 + 96 * j, 1520, 1), black));
-    EXPECT_TRUE(testkit::allOf(frame, covered(50, 622 + 96 * j, 1520, 1), white));
-    EXPECT_TRUE(testkit::anyOf(frame, covered(60, lineTop(j), 80, 90), black));  // number
+    const PanelRect rule = f.rect(base::strf("load.line[%d].rule", j));
+    EXPECT_TRUE(testkit::allOf(frame, rule, black));
+    EXPECT_TRUE(testkit::allOf(frame, {rule.x0, rule.y1, rule.x1, rule.y1 + 1}, white));
+    EXPECT_TRUE(
+        testkit::anyOf(frame, f.rect(base::strf("load.line[%d].number", j)), black));  // number
     if (j == 0) {
       EXPECT_TRUE(hintOn(f, j));
     } else {
-      EXPECT_TRUE(testkit::allOf(frame, cells(j), white));
+      EXPECT_TRUE(testkit::allOf(frame, cells(f, j), white));
     }
   }
   EXPECT_EQ(removeButtons(f), 0);
 
   EXPECT_EQ(addPointFace(f.state().prof()), "ADD POINT: 40.0 gr = 2600 fps");
   EXPECT_TRUE(addButtonReads(f, "ADD POINT: 40.0 gr = 2600 fps"));
-  EXPECT_TRUE(testkit::allOf(frame, covered(50, 1640, 1520, 4), black));
+  EXPECT_TRUE(testkit::allOf(frame, f.rect("load.rule"), black));
 
   // No charge-in-use stepper, only the hint to add points.
-  EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
+  EXPECT_FALSE(inUseStepper(f));
   EXPECT_EQ(chargeVelocityLine(f.state().prof()), "");
-  EXPECT_TRUE(
-      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
+  EXPECT_TRUE(hintShows(f, "Add at least two points to interpolate between them."));
 }
 
 // The red warning ends at the right margin like every other line, on either
@@ -126,13 +139,14 @@ TEST(LoadScreen, WarningKeepsToTheRightMargin) {
   for (const auto& [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
     SCOPED_TRACE(w);
     AppFixture f(loadTab({}), w, h);
-    // Only the warning inks these rows.
+    // Only the warning inks its rows.
+    const PanelRect line = f.rect("load.warning");
     int last = -1;
-    for (int y = f.cx().sc(390); y < f.cx().sc(440); ++y)
+    for (int y = line.y0; y < line.y1; ++y)
       for (int x = 0; x < w; ++x)
         if (!(testkit::pixel(f.frame(), x, y) == white)) last = std::max(last, x);
-    EXPECT_GT(last, f.cx().sc(1400)) << "the line is drawn whole";
-    EXPECT_LT(last, f.cx().sc(1570));
+    EXPECT_GT(last, line.x1 - (line.x1 - line.x0) / 10) << "the line is drawn whole";
+    EXPECT_LT(last, line.x1);
   }
 }
 
@@ -140,13 +154,12 @@ TEST(LoadScreen, OnePointMovesTheHintToLineTwo) {
   AppFixture f(loadTab({{42.0, 2600}}, 42));
   const auto frame = f.frame();
   EXPECT_FALSE(hintOn(f, 0));
-  EXPECT_TRUE(testkit::anyOf(frame, cells(0), black));
+  EXPECT_TRUE(testkit::anyOf(frame, cells(f, 0), black));
   EXPECT_TRUE(hintOn(f, 1));
-  EXPECT_TRUE(testkit::allOf(frame, cells(2), white));
+  EXPECT_TRUE(testkit::allOf(frame, cells(f, 2), white));
   EXPECT_EQ(removeButtons(f), 1);
-  EXPECT_EQ(hitIndex(f.regions(), plusSmall, inUseY), -1);
-  EXPECT_TRUE(
-      bandShows(f, 1700, 210, "Add at least two points to interpolate between them.", 1776, 34));
+  EXPECT_FALSE(inUseStepper(f));
+  EXPECT_TRUE(hintShows(f, "Add at least two points to interpolate between them."));
 }
 
 TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
@@ -154,20 +167,22 @@ TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
   const Profile& p = f.state().prof();
   EXPECT_TRUE(hintOn(f, 2));
   EXPECT_EQ(chargeVelocityLine(p), "Velocity for 41.0 gr:  2550 fps  (777 m/s)");
-  EXPECT_TRUE(bandShows(f, 1820, 90, "Velocity for 41.0 gr:  2550 fps  (777 m/s)", 1882, 44));
+  // Between the charge-in-use stepper and the use button.
+  EXPECT_TRUE(bandShows(f, f.rect("LOAD:CHARGE-IN-USE:+0.5").y1, f.rect("LOAD:USE-TABLE").y0,
+                        "Velocity for 41.0 gr:  2550 fps  (777 m/s)", "load.velocity"));
 
   // The charge in use cannot leave the measured span.
-  f.tap(plusLarge, inUseY);
+  f.tap("LOAD:CHARGE-IN-USE:+0.5");
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);
-  f.tap(plusLarge, inUseY);
+  f.tap("LOAD:CHARGE-IN-USE:+0.5");
   EXPECT_DOUBLE_EQ(p.Charge, 42.0);
-  f.tap(plusSmall, inUseY);
+  f.tap("LOAD:CHARGE-IN-USE:+0.1");
   EXPECT_DOUBLE_EQ(p.Charge, 42.0);
   EXPECT_EQ(chargeVelocityLine(p), "Velocity for 42.0 gr:  2600 fps  (792 m/s)");
   f.edit([](State& s) { s.prof().Charge = 40.2; });
-  f.tap(minusLarge, inUseY);
+  f.tap("LOAD:CHARGE-IN-USE:-0.5");
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
-  f.tap(minusSmall, inUseY);
+  f.tap("LOAD:CHARGE-IN-USE:-0.1");
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
 }
 
@@ -176,7 +191,8 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   for (int i = 0; i < 7; ++i) seven.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
   AppFixture f(loadTab(seven, 41));
   const Profile& p = f.state().prof();
-  EXPECT_EQ(testkit::count(f.frame(), covered(150, lineTop(0), 1160, 7 * 96), blue), 0);
+  const PanelRect first = cells(f, 0), last = cells(f, 6);
+  EXPECT_EQ(testkit::count(f.frame(), {first.x0, first.y0, last.x1, last.y1}, blue), 0);
   EXPECT_EQ(removeButtons(f), 7);
   EXPECT_EQ(addPointFace(p), fullFace);
   EXPECT_TRUE(addButtonReads(f, fullFace));
@@ -184,13 +200,13 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   // An eighth charge is refused without a word.
   f.edit([](State& s) { s.prof().NewCharge = 50; });
   f.edit([](State& s) { s.prof().NewFPS = 2900; });
-  f.tap(800, addY);
+  f.tap("LOAD:ADD-POINT");
   EXPECT_EQ(p.Points, seven);
 
   // A charge within 0.05 gr of a point is measured again and replaces it.
   f.edit([](State& s) { s.prof().NewCharge = 41.04; });
   f.edit([](State& s) { s.prof().NewFPS = 2999; });
-  f.tap(800, addY);
+  f.tap("LOAD:ADD-POINT");
   ASSERT_EQ(p.Points.size(), 7u);
   EXPECT_DOUBLE_EQ(p.Points[2].Charge, 41.0);
   EXPECT_DOUBLE_EQ(p.Points[2].FPS, 2999);
@@ -202,7 +218,7 @@ TEST(LoadScreen, HandEditedTableOfEightShowsSeven) {
   AppFixture f(loadTab(eight, 41));
   EXPECT_EQ(removeButtons(f), 7);
   EXPECT_TRUE(addButtonReads(f, fullFace));
-  f.tap(removeX, removeY(6));
+  f.tap(removeOn(6));
   ASSERT_EQ(f.state().prof().Points.size(), 7u);
   EXPECT_DOUBLE_EQ(f.state().prof().Points[6].Charge, 43.5);
   EXPECT_TRUE(addButtonReads(f, fullFace));
@@ -211,54 +227,54 @@ TEST(LoadScreen, HandEditedTableOfEightShowsSeven) {
 TEST(LoadScreen, PointsAreEnteredAndAdded) {
   AppFixture f(loadTab({}));
   const Profile& p = f.state().prof();
-  f.tap(800, addY);
+  f.tap("LOAD:ADD-POINT");
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2600}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);  // brought into the new span
   EXPECT_TRUE(p.PointsSet);
 
-  f.tap(plusLarge, newChargeY);
-  f.tap(plusSmall, newChargeY);
-  f.tap(plusLarge, newFpsY);
-  f.tap(minusSmall, newFpsY);
+  f.tap("LOAD:NEW-CHARGE:+1");
+  f.tap("LOAD:NEW-CHARGE:+0.1");
+  f.tap("LOAD:NEW-VELOCITY:+50");
+  f.tap("LOAD:NEW-VELOCITY:-5");
   EXPECT_DOUBLE_EQ(p.NewCharge, 41.1);
   EXPECT_DOUBLE_EQ(p.NewFPS, 2645);
   EXPECT_TRUE(addButtonReads(f, "ADD POINT: 41.1 gr = 2645 fps"));
-  f.tap(800, addY);
+  f.tap("LOAD:ADD-POINT");
   ASSERT_EQ(p.Points.size(), 2u);
   EXPECT_DOUBLE_EQ(p.Points[1].Charge, 41.1);
   EXPECT_DOUBLE_EQ(p.Points[1].FPS, 2645);
   EXPECT_TRUE(hintOn(f, 2));
-  EXPECT_GE(hitIndex(f.regions(), plusSmall, inUseY), 0);
+  EXPECT_TRUE(inUseStepper(f));
 
   f.edit([](State& s) { s.prof().NewCharge = 149.5; });
-  f.tap(plusLarge, newChargeY);
+  f.tap("LOAD:NEW-CHARGE:+1");
   EXPECT_DOUBLE_EQ(p.NewCharge, 150);
   f.edit([](State& s) { s.prof().NewCharge = 1.5; });
-  f.tap(minusLarge, newChargeY);
+  f.tap("LOAD:NEW-CHARGE:-1");
   EXPECT_DOUBLE_EQ(p.NewCharge, 1);
   f.edit([](State& s) { s.prof().NewFPS = 4480; });
-  f.tap(plusLarge, newFpsY);
+  f.tap("LOAD:NEW-VELOCITY:+50");
   EXPECT_DOUBLE_EQ(p.NewFPS, 4500);
   f.edit([](State& s) { s.prof().NewFPS = 320; });
-  f.tap(minusLarge, newFpsY);
+  f.tap("LOAD:NEW-VELOCITY:-50");
   EXPECT_DOUBLE_EQ(p.NewFPS, 300);
 }
 
 TEST(LoadScreen, RemovingAPointKeepsTheChargeInTheSpan) {
   AppFixture f(loadTab({{39.0, 2450}, {40.0, 2500}, {42.0, 2600}}, 42));
   const Profile& p = f.state().prof();
-  f.tap(removeX, removeY(2));
+  f.tap(removeOn(2));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{39.0, 2450}, {40.0, 2500}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
 
-  f.tap(removeX, removeY(0));
+  f.tap(removeOn(0));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2500}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
   EXPECT_EQ(chargeVelocityLine(p), "");
 
   // Emptied, the table has still held points: the file keeps [] rather than null.
   f.edit([](State& s) { s.prof().PointsSet = false; });
-  f.tap(removeX, removeY(0));
+  f.tap(removeOn(0));
   EXPECT_TRUE(p.Points.empty());
   EXPECT_TRUE(p.PointsSet);
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
@@ -271,45 +287,45 @@ TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   AppFixture f(s);
   const Profile& p = f.state().prof();
   const auto useReads = [&](std::string_view face, Look look) {
-    return buttonReads(f, 1916, face, look);
+    return buttonReads(f, "LOAD:USE-TABLE", face, look);
   };
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
   // Fewer than two points do not stop the choice; the velocity falls back.
-  f.tap(800, useY);
+  f.tap("LOAD:USE-TABLE");
   EXPECT_EQ(p.VelSrc, 2);
   EXPECT_TRUE(
       useReads("IN USE FOR MUZZLE VELOCITY (TAP TO GO BACK TO BARREL LENGTH)", Look::primary));
-  f.tap(800, useY);
+  f.tap("LOAD:USE-TABLE");
   EXPECT_EQ(p.VelSrc, 0);
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
 }
 
 TEST(LoadScreen, LayoutFollowsATallerCanvas) {
-  // 954x1696: logical height 2880; d 45, e 30, c 65, A 275, lines 126 apart.
+  // 954x1696: logical height 2880, the table's lines farther apart.
   AppFixture f(loadTab({{40.0, 2500}, {42.0, 2600}}, 41), 954, 1696);
   ASSERT_EQ(f.cx().logicalH(), 2880);
   const Profile& p = f.state().prof();
   // A rule 1 unit tall is thinner than a pixel here: it takes the pixel row
   // its top maps to.
-  const Context& cx = f.cx();
   for (int j = 0; j < 7; ++j) {
-    const int y = cx.sc(651 + 126 * j);
-    EXPECT_TRUE(testkit::allOf(f.frame(), {cx.sc(50), y, cx.sc(1570), y + 1}, black)) << j;
+    const PanelRect rule = f.rect(base::strf("load.line[%d].rule", j));
+    EXPECT_TRUE(testkit::allOf(f.frame(), {rule.x0, rule.y0, rule.x1, rule.y0 + 1}, black)) << j;
   }
-  EXPECT_TRUE(
-      testkit::allOf(f.frame(), covered(50, 275 + 135 + 1640, 1520, 4, f.metrics()), black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), f.rect("load.rule"), black));
   // The red warning is wider than the canvas at 32 on this panel: it is drawn
   // smaller, whole, rather than cut off at the right edge.
-  EXPECT_TRUE(testkit::anyOf(f.frame(), covered(50, 395, 300, 40, f.metrics()), red));
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(1590, 392, 30, 44, f.metrics()), white));
+  const PanelRect warning = f.rect("load.warning");
+  EXPECT_TRUE(testkit::anyOf(f.frame(), warning, red));
+  EXPECT_TRUE(
+      testkit::allOf(f.frame(), {warning.x1 + 2, warning.y0, f.cx().panelW(), warning.y1}, white));
 
-  f.tap(1500, 275 + 135 + 65 + 1716 + 72);  // charge in use +0.5
+  f.tap("LOAD:CHARGE-IN-USE:+0.5");
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);
-  f.tap(800, 275 + 180 + 130 + 1916 + 140);  // use button, 145 tall
+  f.tap("LOAD:USE-TABLE");
   EXPECT_EQ(p.VelSrc, 2);
-  f.tap(800, 275 + 90 + 1522 + 72);  // add 40.0 gr: replaces the first point
+  f.tap("LOAD:ADD-POINT");  // add 40.0 gr: replaces the first point
   EXPECT_DOUBLE_EQ(p.Points[0].FPS, 2600);
-  f.tap(removeX, 660 + 100);  // REMOVE on line 2, 108 tall
+  f.tap(removeOn(1));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2600}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "draw/draw.h"
 #include "model/state.h"
 #include "testkit/testing.h"
@@ -16,18 +17,7 @@ namespace vantrel::ui {
 namespace {
 
 using testkit::AppFixture;
-using testkit::covered;
 using testkit::hitIndex;
-
-// Logical positions on the 2160-high canvas, where a logical unit is a pixel.
-int lineTop(int k) { return 236 + k * 133; }
-int lineMid(int k) { return lineTop(k) + 50; }
-
-// The four buttons of a two-step stepper.
-constexpr int minusLarge = 740, minusSmall = 890, plusSmall = 1350, plusLarge = 1500;
-
-constexpr int prevX = 160, nextX = 1460, line0Y = 286;
-constexpr int copyX = 427, deleteOrResetX = 1192;
 
 State rifleState() {
   State s = defaultState();
@@ -35,19 +25,23 @@ State rifleState() {
   return s;
 }
 
-// The label box shows text in col, centred across it and inside it (give or
-// take two pixels of bearing), at most size high.
-::testing::AssertionResult labelShows(const AppFixture& f, fontKind, int size, Color col, int x,
-                                      int y, int w, int h, std::string_view text) {
+// The label box of the layout's part named box shows text in font and col,
+// centred across it and inside it (give or take two pixels of bearing), at
+// most size high.
+::testing::AssertionResult labelShows(const AppFixture& f, fontKind font, int size, Color col,
+                                      std::string_view part, std::string_view text) {
   if (!f.drew(text)) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
   const TextInk t = f.ink(text);
-  const testkit::PanelRect box{f.cx().sc(x), f.cx().sc(y), f.cx().sc(x + w), f.cx().sc(y + h)};
+  if (t.kind != font)
+    return ::testing::AssertionFailure()
+           << "\"" << text << "\" is drawn in font " << t.kind << ", not " << font;
+  const testkit::PanelRect box = f.rect(part);
   if (t.x0 < box.x0 - 2 || t.x1 > box.x1 + 2 || t.y0 < box.y0 || t.y1 > box.y1)
     return ::testing::AssertionFailure() << "\"" << text << "\" leaves " << box;
   if (std::abs((t.x0 + t.x1) - (box.x0 + box.x1)) > 10)
     return ::testing::AssertionFailure() << "\"" << text << "\" is not centred in " << box;
-  if (t.y1 - t.y0 > f.cx().sc(size))
-    return ::testing::AssertionFailure() << "\"" << text << "\" is taller than size " << size;
+  if (t.size > size || t.y1 - t.y0 > f.cx().sc(size))
+    return ::testing::AssertionFailure() << "\"" << text << "\" is larger than size " << size;
   return testkit::anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, col);
 }
 
@@ -55,30 +49,32 @@ TEST(RifleScreen, PrevAndNextWrapAround) {
   State s = rifleState();
   s.Sel = 0;
   AppFixture f(s);
-  f.tap(prevX, line0Y);
+  f.tap("RIFLE:PREV");
   EXPECT_EQ(f.state().Sel, 18);
-  f.tap(prevX, line0Y);
+  f.tap("RIFLE:PREV");
   EXPECT_EQ(f.state().Sel, 17);
-  f.tap(nextX, line0Y);
-  f.tap(nextX, line0Y);
+  f.tap("RIFLE:NEXT");
+  f.tap("RIFLE:NEXT");
   EXPECT_EQ(f.state().Sel, 0);
 }
 
 TEST(RifleScreen, FirstRunShowsThePresetAndTheResetButton) {
   AppFixture f(rifleState());
-  EXPECT_TRUE(labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, ".308 Win 175 gr SMK"));
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 15 of 19"));
+  EXPECT_TRUE(labelShows(f, fontBold, 46, black, "rifle.name", ".308 Win 175 gr SMK"));
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "preset 15 of 19"));
   // Both buttons of line 1 are outlined, never drawn selected.
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(50, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(815, 369, 755, 4), black));
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(820, 375, 40, 20), white));
+  const testkit::PanelRect copy = f.rect("RIFLE:COPY"), reset = f.rect("RIFLE:RESET");
+  EXPECT_TRUE(testkit::allOf(f.frame(), {copy.x0, copy.y0, copy.x1, copy.y0 + 4}, black));
+  EXPECT_TRUE(testkit::allOf(f.frame(), {reset.x0, reset.y0, reset.x1, reset.y0 + 4}, black));
+  EXPECT_TRUE(
+      testkit::allOf(f.frame(), {reset.x0 + 5, reset.y0 + 6, reset.x0 + 45, reset.y0 + 26}, white));
 
   // The right-hand button resets: an edit is undone and nothing is deleted.
   f.edit([](State& st) {
     st.prof().BC = 0.5;
     st.prof().Turret = 3;
   });
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:RESET");
   EXPECT_EQ(f.state().Profiles.size(), 19u);
   EXPECT_EQ(f.state().Sel, 14);
   EXPECT_EQ(f.state().prof(), fresh(*presetByID("308-175"), false));
@@ -94,7 +90,7 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   const Profile original = s.prof();
   AppFixture f(s);
 
-  f.tap(copyX, lineMid(1));
+  f.tap("RIFLE:COPY");
   const State& st = f.state();
   ASSERT_EQ(st.Profiles.size(), 20u);
   EXPECT_EQ(st.Sel, 19);
@@ -104,21 +100,20 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   expected.Name = "Custom 1: .308 Win 175 gr SMK";
   expected.Custom = true;
   EXPECT_EQ(st.prof(), expected);
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "custom 20 of 20"));
-  EXPECT_TRUE(
-      labelShows(f, fontBold, 46, black, 280, 236, 1060, 60, "Custom 1: .308 Win 175 gr SMK"));
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "custom 20 of 20"));
+  EXPECT_TRUE(labelShows(f, fontBold, 46, black, "rifle.name", "Custom 1: .308 Win 175 gr SMK"));
 
   // Removing a point of the copy on the LOAD tab leaves the preset's table alone.
   f.edit([](State& s) { s.Tab = 3; });
   f.app->RenderFrame();
-  f.tap(1445, 573);  // REMOVE on line 1
+  f.tap("LOAD:REMOVE:1");
   EXPECT_EQ(st.prof().Points, (std::vector<LoadPoint>{{42.0, 2600}}));
   EXPECT_EQ(st.Profiles[14], original);
 
   // A copy of a copy takes the new number and keeps a single prefix.
   f.edit([](State& s) { s.Tab = 2; });
   f.app->RenderFrame();
-  f.tap(copyX, lineMid(1));
+  f.tap("RIFLE:COPY");
   EXPECT_EQ(st.prof().ID, "custom-2");
   EXPECT_EQ(st.prof().Name, "Custom 2: .308 Win 175 gr SMK");
   EXPECT_EQ(st.NextID, 3);
@@ -154,27 +149,27 @@ TEST(RifleScreen, BaseName) {
 TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
   AppFixture f(rifleState());
   const State& st = f.state();
-  f.tap(copyX, lineMid(1));  // custom-1 at 19
+  f.tap("RIFLE:COPY");  // custom-1 at 19
   f.edit([](State& s) { s.Sel = 14; });
   f.app->RenderFrame();
-  f.tap(copyX, lineMid(1));  // custom-2 at 20
-  f.tap(prevX, line0Y);      // back to custom-1
+  f.tap("RIFLE:COPY");  // custom-2 at 20
+  f.tap("RIFLE:PREV");  // back to custom-1
   ASSERT_EQ(st.prof().ID, "custom-1");
 
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:DELETE");
   ASSERT_EQ(st.Profiles.size(), 20u);
   EXPECT_EQ(st.Sel, 19);
   EXPECT_EQ(st.prof().ID, "custom-2");
 
   // The only custom profile, last in the list: the one before it is chosen,
   // and it is a preset, so the reset button is back.
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:DELETE");
   ASSERT_EQ(st.Profiles.size(), 19u);
   EXPECT_EQ(st.Sel, 18);
   EXPECT_EQ(st.prof().ID, "338lm-250");
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 294, 1060, 42, "preset 19 of 19"));
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "preset 19 of 19"));
   f.edit([](State& s) { s.prof().BC = 0.5; });
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:RESET");
   EXPECT_EQ(st.Profiles.size(), 19u);
   EXPECT_DOUBLE_EQ(st.prof().BC, 0.322);
 }
@@ -189,7 +184,7 @@ TEST(RifleScreen, DeletingTheOnlyProfileIsRefused) {
   s.Profiles = {own};
   s.Sel = 0;
   AppFixture f(s);
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:DELETE");
   ASSERT_EQ(f.state().Profiles.size(), 1u);
   EXPECT_EQ(f.state().prof(), own);
 }
@@ -201,7 +196,7 @@ TEST(RifleScreen, ResetOfAPresetNoLongerInTheTableChangesNothing) {
   s.prof().Points = {{40.0, 2500}};
   const State before = s;
   AppFixture f(s);
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:RESET");
   EXPECT_EQ(f.state(), before);
 }
 
@@ -214,7 +209,7 @@ TEST(RifleScreen, ResetUsesTheCurrentUnitSystem) {
   s.prof().Charge = 41;
   s.prof().Turret = 4;
   AppFixture f(s);
-  f.tap(deleteOrResetX, lineMid(1));
+  f.tap("RIFLE:RESET");
   const Profile& p = f.state().prof();
   EXPECT_EQ(p, fresh(*presetByID("308-175"), true));
   EXPECT_DOUBLE_EQ(p.SightH, 2.0);
@@ -224,39 +219,40 @@ TEST(RifleScreen, ResetUsesTheCurrentUnitSystem) {
 
 TEST(RifleScreen, SteppersStepAndStopAtTheirLimits) {
   struct Case {
-    int line;
+    const char* stepper;
     double Profile::*field;
     double afterSmallThenLarge;  // from the ".308 Win 175 gr SMK" preset
     double lo, hi, small, large;
   };
   const Case cases[] = {
-      {2, &Profile::WeightGr, 186, 15, 800, 1, 10},
-      {3, &Profile::BC, 0.254, 0.05, 1.2, 0.001, 0.01},
-      {6, &Profile::Barrel, 26.5, 4, 40, 0.5, 2},
-      {7, &Profile::FpsPerIn, 26, 0, 80, 1, 5},
-      {8, &Profile::ChronoMV, 2655, 300, 4500, 5, 50},
-      {9, &Profile::Zero, 130, 10, 600, 5, 25},
+      {"RIFLE:BULLET-WEIGHT", &Profile::WeightGr, 186, 15, 800, 1, 10},
+      {"RIFLE:BALLISTIC-COEFF", &Profile::BC, 0.254, 0.05, 1.2, 0.001, 0.01},
+      {"RIFLE:BARREL-LENGTH", &Profile::Barrel, 26.5, 4, 40, 0.5, 2},
+      {"RIFLE:FPS-PER-INCH", &Profile::FpsPerIn, 26, 0, 80, 1, 5},
+      {"RIFLE:CHRONOGRAPH", &Profile::ChronoMV, 2655, 300, 4500, 5, 50},
+      {"RIFLE:ZERO-RANGE", &Profile::Zero, 130, 10, 600, 5, 25},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.stepper);
+    // The stepper's button that moves by step.
+    const auto button = [&c](double step) { return base::strf("%s:%+g", c.stepper, step); };
     AppFixture f(rifleState());
     const double& v = f.state().prof().*c.field;
-    f.tap(plusSmall, lineMid(c.line));
-    f.tap(plusLarge, lineMid(c.line));
+    f.tap(button(c.small));
+    f.tap(button(c.large));
     EXPECT_DOUBLE_EQ(v, c.afterSmallThenLarge);
     f.edit([&c](State& s) { s.prof().*c.field = c.hi - c.small; });
-    f.tap(plusLarge, lineMid(c.line));
+    f.tap(button(c.large));
     EXPECT_DOUBLE_EQ(v, c.hi);
     f.edit([&c](State& s) { s.prof().*c.field = c.lo + c.small; });
-    f.tap(minusLarge, lineMid(c.line));
+    f.tap(button(-c.large));
     EXPECT_DOUBLE_EQ(v, c.lo);
-    f.tap(minusSmall, lineMid(c.line));
+    f.tap(button(-c.small));
     EXPECT_DOUBLE_EQ(v, c.lo);
   }
 }
 
 TEST(RifleScreen, SightHeightFollowsTheUnitSystem) {
-  const int k = 10;
   {
     SCOPED_TRACE("imperial");
     State s = rifleState();
@@ -264,17 +260,17 @@ TEST(RifleScreen, SightHeightFollowsTheUnitSystem) {
     AppFixture f(s);
     const double& h = f.state().prof().SightH;
     ASSERT_DOUBLE_EQ(h, 2.0);
-    f.tap(plusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+0.5");
     EXPECT_DOUBLE_EQ(h, 2.5);
-    f.tap(plusSmall, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+0.1");
     EXPECT_DOUBLE_EQ(h, 2.6);
     f.edit([](State& s) { s.prof().SightH = 5.8; });
-    f.tap(plusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+0.5");
     EXPECT_DOUBLE_EQ(h, 6.0);
-    f.tap(plusSmall, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+0.1");
     EXPECT_DOUBLE_EQ(h, 6.0);
     f.edit([](State& s) { s.prof().SightH = 0.3; });
-    f.tap(minusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:-0.5");
     EXPECT_DOUBLE_EQ(h, 0.0);
   }
   {
@@ -282,14 +278,14 @@ TEST(RifleScreen, SightHeightFollowsTheUnitSystem) {
     AppFixture f(rifleState());
     const double& h = f.state().prof().SightH;
     ASSERT_DOUBLE_EQ(h, 5.0);
-    f.tap(plusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+1");
     EXPECT_DOUBLE_EQ(h, 6.0);
-    f.tap(minusSmall, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:-0.1");
     EXPECT_DOUBLE_EQ(h, 5.9);
     f.edit([](State& s) { s.prof().SightH = 14.5; });
-    f.tap(plusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+1");
     EXPECT_DOUBLE_EQ(h, 15.0);
-    f.tap(plusLarge, lineMid(k));
+    f.tap("RIFLE:SIGHT-HEIGHT:+1");
     EXPECT_DOUBLE_EQ(h, 15.0);
   }
 }
@@ -299,25 +295,25 @@ TEST(RifleScreen, UnitsChipsSwitchTheSystem) {
   s.setImperial(true);
   ASSERT_DOUBLE_EQ(s.prof().SightH, 2.0);
   AppFixture f(s);
-  const int y = lineTop(12);
+  const testkit::PanelRect m = f.rect("RIFLE:UNITS:M"), yd = f.rect("RIFLE:UNITS:YD");
   // The chosen system is the filled chip.
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(1100, y, 20, 10), blue));
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(630, y + 10, 20, 10), white));
+  EXPECT_TRUE(testkit::allOf(f.frame(), {yd.x0, yd.y0, yd.x0 + 20, yd.y0 + 10}, blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), {m.x0 + 10, m.y0 + 10, m.x0 + 30, m.y0 + 20}, white));
 
-  f.tap(855, lineMid(12));  // "m · km/h · °C"
+  f.tap("RIFLE:UNITS:M");  // "m · km/h · °C"
   const State& st = f.state();
   EXPECT_FALSE(st.Imperial);
   EXPECT_EQ(st.prof().SightH, 51 * 0.1);  // shown as 5.1 cm
   EXPECT_DOUBLE_EQ(st.Profiles[0].Zero, 100);
-  EXPECT_TRUE(testkit::allOf(f.frame(), covered(620, y, 20, 10), blue));
+  EXPECT_TRUE(testkit::allOf(f.frame(), {m.x0, m.y0, m.x0 + 20, m.y0 + 10}, blue));
   // Metric steps now apply to the converted value.
-  f.tap(plusLarge, lineMid(10));
+  f.tap("RIFLE:SIGHT-HEIGHT:+1");
   EXPECT_DOUBLE_EQ(st.prof().SightH, 6.1);
 
   // Tapping the active system changes nothing, even values off the grid.
   f.edit([](State& s) { s.Range = 301.7; });
   const State before = st;
-  f.tap(855, lineMid(12));
+  f.tap("RIFLE:UNITS:M");
   EXPECT_EQ(st, before);
 }
 
@@ -325,22 +321,22 @@ TEST(RifleScreen, ChipsSetTheirFields) {
   AppFixture f(rifleState());
   const Profile& p = f.state().prof();
   ASSERT_TRUE(p.G7);
-  f.tap(855, lineMid(4));  // "G1 (flat base)"
+  f.tap("RIFLE:DRAG-MODEL:G1");  // "G1 (flat base)"
   EXPECT_FALSE(p.G7);
-  f.tap(1335, lineMid(4));
+  f.tap("RIFLE:DRAG-MODEL:G7");
   EXPECT_TRUE(p.G7);
 
-  f.tap(994, lineMid(5));  // "CHRONOGRAPH"
+  f.tap("RIFLE:VELOCITY-FROM:CHRONOGRAPH");
   EXPECT_EQ(p.VelSrc, 1);
-  f.tap(1380, lineMid(5));  // "LOAD TABLE"
+  f.tap("RIFLE:VELOCITY-FROM:LOAD-TABLE");
   EXPECT_EQ(p.VelSrc, 2);
-  f.tap(608, lineMid(5));  // "BARREL LENGTH"
+  f.tap("RIFLE:VELOCITY-FROM:BARREL-LENGTH");
   EXPECT_EQ(p.VelSrc, 0);
 
-  // Six turret chips, 196 wide from 340.
-  f.tap(958 + 98, lineMid(11));
+  // The turret chips, in the click table's order.
+  f.tap("RIFLE:TURRET-CLICK:1/8-MOA");
   EXPECT_EQ(p.Turret, 3);
-  f.tap(1370 + 98, lineMid(11));
+  f.tap("RIFLE:TURRET-CLICK:1-MOA");
   EXPECT_EQ(p.Turret, 5);
 }
 
@@ -348,8 +344,8 @@ TEST(RifleScreen, BarrelEstimateLine) {
   AppFixture f(rifleState());
   const Profile& p = f.state().prof();
   EXPECT_EQ(barrelEstimate(p), "estimate 2600 fps (2600 fps at 24 in)");
-  f.tap(minusLarge, lineMid(6));
-  f.tap(minusLarge, lineMid(6));
+  f.tap("RIFLE:BARREL-LENGTH:-2");
+  f.tap("RIFLE:BARREL-LENGTH:-2");
   EXPECT_DOUBLE_EQ(p.Barrel, 20);
   EXPECT_EQ(barrelEstimate(p), "estimate 2520 fps (2600 fps at 24 in)");
 
@@ -360,19 +356,22 @@ TEST(RifleScreen, BarrelEstimateLine) {
 }
 
 TEST(RifleScreen, LayoutFollowsATallerCanvas) {
-  // 954x1696: logical height 2880, lines 181 apart, buttons 145 tall, names 22 lower.
+  // 954x1696: logical height 2880, buttons a taller button line high, with
+  // room between the lines.
   AppFixture f(rifleState(), 954, 1696);
   ASSERT_EQ(f.cx().logicalH(), 2880);
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, 280, 316, 1060, 42, "preset 15 of 19"));
-  const std::vector<hit>& hits = f.regions();
-  EXPECT_GE(hitIndex(hits, f.cx().sc(1500), f.cx().sc(236 + 140)), 0);      // NEXT is 145 tall
-  EXPECT_EQ(hitIndex(hits, f.cx().sc(427), f.cx().sc(236 + 181 - 5)), -1);  // gap above line 1
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "preset 15 of 19"));
+  EXPECT_EQ(f.part("rifle.next").r.h, btnH(f.cx()));
+  EXPECT_EQ(f.rect("RIFLE:NEXT"), testkit::panelRect(f.part("rifle.next").r, f.metrics()));
+  const testkit::PanelRect copy = f.rect("RIFLE:COPY");
+  EXPECT_EQ(hitIndex(f.regions(), (copy.x0 + copy.x1) / 2, copy.y0 - 1), -1)
+      << "a gap above line 1";
 
-  f.tap(nextX, 236 + 72);
+  f.tap("RIFLE:NEXT");
   EXPECT_EQ(f.state().Sel, 15);
-  f.tap(1335, 236 + 12 * 181 + 72);  // "yd · mph · °F"
+  f.tap("RIFLE:UNITS:YD");  // "yd · mph · °F"
   EXPECT_TRUE(f.state().Imperial);
-  f.tap(plusLarge, 236 + 10 * 181 + 72);
+  f.tap("RIFLE:SIGHT-HEIGHT:+0.5");
   EXPECT_DOUBLE_EQ(f.state().prof().SightH, 2.5);
 }
 
@@ -381,14 +380,14 @@ TEST(RifleScreen, CopyAtTheEndOfTheCopyCounter) {
   s.NextID = std::numeric_limits<std::int64_t>::max();  // as an edited file may hold it
   s.Tab = 2;
   AppFixture f(s);
-  f.tap(copyX, lineMid(1));
+  f.tap("RIFLE:COPY");
   const State& st = f.state();
   EXPECT_EQ(st.prof().ID, "custom-1000000000000");
   EXPECT_EQ(st.NextID, maxNextID);
 
   // The counter stays at its ceiling; the copies still get IDs of their own.
-  f.tap(copyX, lineMid(1));
-  f.tap(copyX, lineMid(1));
+  f.tap("RIFLE:COPY");
+  f.tap("RIFLE:COPY");
   ASSERT_EQ(st.Profiles.size(), 22u);
   EXPECT_EQ(st.prof().Name, "Custom 2: .308 Win 175 gr SMK");
   std::set<std::string> ids;
@@ -420,7 +419,7 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
     testkit::RecordingDisplay disp;
     App a(&disp, {}, path, nearTheLimit(copyBytes + 100), Context());
     a.Show();
-    testkit::tap(a, copyX, lineMid(1));
+    testkit::tap(a, "RIFLE:COPY");
     EXPECT_EQ(a.state().Profiles.size(), 21u);
     EXPECT_EQ(a.state().prof().ID, "custom-2");
     auto saved = readState(path);
@@ -436,19 +435,20 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
     testkit::RecordingDisplay disp;
     App a(&disp, {}, path, s, std::move(probing));
     a.Show();
-    testkit::tap(a, copyX, lineMid(1));
+    testkit::tap(a, "RIFLE:COPY");
     EXPECT_EQ(a.state(), s) << "nothing copied";
     auto saved = readState(path);
     ASSERT_TRUE(saved) << saved.error().What;
     EXPECT_EQ(*saved, s) << "the file holds the state without the copy";
-    // The notice takes the status line's box below the name: x 280, y 294, 1060 x 42.
-    const testkit::PanelRect status = testkit::hitRect(280, 294, 1340, 336);
+    // The notice takes the status line's box below the name.
+    const testkit::PanelRect status = testkit::panelRect(
+        testkit::partNamed(a.layouts(), "rifle.status")->r, a.context().metrics());
     const TextInk t =
         testkit::inkOf(texts, "Not done: the settings would pass the state file's 4 MiB limit");
     EXPECT_TRUE(t.x0 >= status.x0 && t.x1 <= status.x1 && t.y0 >= status.y0 && t.y1 <= status.y1)
         << "the notice's ink leaves the status line";
     EXPECT_TRUE(testkit::anyOf(disp.frame, {t.x0, t.y0, t.x1, t.y1}, red));
-    testkit::tap(a, nextX, line0Y);
+    testkit::tap(a, "RIFLE:NEXT");
     EXPECT_EQ(testkit::count(disp.frame, status, red), 0) << "the notice lasts until the next tap";
   }
 }

@@ -1,8 +1,8 @@
 #include <cmath>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
 #include "ui/ui_internal.h"
@@ -12,120 +12,114 @@ namespace {
 
 using namespace vantrel::testkit;
 
-// Where the SHOT screen puts its parts on a canvas of the given height.
-struct ShotGeometry {
-  int height;   // logical canvas height (the panel is 1620 wide: scale 1)
-  int boxH;     // result boxes, top 240
-  int statY;    // statistic blocks' top
-  int warnY;    // warning baseline
-  int sepY;     // separator bar's top
-  int rangeY;   // RANGE stepper's top
-  int windY;    // WIND SPEED stepper's top
-  int dialY;    // dial centre's y (x is 395)
-  int rowY[3];  // row caption baselines
-  int btnH;
-};
+// The canvas heights: 2160, and 2880 on the 954x1696 panel (here on a panel
+// 1620 wide, at scale 1).
+constexpr int heights[] = {2160, 2880};
 
-const ShotGeometry geometries[] = {
-    {2160, 410, 672, 846, 866, 890, 1010, 1560, {1240, 1490, 1740}, 100},
-    {2880, 528, 790, 964, 984, 1126, 1291, 2063, {1684, 2038, 2392}, 145},
-};
+// The centre of a rectangle.
+std::pair<int, int> centre(PanelRect r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
 
-// The centre of hour i's numeral on a dial centred at (cx, cy).
-std::pair<int, int> numeral(int i, int cx, int cy) {
-  const double th = std::numbers::pi * i / 6;
-  return {cx + nearest(275 * std::sin(th)), cy - nearest(275 * std::cos(th))};
-}
-
-bool hasRegion(const std::vector<hit>& hits, PanelRect r) {
-  for (const hit& h : hits)
-    if (rectOf(h) == r) return true;
-  return false;
+// The region named name is where the layout's part of that name lies.
+::testing::AssertionResult regionIsPart(const AppFixture& f, std::string_view name,
+                                        std::string_view part) {
+  const PanelRect r = f.rect(name), p = f.rect(part);
+  if (r == p) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " " << r << " is not " << part << " " << p;
 }
 
 // ---- Layout ----------------------------------------------------------------
 
-class ShotLayoutTest : public ::testing::TestWithParam<ShotGeometry> {};
+class ShotLayoutTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShotLayoutTest, BoxesSeparatorControlsAndDialFollowTheCanvasHeight) {
-  const ShotGeometry g = GetParam();
-  AppFixture f(defaultState(), 1620, g.height);
-  ASSERT_EQ(f.cx().logicalH(), g.height);
+  AppFixture f(defaultState(), 1620, GetParam());
+  ASSERT_EQ(f.cx().logicalH(), GetParam());
   const auto img = f.frame();
 
-  for (int x : {50, 825}) {
-    SCOPED_TRACE(x);
+  for (const char* box : {"shot.elevation", "shot.windage"}) {
+    SCOPED_TRACE(box);
+    const PanelRect b = f.rect(std::string(box) + ".box"),
+                    band = f.rect(std::string(box) + ".band");
     // Frame all round, blue title band at the top, nothing just below.
-    EXPECT_TRUE(allOf(img, covered(x, 240 + g.boxH - 4, 745, 4), black));
-    EXPECT_TRUE(allOf(img, covered(x, 240 + 76, 4, g.boxH - 76), black));
-    EXPECT_TRUE(allOf(img, covered(x + 745 - 4, 240 + 76, 4, g.boxH - 76), black));
-    EXPECT_TRUE(allOf(img, covered(x + 400, 240, 345, 76), blue));
-    EXPECT_TRUE(allOf(img, covered(x, 240 + g.boxH, 745, 1), white));
+    EXPECT_TRUE(allOf(img, {b.x0, b.y1 - 4, b.x1, b.y1}, black));
+    EXPECT_TRUE(allOf(img, {b.x0, band.y1, b.x0 + 4, b.y1}, black));
+    EXPECT_TRUE(allOf(img, {b.x1 - 4, band.y1, b.x1, b.y1}, black));
+    EXPECT_TRUE(allOf(img, {(band.x0 + band.x1) / 2, band.y0, band.x1, band.y1}, blue));
+    EXPECT_TRUE(allOf(img, {b.x0, b.y1, b.x1, b.y1 + 1}, white));
   }
   // The first run reaches its 300 m: the velocity block is there.
-  EXPECT_TRUE(anyOf(img, covered(50, g.statY, 380, 30), blue));
-  EXPECT_TRUE(anyOf(img, covered(1190, g.statY, 380, 30), blue));
+  EXPECT_TRUE(anyOf(img, f.rect("shot.stat[0].title"), blue));
+  EXPECT_TRUE(anyOf(img, f.rect("shot.stat[3].title"), blue));
 
-  EXPECT_TRUE(allOf(img, covered(50, g.sepY, 1520, 4), black));
-  EXPECT_TRUE(allOf(img, covered(50, g.sepY - 1, 1520, 1), white));
-  EXPECT_TRUE(allOf(img, covered(50, g.sepY + 4, 1520, 1), white));
+  const PanelRect sep = f.rect("shot.separator");
+  EXPECT_TRUE(allOf(img, sep, black));
+  EXPECT_TRUE(allOf(img, {sep.x0, sep.y0 - 1, sep.x1, sep.y0}, white));
+  EXPECT_TRUE(allOf(img, {sep.x0, sep.y1, sep.x1, sep.y1 + 1}, white));
 
+  // The controls' regions are where the layout puts their buttons.
+  EXPECT_TRUE(regionIsPart(f, "SHOT:RANGE:+5", "shot.range.plus[0]"));
+  EXPECT_TRUE(regionIsPart(f, "SHOT:WIND-SPEED:+1", "shot.windSpeed.plus[0]"));
+  const char* const rows[3][4] = {
+      {"SHOT:SHOT-ANGLE:-5", "SHOT:SHOT-ANGLE:-1", "SHOT:SHOT-ANGLE:+1", "SHOT:SHOT-ANGLE:+5"},
+      {"SHOT:TEMPERATURE:-5", "SHOT:TEMPERATURE:-1", "SHOT:TEMPERATURE:+1", "SHOT:TEMPERATURE:+5"},
+      {"SHOT:ALTITUDE:-500", "SHOT:ALTITUDE:-50", "SHOT:ALTITUDE:+50", "SHOT:ALTITUDE:+500"},
+  };
+  for (int i = 0; i < 3; ++i)
+    for (int b = 0; b < 4; ++b)
+      EXPECT_TRUE(regionIsPart(f, rows[i][b], base::strf("shot.row[%d].button[%d]", i, b)));
+
+  // Twelve numeral squares in hour order, one after the other, round the
+  // dial's centre: 12 above it, 3 right of it.
   const auto& hits = f.regions();
-  // RANGE: +5 is the first plus button; WIND SPEED: +1.
-  EXPECT_TRUE(hasRegion(hits, hitRect(1130, g.rangeY, 1270, g.rangeY + g.btnH)));
-  EXPECT_TRUE(hasRegion(hits, hitRect(1280, g.windY, 1420, g.windY + g.btnH)));
-  for (int y : g.rowY) {
-    SCOPED_TRACE(y);
-    for (int b = 0; b < 4; ++b) {
-      const int x = 800 + 195 * b;
-      EXPECT_TRUE(hasRegion(hits, hitRect(x, y + 30, x + 185, y + 30 + g.btnH)));
-    }
-  }
-
-  // Twelve numeral squares in hour order, one after the other.
-  const auto [x1, y1] = numeral(1, 395, g.dialY);
-  size_t first = 0;
-  while (first < hits.size() &&
-         !(rectOf(hits[first]) == hitRect(x1 - 66, y1 - 66, x1 + 66, y1 + 66)))
-    ++first;
+  const hit* one = regionNamed(hits, "SHOT:WIND-FROM:1");
+  ASSERT_NE(one, nullptr);
+  const std::size_t first = static_cast<std::size_t>(one - hits.data());
   ASSERT_LE(first + 12, hits.size());
   for (int i = 1; i <= 12; ++i) {
-    const auto [px, py] = numeral(i, 395, g.dialY);
-    EXPECT_EQ(rectOf(hits[first + i - 1]), hitRect(px - 66, py - 66, px + 66, py + 66)) << i;
+    EXPECT_EQ(hits[first + i - 1].name, base::strf("SHOT:WIND-FROM:%d", i));
+    EXPECT_TRUE(
+        regionIsPart(f, base::strf("SHOT:WIND-FROM:%d", i), base::strf("shot.dial.region[%d]", i)));
   }
-  EXPECT_EQ(numeral(12, 395, g.dialY), std::make_pair(395, g.dialY - 275));
-  EXPECT_EQ(numeral(3, 395, g.dialY), std::make_pair(670, g.dialY));
+  const DialLayout& dial = f.app->layouts().shot.dial;
+  const int dx = f.cx().sc(dial.cx), dy = f.cx().sc(dial.cy);
+  const auto [x12, y12] = centre(f.rect("shot.dial.numeral[12]"));
+  const auto [x3, y3] = centre(f.rect("shot.dial.numeral[3]"));
+  const auto [x9, y9] = centre(f.rect("shot.dial.numeral[9]"));
+  EXPECT_EQ(x12, dx);
+  EXPECT_LT(y12, dy);
+  EXPECT_EQ(y3, dy);
+  EXPECT_GT(x3, dx);
 
   // First run: wind from 3 o'clock, so numeral 3 is the blue one; 9 is ringed.
-  EXPECT_EQ(pixel(img, 670 + 50, g.dialY), blue);
-  EXPECT_EQ(pixel(img, 120 - 56, g.dialY), black);
-  EXPECT_EQ(pixel(img, 120 - 45, g.dialY), white);
+  EXPECT_EQ(pixel(img, x3 + 50, y3), blue);
+  EXPECT_EQ(pixel(img, x9 - 56, y9), black);
+  EXPECT_EQ(pixel(img, x9 - 45, y9), white);
   // The shot arrow points up through the centre; the wind arrow comes in
   // from the right at 10 km/h.
-  EXPECT_EQ(pixel(img, 395, g.dialY + 40), black);
-  EXPECT_EQ(pixel(img, 395, g.dialY - 72), black);
-  EXPECT_EQ(pixel(img, 395, g.dialY - 90), white);
-  EXPECT_EQ(pixel(img, 560, g.dialY), red);
+  EXPECT_EQ(pixel(img, dx, dy + 40), black);
+  EXPECT_EQ(pixel(img, dx, dy - 72), black);
+  EXPECT_EQ(pixel(img, dx, dy - 90), white);
+  EXPECT_EQ(pixel(img, dx + 165, dy), red);
   // The words line under the dial.
-  EXPECT_TRUE(anyOf(img, covered(50, g.dialY + 393 - 24, 500, 24), black));
+  EXPECT_TRUE(anyOf(img, f.rect("shot.dial.words"), black));
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, ShotLayoutTest, ::testing::ValuesIn(geometries),
-                         [](const auto& info) { return std::to_string(info.param.height); });
+INSTANTIATE_TEST_SUITE_P(Heights, ShotLayoutTest, ::testing::ValuesIn(heights),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // ---- Reach and warning -----------------------------------------------------
 
 TEST(ShotScreen, RangeNotReachedLeavesOutTheFlightBlocksAndWarns) {
-  const ShotGeometry& g = geometries[0];
-  // The clicks line of a reached box sits in this band; "--" sits above it.
-  const auto clicksBand = [&](int x) { return covered(x + 8, 240 + 280, 745 - 16, 40); };
-  const auto warnBand = covered(50, g.warnY - 30, 1520, 34);
+  // The clicks line of a reached box; "--" sits above it.
+  const char* const boxes[] = {"shot.elevation", "shot.windage"};
+  const auto clicksBand = [](const AppFixture& f, const std::string& box) {
+    return f.rect(box + ".clicks");
+  };
   {
     AppFixture f;  // 300 m, well supersonic: no warning
     const auto img = f.frame();
-    EXPECT_TRUE(anyOf(img, clicksBand(50), black));
-    EXPECT_TRUE(anyOf(img, clicksBand(825), black));
-    EXPECT_EQ(count(img, warnBand, red), 0);
+    for (const char* box : boxes) EXPECT_TRUE(anyOf(img, clicksBand(f, box), black)) << box;
+    EXPECT_EQ(count(img, f.rect("shot.warning"), red), 0);
   }
   // A slow, blunt bullet runs out of flight time long before 2500 m.
   State st = defaultState();
@@ -136,13 +130,14 @@ TEST(ShotScreen, RangeNotReachedLeavesOutTheFlightBlocksAndWarns) {
   st.Range = 2500;
   AppFixture f(st);
   const auto img = f.frame();
-  for (int x : {50, 825}) {
-    EXPECT_EQ(count(img, clicksBand(x), black), 0) << x;
-    EXPECT_TRUE(anyOf(img, covered(x + 8, 240 + 80, 745 - 16, 200), black)) << x;  // "--"
+  for (const char* box : boxes) {
+    EXPECT_EQ(count(img, clicksBand(f, box), black), 0) << box;
+    EXPECT_TRUE(anyOf(img, f.rect(std::string(box) + ".dashes"), black)) << box;  // "--"
   }
-  EXPECT_EQ(count(img, covered(50, g.statY, 1140, 30), blue), 0);
-  EXPECT_TRUE(anyOf(img, covered(1190, g.statY, 380, 30), blue));  // AIR DENSITY stays
-  EXPECT_TRUE(anyOf(img, warnBand, red));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(count(img, f.rect(base::strf("shot.stat[%d].title", i)), blue), 0) << i;
+  EXPECT_TRUE(anyOf(img, f.rect("shot.stat[3].title"), blue));  // AIR DENSITY stays
+  EXPECT_TRUE(anyOf(img, f.rect("shot.warning"), red));
 }
 
 TEST(ShotScreen, WarningPrecedence) {
@@ -179,7 +174,7 @@ TEST(ShotScreen, WarningPrecedence) {
   st.prof().Points.clear();
   ASSERT_FALSE(st.prof().muzzle().Warning.empty());
   AppFixture f(st);
-  EXPECT_TRUE(anyOf(f.frame(), covered(50, 846 - 30, 1520, 34), red));
+  EXPECT_TRUE(anyOf(f.frame(), f.rect("shot.warning"), red));
 }
 
 // FPS PER INCH 80 with a 4 in barrel on the .22 LR would be a velocity below
@@ -199,7 +194,7 @@ TEST(ShotScreen, RaisedBarrelEstimateIsNamedOnTheWarningLine) {
   EXPECT_EQ(shotWarning(pt, f.state().prof().muzzle().Warning),
             "Barrel estimate below 300 fps - check FPS PER INCH and BARREL");
   const TextInk t = f.ink("Barrel estimate below 300 fps - check FPS PER INCH and BARREL");
-  const testkit::PanelRect line = covered(50, 846 - 34, 1520, 44);
+  const testkit::PanelRect line = f.rect("shot.warning");
   EXPECT_TRUE(t.x0 >= line.x0 && t.x1 <= line.x1 && t.y0 >= line.y0 && t.y1 <= line.y1)
       << "the warning's ink leaves the warning line";
   EXPECT_TRUE(anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, red));
@@ -210,20 +205,24 @@ TEST(ShotScreen, RaisedBarrelEstimateIsNamedOnTheWarningLine) {
 
 TEST(ShotScreen, DialTapChoosesTheHour) {
   AppFixture f;
-  const auto [x9, y9] = numeral(9, 395, 1560);
-  f.tap(x9, y9);
+  f.tap("SHOT:WIND-FROM:9");
   EXPECT_EQ(f.state().WindClock, 9);
   EXPECT_EQ(f.display.deepRefreshes, 0);
   const auto img = f.frame();
+  const auto [x9, y9] = centre(f.rect("shot.dial.numeral[9]"));
+  const auto [x3, y3] = centre(f.rect("shot.dial.numeral[3]"));
   EXPECT_EQ(pixel(img, x9 + 50, y9), blue);
-  EXPECT_EQ(pixel(img, 670 + 56, 1560), black);  // 3 is a plain ring again
-  EXPECT_EQ(pixel(img, 670 + 45, 1560), white);
+  EXPECT_EQ(pixel(img, x3 + 56, y3), black);  // 3 is a plain ring again
+  EXPECT_EQ(pixel(img, x3 + 45, y3), white);
   // The wind now blows in from the left.
-  EXPECT_EQ(pixel(img, 395 - 160, 1560), red);
-  EXPECT_EQ(pixel(img, 395 + 160, 1560), white);
+  const int dx = f.cx().sc(f.app->layouts().shot.dial.cx);
+  EXPECT_EQ(pixel(img, dx - 160, y3), red);
+  EXPECT_EQ(pixel(img, dx + 160, y3), white);
 
   // Where the squares of 1 and 2 overlap, 1 takes the touch.
-  f.tap(580, 1370);
+  const PanelRect one = f.rect("SHOT:WIND-FROM:1"), two = f.rect("SHOT:WIND-FROM:2");
+  ASSERT_TRUE(two.x0 < one.x1 && one.y0 < two.y1) << "the squares overlap";
+  f.app->Touch(two.x0, one.y1 - 1);
   EXPECT_EQ(f.state().WindClock, 1);
 }
 
@@ -232,26 +231,28 @@ TEST(ShotScreen, NoWindNoRedArrowButTheWordsStay) {
   st.WindSpeed = 0;
   AppFixture f(st);
   const auto img = f.frame();
-  EXPECT_EQ(count(img, covered(50, 1200, 700, 700), red), 0);
-  EXPECT_TRUE(anyOf(img, covered(50, 1560 + 393 - 24, 500, 24), black));
+  const PanelRect dial{f.rect("SHOT:WIND-FROM:9").x0, f.rect("SHOT:WIND-FROM:12").y0,
+                       f.rect("SHOT:WIND-FROM:3").x1, f.rect("SHOT:WIND-FROM:6").y1};
+  EXPECT_EQ(count(img, dial, red), 0);
+  EXPECT_TRUE(anyOf(img, f.rect("shot.dial.words"), black));
 }
 
 TEST(ShotScreen, WordsLineStaysClearOfTheAltitudeButtons) {
   State st = defaultState();
   st.WindClock = 2;  // "87% value from the right": the longest words
-  for (const ShotGeometry& g : geometries) {
-    SCOPED_TRACE(g.height);
-    AppFixture f(st, 1620, g.height);
-    const int y = g.dialY + 393;
-    // Beside the ALTITUDE buttons (x from 800) on the tall canvas, it
-    // shrinks to end before x 770; below them on the 2160 canvas it keeps its
-    // full size, which runs well past that.
-    const bool beside = y < g.rowY[2] + 30 + g.btnH;
-    EXPECT_EQ(beside, g.height == 2880);
+  for (const int height : heights) {
+    SCOPED_TRACE(height);
+    AppFixture f(st, 1620, height);
+    const PanelRect words = f.rect("shot.dial.words"), alt = f.rect("SHOT:ALTITUDE:-500");
+    // Beside the ALTITUDE buttons on the tall canvas, it shrinks to end 30
+    // before them; below them on the 2160 canvas it keeps its full size,
+    // which runs well past that.
+    const bool beside = f.part("shot.dial.words").base < f.part("shot.row[2].button[0]").r.bottom();
+    EXPECT_EQ(beside, height == 2880);
     if (beside) {
-      EXPECT_EQ(count(f.frame(), covered(770, y - 30, 28, 40), black), 0);
+      EXPECT_EQ(count(f.frame(), {alt.x0 - 30, words.y0, alt.x0 - 2, words.y1}, black), 0);
     } else {
-      EXPECT_TRUE(anyOf(f.frame(), covered(770, y - 30, 300, 40), black));
+      EXPECT_TRUE(anyOf(f.frame(), {alt.x0 - 30, words.y0, alt.x0 + 270, words.y1}, black));
     }
   }
 }
@@ -259,37 +260,34 @@ TEST(ShotScreen, WordsLineStaysClearOfTheAltitudeButtons) {
 // ---- Stepper limits ----------------------------------------------------------
 
 TEST(ShotScreen, SteppersAndRowsKeepTheirLimitsInBothUnitSystems) {
-  // Button tops and lefts at H = 2160 (buttons 100 tall).
-  constexpr int rangeY = 890, windY = 1010, angleY = 1270, tempY = 1520, altY = 1770;
-  constexpr int rowMinusBig = 800, rowMinus = 995, rowPlus = 1190, rowPlusBig = 1385;
   struct Case {
     bool imperial;
     double State::*field;
     double start;
-    int x, y;  // button's top left
+    const char* button;
     double want;
   } cases[] = {
-      {false, &State::Range, 10, 670, rangeY, 10},       // -5 at the bottom
-      {false, &State::Range, 2500, 1430, rangeY, 2500},  // +100 at the top
-      {false, &State::Range, 103, 1280, rangeY, 130},    // +25 snaps to 5
-      {true, &State::Range, 12, 670, rangeY, 10},
-      {false, &State::WindSpeed, 0, 820, windY, 0},
-      {false, &State::WindSpeed, 99, 1430, windY, 100},
-      {true, &State::WindSpeed, 3, 1280, windY, 4},
-      {false, &State::Angle, 58, rowPlusBig, angleY, 60},
-      {true, &State::Angle, -59, rowMinusBig, angleY, -60},
-      {false, &State::Temp, 48, rowPlusBig, tempY, 50},
-      {true, &State::Temp, 118, rowPlusBig, tempY, 120},
-      {true, &State::Temp, 100, rowPlusBig, tempY, 105},  // above the metric limit
-      {false, &State::Temp, -38, rowMinusBig, tempY, -40},
-      {true, &State::Alt, 0, rowPlus, altY, 100},
-      {true, &State::Alt, 14500, rowPlusBig, altY, 15000},
-      {true, &State::Alt, 5000, rowPlusBig, altY, 6000},  // above the metric limit
-      {false, &State::Alt, 0, rowPlus, altY, 50},
-      {false, &State::Alt, 0, rowPlusBig, altY, 500},
-      {false, &State::Alt, 4400, rowPlusBig, altY, 4500},
-      {false, &State::Alt, 1000, rowMinus, altY, 950},
-      {false, &State::Alt, 300, rowMinusBig, altY, 0},
+      {false, &State::Range, 10, "SHOT:RANGE:-5", 10},        // at the bottom
+      {false, &State::Range, 2500, "SHOT:RANGE:+100", 2500},  // at the top
+      {false, &State::Range, 103, "SHOT:RANGE:+25", 130},     // snaps to 5
+      {true, &State::Range, 12, "SHOT:RANGE:-5", 10},
+      {false, &State::WindSpeed, 0, "SHOT:WIND-SPEED:-1", 0},
+      {false, &State::WindSpeed, 99, "SHOT:WIND-SPEED:+5", 100},
+      {true, &State::WindSpeed, 3, "SHOT:WIND-SPEED:+1", 4},
+      {false, &State::Angle, 58, "SHOT:SHOT-ANGLE:+5", 60},
+      {true, &State::Angle, -59, "SHOT:SHOT-ANGLE:-5", -60},
+      {false, &State::Temp, 48, "SHOT:TEMPERATURE:+5", 50},
+      {true, &State::Temp, 118, "SHOT:TEMPERATURE:+5", 120},
+      {true, &State::Temp, 100, "SHOT:TEMPERATURE:+5", 105},  // above the metric limit
+      {false, &State::Temp, -38, "SHOT:TEMPERATURE:-5", -40},
+      {true, &State::Alt, 0, "SHOT:ALTITUDE:+100", 100},
+      {true, &State::Alt, 14500, "SHOT:ALTITUDE:+1000", 15000},
+      {true, &State::Alt, 5000, "SHOT:ALTITUDE:+1000", 6000},  // above the metric limit
+      {false, &State::Alt, 0, "SHOT:ALTITUDE:+50", 50},
+      {false, &State::Alt, 0, "SHOT:ALTITUDE:+500", 500},
+      {false, &State::Alt, 4400, "SHOT:ALTITUDE:+500", 4500},
+      {false, &State::Alt, 1000, "SHOT:ALTITUDE:-50", 950},
+      {false, &State::Alt, 300, "SHOT:ALTITUDE:-500", 0},
   };
   AppFixture f;
   for (const Case& c : cases) {
@@ -299,9 +297,9 @@ TEST(ShotScreen, SteppersAndRowsKeepTheirLimitsInBothUnitSystems) {
       st.Imperial = c.imperial;
       st.*c.field = c.start;
     });
-    f.tap(c.x + 70, c.y + 50);
-    EXPECT_EQ(f.state().*c.field, c.want) << (c.imperial ? "imperial" : "metric") << " from "
-                                          << c.start << " at " << c.x << "," << c.y;
+    f.tap(c.button);
+    EXPECT_EQ(f.state().*c.field, c.want)
+        << (c.imperial ? "imperial" : "metric") << " from " << c.start << " by " << c.button;
   }
 }
 

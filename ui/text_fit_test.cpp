@@ -1,9 +1,9 @@
-// Every text of every screen stays inside its box and the margins at the
-// extremes the controls reach, on the panels: checked through the ink each
-// drawn text leaves, which the canvas reports while a probe is set. Frames
-// are laid out without a raster (the ink is worked out just the same, only
-// not blended), and a state is checked only when its texts, their ink and
-// the regions differ from those of every state before it.
+// Every text of every screen fits its rectangle of the layout (as
+// testkit::misfits has it) at the extremes the controls reach, on the three
+// panels: checked through the ink each drawn text leaves, which the canvas
+// reports while a probe is set. Frames are laid out without a raster (the ink is worked out just
+// the same, only not blended), and a state is checked only when its texts, their ink and the
+// regions differ from those of every state before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,20 +103,9 @@ class Sweep {
 
 // ---- Checks ----------------------------------------------------------------
 
-bool inside(const TextInk& t, PanelRect r) {
-  return t.x0 >= r.x0 && t.x1 <= r.x1 && t.y0 >= r.y0 && t.y1 <= r.y1;
-}
-bool meets(const TextInk& a, const TextInk& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
 bool meets(const TextInk& t, PanelRect r) {
   return t.x0 < r.x1 && r.x0 < t.x1 && t.y0 < r.y1 && r.y0 < t.y1;
 }
-bool holds(PanelRect r, int x, int y) { return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1; }
-
-// Logical units to whole panel pixels, rounded up: a frame v wide never
-// covers more pixels than this.
-int up(const Context& cx, int v) { return static_cast<int>(std::ceil(v * cx.scale())); }
 
 std::string show(const TextInk& t) {
   std::ostringstream os;
@@ -125,56 +114,24 @@ std::string show(const TextInk& t) {
   return os.str();
 }
 
-// Hinting can put a glyph's ink a pixel or two before its pen or past its
-// advance, as the font draws it; layouts measure by advances.
-constexpr int bearing = 2;
-
 // Collects what is wrong with frames; reports the first few of each sweep.
+// Every text fits (testkit::misfits says what that is), and a text that no
+// touch region holds runs into none.
 class Faults {
  public:
-  explicit Faults(const Context& cx) : ctx(cx) {}
+  explicit Faults(const Context& cx) : ctx(cx), all(parts(Layouts(cx))) {}
   void operator()(const Drawn& d) { check(d); }
   void check(const Drawn& d) {
     frames++;
     const auto& T = d.texts;
     if (T.empty()) add(d, "no text drawn");
-    const ShotLayout L = shotLayout(ctx);
-    const std::vector<Rect> boxes =
-        d.tab == 0 ? std::vector<Rect>{L.elevation.box, L.windage.box} : std::vector<Rect>{};
+    for (const std::string& fault : testkit::misfits(ctx.metrics(), all, d.tab, T)) add(d, fault);
     for (const TextInk& t : T) {
-      // Every line keeps to the margins 50 and 1570.
-      if (t.x0 < ctx.sc(50) - bearing || t.x1 > ctx.sc(1570) || t.y0 < 0 || t.y1 > ctx.panelH())
-        add(d, show(t) + " leaves the margins");
       const int cx = (t.x0 + t.x1) / 2, cy = (t.y0 + t.y1) / 2;
-      // A text on a button or a card line stays off its frame (4 wide on the
-      // sides, 6 from a card line's top and bottom); any other text keeps off
-      // every touch region.
-      const PanelRect* own = nullptr;
+      if (firstHolding(d.regions, cx, cy) >= 0) continue;
       for (const PanelRect& r : d.regions)
-        if (holds(r, cx, cy)) {
-          own = &r;
-          break;
-        }
-      if (own) {
-        const PanelRect in{own->x0 + up(ctx, 4), own->y0 + up(ctx, 6), own->x1 - up(ctx, 4),
-                           own->y1 - up(ctx, 6)};
-        if (!inside(t, in)) add(d, show(t) + " reaches the frame of its region");
-      } else {
-        for (const PanelRect& r : d.regions)
-          if (meets(t, r)) add(d, show(t) + " runs into a touch region");
-      }
-      // In a result box, text keeps 24 from the sides and off the frame.
-      for (const Rect& b : boxes) {
-        if (!holds({ctx.sc(b.x), ctx.sc(b.y), ctx.sc(b.x + b.w), ctx.sc(b.y + b.h)}, cx, cy))
-          continue;
-        const PanelRect in{ctx.sc(b.x + 24) - bearing, ctx.sc(b.y + 4),
-                           ctx.sc(b.x + b.w - 24) + bearing, ctx.sc(b.y + b.h - 4)};
-        if (!inside(t, in)) add(d, show(t) + " is not 24 inside its result box");
-      }
+        if (meets(t, r)) add(d, show(t) + " runs into a touch region");
     }
-    for (std::size_t i = 0; i < T.size(); ++i)
-      for (std::size_t j = i + 1; j < T.size(); ++j)
-        if (meets(T[i], T[j])) add(d, show(T[i]) + " overlaps " + show(T[j]));
   }
 
   ~Faults() {
@@ -188,6 +145,7 @@ class Faults {
  private:
   void add(const Drawn& d, const std::string& s) { list.push_back(d.what + ": " + s); }
   const Context& ctx;
+  const std::vector<Part> all;  // the layout's rectangles on this panel
   std::vector<std::string> list;
   int frames = 0;
 };
@@ -402,6 +360,7 @@ TEST_P(TextFit, LoadScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, TextFit,
                          ::testing::Values(Panel{1620, 2160, false}, Panel{1620, 2160, true},
+                                           Panel{1404, 1872, false}, Panel{1404, 1872, true},
                                            Panel{954, 1696, false}, Panel{954, 1696, true}),
                          [](const auto& info) {
                            return base::strf("w%d_%s", info.param.w,

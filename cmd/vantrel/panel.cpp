@@ -75,13 +75,6 @@ std::optional<int> scanInt(std::string_view& s) {
 
 }  // namespace
 
-bool layoutFits(dims d) {
-  if (d.width <= 0 || d.height <= 0) return false;
-  if (d.width > maxPanelSide || d.height > maxPanelSide) return false;
-  const long long logicalH = (static_cast<long long>(d.height) * 1620 + d.width / 2) / d.width;
-  return minLogicalH <= logicalH && logicalH <= maxLogicalH;
-}
-
 std::string quote(std::string_view s) { return base::quote(s, base::readableQuoting); }
 
 std::optional<dims> parseScreen(std::string_view s) {

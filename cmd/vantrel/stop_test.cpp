@@ -63,10 +63,13 @@ TEST(StopSignals, TheFirstSignalDecidesAndOnesAfterFinishAreIgnored) {
     EXPECT_STREQ(stops.Taken(), "SIGINT");
     stops.Finish();
   }
-  // The process is still here: the handler outlives the watcher, inert.
+  // The handler outlives the watcher, inert: the signal no longer has its
+  // default action, and the process is still here to see it come and go.
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+  EXPECT_NE(now.sa_handler, SIG_DFL) << "a SIGTERM would end the process";
   EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
   std::this_thread::sleep_for(50ms);
-  SUCCEED();
 }
 
 // The loop with its exit signal routed from the stop signals, over a client

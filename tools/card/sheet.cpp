@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "model/card.h"
 #include "tools/card/paint.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 
@@ -103,7 +104,8 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
   auto cols = model::cardColumns(s);
   // The screen's column edges, scaled from its 1520-unit table to the page.
   std::array<double, 10> right;
-  for (size_t i = 0; i < cols.size(); i++) right[i] = l.Left + (cols[i].Right - 50) / 1520.0 * w;
+  for (size_t i = 0; i < cols.size(); i++)
+    right[i] = l.Left + (ui::cardColumnRight[i] - 50) / 1520.0 * w;
 
   fill(cr, blue, l.Left, l.BandTop, w, bandH);
   for (size_t i = 0; i < cols.size(); i++) {

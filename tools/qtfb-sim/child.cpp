@@ -31,7 +31,7 @@ std::optional<std::string> findVantrel() {
   return std::nullopt;
 }
 
-bool child::start(const std::string& bin, cmd::dims panel) {
+bool child::start(const std::string& bin, ui::dims panel) {
   // Always the panel the simulator shows: detection on a desktop would mean nothing.
   std::vector<std::string> args{bin, "-screen",
                                 std::to_string(panel.width) + "x" + std::to_string(panel.height)};

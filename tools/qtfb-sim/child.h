@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cmd/vantrel/panel.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 
@@ -21,7 +21,7 @@ struct child {
 
   // Starts bin with -screen WxH, standard input from /dev/null, in its own
   // process group; false (with a message) when it cannot.
-  bool start(const std::string& bin, cmd::dims panel);
+  bool start(const std::string& bin, ui::dims panel);
   bool ended();
   // Waits up to patience for it to end by itself; whether it did.
   bool wait(std::chrono::milliseconds patience);

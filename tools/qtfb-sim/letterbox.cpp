@@ -5,7 +5,7 @@
 
 namespace vantrel::tools {
 
-rect letterbox(cmd::dims panel, int outW, int outH) {
+rect letterbox(ui::dims panel, int outW, int outH) {
   outW = std::max(outW, 1);
   outH = std::max(outH, 1);
   const long long pw = std::max(panel.width, 1), ph = std::max(panel.height, 1);
@@ -17,14 +17,14 @@ rect letterbox(cmd::dims panel, int outW, int outH) {
   return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
-std::pair<int, int> toPanel(const rect& shown, cmd::dims panel, int x, int y) {
+std::pair<int, int> toPanel(const rect& shown, ui::dims panel, int x, int y) {
   auto map = [](int v, int at, int size, int to) {
     return static_cast<int>(std::floor(static_cast<double>(v - at) * to / std::max(size, 1)));
   };
   return {map(x, shown.x, shown.w, panel.width), map(y, shown.y, shown.h, panel.height)};
 }
 
-cmd::dims windowSize(cmd::dims panel, std::optional<double> scale, int usableW, int usableH) {
+ui::dims windowSize(ui::dims panel, std::optional<double> scale, int usableW, int usableH) {
   double s = 1;
   if (scale)
     s = *scale;

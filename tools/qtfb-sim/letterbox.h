@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "cmd/vantrel/panel.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 
@@ -17,14 +17,14 @@ struct rect {
 
 // The largest rectangle of the panel's shape inside an outW x outH area,
 // centred; never smaller than one pixel each way.
-rect letterbox(cmd::dims panel, int outW, int outH);
+rect letterbox(ui::dims panel, int outW, int outH);
 
 // A window point as a panel pixel, not clamped: a point on a bar, or a drag
 // that ends outside the panel, gives a position outside it.
-std::pair<int, int> toPanel(const rect& shown, cmd::dims panel, int x, int y);
+std::pair<int, int> toPanel(const rect& shown, ui::dims panel, int x, int y);
 
 // The window's first size: the panel times scale, or without one the panel
 // shrunk to fit the usable desktop (with room for a title bar), never enlarged.
-cmd::dims windowSize(cmd::dims panel, std::optional<double> scale, int usableW, int usableH);
+ui::dims windowSize(ui::dims panel, std::optional<double> scale, int usableW, int usableH);
 
 }  // namespace vantrel::tools

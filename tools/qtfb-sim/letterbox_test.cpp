@@ -7,11 +7,11 @@
 namespace vantrel::tools {
 namespace {
 
-constexpr cmd::dims tall{1620, 2160}, wide{1696, 954};
+constexpr ui::dims tall{1620, 2160}, wide{1696, 954};
 
 TEST(Letterbox, KeepsThePanelsShapeCentred) {
   struct c {
-    cmd::dims panel;
+    ui::dims panel;
     int w, h;
     rect want;
   };
@@ -42,10 +42,10 @@ TEST(Letterbox, WindowPointsToPanelPixelsNotClamped) {
 }
 
 TEST(Letterbox, FirstWindowSize) {
-  EXPECT_EQ(windowSize(tall, 0.25, 800, 600), (cmd::dims{405, 540})) << "the scale wins";
-  EXPECT_EQ(windowSize(wide, 2.0, 800, 600), (cmd::dims{3392, 1908}));
+  EXPECT_EQ(windowSize(tall, 0.25, 800, 600), (ui::dims{405, 540})) << "the scale wins";
+  EXPECT_EQ(windowSize(wide, 2.0, 800, 600), (ui::dims{3392, 1908}));
   EXPECT_EQ(windowSize(tall, std::nullopt, 4000, 4000), tall) << "never enlarged";
-  const cmd::dims fit = windowSize(tall, std::nullopt, 1920, 1080);
+  const ui::dims fit = windowSize(tall, std::nullopt, 1920, 1080);
   EXPECT_LE(fit.height, 1080 * 0.92 + 1);
   EXPECT_NEAR(static_cast<double>(fit.width) / fit.height, 0.75, 0.01);
   EXPECT_EQ(windowSize(tall, std::nullopt, 0, 0), tall) << "desktop unknown: the panel";

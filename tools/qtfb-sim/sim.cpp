@@ -68,7 +68,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   SimOptions opts = *parsed;
-  const cmd::dims panel = opts.panel;
+  const ui::dims panel = opts.panel;
 
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

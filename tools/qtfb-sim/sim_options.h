@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/vantrel/panel.h"
+#include "ui/layout.h"
 
 namespace vantrel::tools {
 
 struct SimOptions {
-  cmd::dims panel{1620, 2160};  // passed to vantrel as -screen
+  ui::dims panel{1620, 2160};   // passed to vantrel as -screen
   bool headless = false;        // no window even with a display
   bool refreshPause = true;     // pause after refresh messages, as the tablet's server does
   std::string png;              // headless frames; empty: the per-user default

@@ -19,7 +19,7 @@ std::expected<SimOptions, std::string> parse(std::vector<std::string_view> args)
 TEST(SimArgs, DefaultsAndBothSpellings) {
   const auto d = parse({});
   ASSERT_TRUE(d.has_value());
-  EXPECT_EQ(d->panel, (cmd::dims{1620, 2160}));
+  EXPECT_EQ(d->panel, (ui::dims{1620, 2160}));
   EXPECT_FALSE(d->headless);
   EXPECT_EQ(d->png, "");
   EXPECT_FALSE(d->scale.has_value());
@@ -31,7 +31,7 @@ TEST(SimArgs, DefaultsAndBothSpellings) {
            {"--screen=954x1696", "-headless", "-png=p.png", "--scale=0.5"}}) {
     const auto o = parse(args);
     ASSERT_TRUE(o.has_value()) << args[0] << ": " << o.error();
-    EXPECT_EQ(o->panel, (cmd::dims{954, 1696})) << args[0];
+    EXPECT_EQ(o->panel, (ui::dims{954, 1696})) << args[0];
     EXPECT_TRUE(o->headless) << args[0];
     EXPECT_EQ(o->png, "p.png") << args[0];
     EXPECT_EQ(o->scale, 0.5) << args[0];

@@ -11,13 +11,13 @@ namespace vantrel::tools {
 
 int runWindow(session& s, std::uint32_t updateEvent, std::atomic<bool>& queued,
               std::optional<double> scale) {
-  const cmd::dims panel{s.frames.width(), s.frames.height()};
+  const ui::dims panel{s.frames.width(), s.frames.height()};
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode dm;
     if (SDL_GetDesktopDisplayMode(0, &dm) == 0) usable = {0, 0, dm.w, dm.h};
   }
-  const cmd::dims size = windowSize(panel, scale, usable.w, usable.h);
+  const ui::dims size = windowSize(panel, scale, usable.w, usable.h);
   const std::string title =
       "Vantrel " + std::to_string(panel.width) + "x" + std::to_string(panel.height);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
