@@ -28,11 +28,6 @@ namespace {
 using testkit::AppFixture;
 using testkit::PanelRect;
 
-struct Panel {
-  int w, h;
-};
-constexpr Panel panels[] = {{1620, 2160}, {1404, 1872}, {954, 1696}};
-
 PanelRect rectOf(const hit& h) { return {h.x0, h.y0, h.x1, h.y1}; }
 bool overlap(PanelRect a, PanelRect b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
@@ -153,9 +148,9 @@ std::vector<Sample> regionStates() {
 
 // ---- Every rectangle inside the canvas ---------------------------------------
 
-class LayoutOn : public ::testing::TestWithParam<Panel> {
+class LayoutOn : public ::testing::TestWithParam<dims> {
  protected:
-  Context cx{GetParam().w, GetParam().h};
+  Context cx{GetParam().width, GetParam().height};
 };
 
 TEST_P(LayoutOn, EveryRectangleIsInsideTheCanvasAndNotEmpty) {
@@ -206,7 +201,7 @@ bool cornerOnly(PanelRect a, PanelRect b) {
 
 TEST_P(LayoutOn, RegionsAreNamedOnceNonEmptyInsideThePanelAndApart) {
   for (const auto& [st, only] : regionStates()) {
-    AppFixture f(st, GetParam().w, GetParam().h);
+    AppFixture f(st, GetParam().width, GetParam().height);
     const std::vector<hit>& hits = f.regions();
     SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << hits.size() << " regions");
     ASSERT_GT(hits.size(), 5u);
@@ -370,11 +365,11 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
 // The tap finds the region at its centre first, and its action (with the
 // state tidied after it, as every tap is) leaves the state as the name says.
 TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
-  const int cardRows = cx.logicalH() == 2880 ? 25 : 21;  // 21 lines at 2160, 25 at 2880
+  const int cardRows = cardLayout(cx).rows;
   int exits = 0, tried = 0, whole = 0;
   for (const auto& [st, only] : regionStates()) {
     whole += only.empty();
-    AppFixture f(st, GetParam().w, GetParam().h, [&] { ++exits; });
+    AppFixture f(st, GetParam().width, GetParam().height, [&] { ++exits; });
     const State before = f.state();
     // The frame's regions, whose actions work on the application's state
     // at the time they run.
@@ -403,7 +398,7 @@ TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
 
 TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
   std::vector<TextInk> seen;
-  Context probing(GetParam().w, GetParam().h);
+  Context probing(GetParam().width, GetParam().height);
   probing.SetTextProbe([&](const TextInk& t) {
     if (t.x1 > t.x0) seen.push_back(t);
   });
@@ -437,8 +432,8 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, LayoutOn, ::testing::ValuesIn(panels), [](const auto& info) {
-  return base::strf("p%dx%d", info.param.w, info.param.h);
+INSTANTIATE_TEST_SUITE_P(Panels, LayoutOn, ::testing::ValuesIn(knownPanels), [](const auto& info) {
+  return base::strf("p%dx%d", info.param.width, info.param.height);
 });
 
 // ---- The documented positions on 1620x2160 -------------------------------------
