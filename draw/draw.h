@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,9 @@ class Context {
   // every text is still laid out and seen by the probe. For finding out
   // cheaply what a frame would say.
   void SetMeasureOnly(bool on) { measureOnly = on; }
+  // Counts the times the faces were emptied: a glyph of an older generation
+  // may be gone.
+  long faceGeneration() const { return faceGen; }
 
  private:
   friend struct canvas;  // draws with the glyphs
@@ -132,6 +136,7 @@ class Context {
   mutable std::unique_ptr<Fonts> fonts;  // made on first use
   std::function<void(const TextInk&)> probe;
   bool measureOnly = false;
+  long faceGen = 0;
 };
 
 // ---- Canvas ----------------------------------------------------------------
@@ -165,11 +170,25 @@ int firstHolding(const auto& regions, int x, int y) {
 
 enum class Look { outlined, primary };
 
+// One thing drawn, as a canvas drawing into a Raster records it: a fill of
+// the panel-pixel rectangle [x0, x1) x [y0, y1) (clipped to the raster), or,
+// with glyph set, a glyph's coverage mask at (x0, y0) blended over what is
+// there, covering rows [y0, y1). Its effect on a row depends only on that
+// row's pixels.
+struct Prim {
+  const void* glyph;  // the glyph of a text; null for a fill
+  int x0, y0, x1, y1;
+  Color c;
+};
+
 struct canvas {
   std::vector<std::uint8_t> img;  // cols x rows RGBA, rows top to bottom
   std::vector<hit> hits;          // in the order they were added
   const Context* cx = nullptr;    // the metrics and fonts it draws with
   int cols = 0, rows = 0;         // raster size in panel pixels
+  // Set on a canvas a Raster made: what is drawn is recorded here, not drawn,
+  // and reaches the pixels when the raster finishes the frame.
+  std::vector<Prim>* rec = nullptr;
 
   // Panel-pixel rectangle, corners in any order, clipped; replaces pixels.
   void raw(int x0, int y0, int x1, int y1, Color c);
@@ -201,6 +220,57 @@ struct canvas {
   int fit(fontKind kind, int size, int maxW, std::string_view text) const {
     return cx->fit(kind, size, maxW, text);
   }
+};
+
+// ---- Raster kept from frame to frame ----------------------------------------
+
+// A raster that keeps the last frame and what was drawn on each of its rows,
+// so that the next frame costs in proportion to what it changes: a frame is
+// drawn on a canvas from begin(), which records instead of drawing, and
+// finish() compares each row's primitives with the last frame's, whitens and
+// redraws only the rows where they differ, and tells which rows' pixels
+// changed. The pixels are always those of a canvas drawn afresh with the
+// same primitives.
+class Raster {
+ public:
+  // A canvas of the context's panel size that records into this raster.
+  canvas begin(const Context& cx);
+  // Brings the pixels up to the frame drawn on c (from begin()); c's hits are
+  // left to the caller. The first frame, and one after the panel or the fonts
+  // changed, redraws every row.
+  void finish(canvas& c);
+
+  std::span<const std::uint8_t> pixels() const { return img; }
+  int cols() const { return w; }
+  int rows() const { return h; }
+  // The rows whose pixels the last finish() changed, ascending; every row
+  // when it had no frame to start from.
+  std::span<const int> changedRows() const { return changed; }
+  // The rows the last finish() whitened and redrew, ascending.
+  std::span<const int> redrawnRows() const { return redrawn; }
+  // The next frame redraws every row.
+  void forget() { valid = false; }
+
+ private:
+  // Per row, the indices of the primitives touching it, in drawing order.
+  struct rowIndex {
+    std::vector<std::uint32_t> start;  // h + 1 offsets into at
+    std::vector<std::uint32_t> at;
+  };
+  static void index(const std::vector<Prim>& prims, int h, rowIndex& ix);
+  bool sameRow(int y) const;
+  void redraw(int y);
+
+  std::vector<std::uint8_t> img;  // w x h RGBA
+  int w = 0, h = 0;
+  std::vector<Prim> last, next;  // the last frame's primitives, the new one's
+  rowIndex lastIx, nextIx;
+  std::vector<int> changed, redrawn;
+  std::vector<std::uint8_t> before;  // one row as it was, while it is redrawn
+  bool valid = false;                // img and last belong together
+  const Context* drawnWith = nullptr;
+  Metrics drawnFor;
+  long drawnFaces = -1;  // the context's face generation the glyphs belong to
 };
 
 }  // namespace vantrel::draw

@@ -206,33 +206,50 @@ inline unsigned div255(unsigned v) {
   return (v + (v >> 8)) >> 8;
 }
 
+// Columns [x0, x1) of mask row my blended into the raster row p (already at x0).
+inline void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
+  const unsigned cr = c.r, cg = c.g, cb = c.b, ca = c.a;
+  for (int i = 0; i < n; i++, m++, p += 4) {
+    unsigned cov = *m;
+    if (cov == 0) continue;
+    if (cov == 255) {
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      continue;
+    }
+    unsigned inv = 255 - cov;
+    p[0] = std::uint8_t(div255(cov * cr + inv * p[0]));
+    p[1] = std::uint8_t(div255(cov * cg + inv * p[1]));
+    p[2] = std::uint8_t(div255(cov * cb + inv * p[2]));
+    p[3] = std::uint8_t(div255(cov * ca + inv * p[3]));
+  }
+}
+
 void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
   int x0 = std::max(x, 0), x1 = std::min(x + g.w, cv.cols);
   int y0 = std::max(y, 0), y1 = std::min(y + g.h, cv.rows);
   if (x0 >= x1 || y0 >= y1) return;
-  const unsigned cr = c.r, cg = c.g, cb = c.b, ca = c.a;
+  if (cv.rec) {
+    cv.rec->push_back(Prim{&g, x, y, x + g.w, y + g.h, c});
+    return;
+  }
   for (int py = y0; py < y1; py++) {
     const std::uint8_t* m = g.mask.data() + std::size_t(py - y) * g.w + (x0 - x);
     std::uint8_t* p = cv.img.data() + (std::size_t(py) * cv.cols + x0) * 4;
-    for (int px = x0; px < x1; px++, m++, p += 4) {
-      unsigned cov = *m;
-      if (cov == 0) continue;
-      if (cov == 255) {
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        continue;
-      }
-      unsigned inv = 255 - cov;
-      p[0] = std::uint8_t(div255(cov * cr + inv * p[0]));
-      p[1] = std::uint8_t(div255(cov * cg + inv * p[1]));
-      p[2] = std::uint8_t(div255(cov * cb + inv * p[2]));
-      p[3] = std::uint8_t(div255(cov * ca + inv * p[3]));
-    }
+    blendSpan(p, m, x1 - x0, c);
   }
 }
 
 }  // namespace
 
 void dropFaces(Fonts& f) { f.faces.clear(); }
+
+void blendRow(std::uint8_t* row, int cols, const Prim& p, int y) {
+  const Glyph& g = *static_cast<const Glyph*>(p.glyph);
+  const int x0 = std::max(p.x0, 0), x1 = std::min(p.x0 + g.w, cols);
+  if (x0 >= x1) return;
+  blendSpan(row + std::size_t(x0) * 4, g.mask.data() + std::size_t(y - p.y0) * g.w + (x0 - p.x0),
+            x1 - x0, p.c);
+}
 
 Context::Context() = default;
 Context::Context(int width, int height) { SetPanel(width, height); }

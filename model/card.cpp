@@ -69,12 +69,13 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   return c;
 }
 
-std::vector<CardLine> cardPage(const State& s, int rows) {
+std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved) {
   std::vector<double> ranges = cardRanges(s, rows);
   if (ranges.empty()) return {};
   std::vector<double> feet;
   for (double r : ranges) feet.push_back(s.distFt(r));
-  std::vector<solver::Point> pts = solver::Solve(s.shot(), feet);
+  std::vector<solver::Point> pts =
+      solved ? solved->Solve(s.shot(), feet) : solver::Solve(s.shot(), feet);
 
   std::vector<CardLine> lines;
   for (size_t k = 0; k < ranges.size(); k++) {

@@ -32,8 +32,9 @@ struct CardLine {
 std::vector<double> cardRanges(const State& s, int rows);
 // The cell texts of one line: the range in the user's unit and its solver row.
 std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt);
-// The lines of that page, with one solver run for all of them.
-std::vector<CardLine> cardPage(const State& s, int rows);
+// The lines of that page, with one solver run for all of them; through
+// solved when given, which keeps results from one call to the next.
+std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved = nullptr);
 // The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
 // ·  zero 100 m  ·  0.1 MIL clicks".
 std::string summaryLine(const State& s);

@@ -68,6 +68,59 @@ struct Acceleration {
   }
 };
 
+// One fourth-order Runge-Kutta step from (pos, vel).
+template <class Accel>
+void rk4(Accel& accel, vec pos, vec vel, vec& newPos, vec& newVel) {
+  const vec a1 = accel(vel);
+  const vec u2 = add(vel, mul(a1, dt / 2));
+  const vec a2 = accel(u2);
+  const vec u3 = add(vel, mul(a2, dt / 2));
+  const vec a3 = accel(u3);
+  const vec u4 = add(vel, mul(a3, dt));
+  const vec a4 = accel(u4);
+  newPos = add(pos, mul(add(add(add(vel, mul(u2, 2)), mul(u3, 2)), u4), dt / 6));
+  newVel = add(vel, mul(add(add(add(a1, mul(a2, 2)), mul(a3, 2)), a4), dt / 6));
+}
+
+// The row of a range crossed by the step from (pos, vel) at time t to
+// (newPos, newVel).
+void crossing(Point& p, double rangeFt, double t, vec pos, vec vel, vec newPos, vec newVel,
+              double soundFps) {
+  const double f = (rangeFt - pos.x) / (newPos.x - pos.x);
+  const vec v{vel.x + (newVel.x - vel.x) * f, vel.y + (newVel.y - vel.y) * f,
+              vel.z + (newVel.z - vel.z) * f};
+  p.OK = true;
+  p.Y = pos.y + (newPos.y - pos.y) * f;
+  p.Z = pos.z + (newPos.z - pos.z) * f;
+  p.TOF = t + f * dt;
+  p.Vel = norm(v);
+  p.Mach = p.Vel / soundFps;
+}
+
+// Fills the leading ranges at or below 0 with the muzzle; returns how many.
+std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows,
+                     const vec& pos, const Air& air) {
+  std::size_t next = 0;
+  for (; next < rangesFt.size() && rangesFt[next] <= 0; ++next) {
+    Point& p = rows[next];
+    p.OK = true;
+    p.Y = pos.y;
+    p.Vel = s.MV;
+    p.Mach = s.MV / air.SoundFps;
+  }
+  return next;
+}
+
+template <bool Calm>
+Acceleration<Calm> accelerationOf(const Shot& s, const Air& air, vec wind, vec gravity) {
+  return Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
+                            .row = 0,
+                            .k = dragConstant * air.DensityRatio / s.BC,
+                            .soundFps = air.SoundFps,
+                            .wind = wind,
+                            .gravity = gravity};
+}
+
 // One flight into rows, whose RangeFt are set and whose other fields are
 // zero; rows.size() == rangesFt.size(). Calm only for a wind of (0, 0, 0)
 // and a gravity with z 0.
@@ -78,55 +131,53 @@ void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> r
   if (s.BC <= 0 || s.MV <= 0 || n == 0) return;
 
   const Air air = Atmosphere(s.TempF, s.AltFt);
-  Acceleration<Calm> accel{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
-                           .row = 0,
-                           .k = dragConstant * air.DensityRatio / s.BC,
-                           .soundFps = air.SoundFps,
-                           .wind = wind,
-                           .gravity = gravity};
+  Acceleration<Calm> accel = accelerationOf<Calm>(s, air, wind, gravity);
 
   double t = 0;
   vec pos{0, -s.SightIn / 12, 0};
   vec vel{s.MV * std::cos(angle), s.MV * std::sin(angle), 0};
 
-  std::size_t next = 0;
-  for (; next < n && rangesFt[next] <= 0; ++next) {
-    Point& p = rows[next];
-    p.OK = true;
-    p.Y = pos.y;
-    p.Vel = s.MV;
-    p.Mach = s.MV / air.SoundFps;
-  }
-
+  std::size_t next = atMuzzle(s, rangesFt, rows, pos, air);
   while (next < n && t < timeLimit) {
-    const vec a1 = accel(vel);
-    const vec u2 = add(vel, mul(a1, dt / 2));
-    const vec a2 = accel(u2);
-    const vec u3 = add(vel, mul(a2, dt / 2));
-    const vec a3 = accel(u3);
-    const vec u4 = add(vel, mul(a3, dt));
-    const vec a4 = accel(u4);
-    const vec newPos = add(pos, mul(add(add(add(vel, mul(u2, 2)), mul(u3, 2)), u4), dt / 6));
-    const vec newVel = add(vel, mul(add(add(add(a1, mul(a2, 2)), mul(a3, 2)), a4), dt / 6));
-
-    for (; next < n && rangesFt[next] <= newPos.x; ++next) {
-      const double f = (rangesFt[next] - pos.x) / (newPos.x - pos.x);
-      const vec v{vel.x + (newVel.x - vel.x) * f, vel.y + (newVel.y - vel.y) * f,
-                  vel.z + (newVel.z - vel.z) * f};
-      Point& p = rows[next];
-      p.OK = true;
-      p.Y = pos.y + (newPos.y - pos.y) * f;
-      p.Z = pos.z + (newPos.z - pos.z) * f;
-      p.TOF = t + f * dt;
-      p.Vel = norm(v);
-      p.Mach = p.Vel / air.SoundFps;
-    }
+    vec newPos, newVel;
+    rk4(accel, pos, vel, newPos, newVel);
+    for (; next < n && rangesFt[next] <= newPos.x; ++next)
+      crossing(rows[next], rangesFt[next], t, pos, vel, newPos, newVel, air.SoundFps);
 
     t = t + dt;
     pos = newPos;
     vel = newVel;
     if (vel.x < minSpeedFps) break;
   }
+}
+
+// The bore angle of a rifle zeroed level and windless, in the shot's own air.
+double zeroAngle(const Shot& s) {
+  double zr = s.ZeroFt;
+  if (zr < minZeroFt) zr = minZeroFt;
+  double e = 0;
+  const double zeroRange[] = {zr};
+  for (int pass = 0; pass < zeroPasses; ++pass) {
+    Point p{};
+    p.RangeFt = zr;
+    flyInto<true>(s, zeroRange, {&p, 1}, e, {0, 0, 0}, {0, -gravityFps2, 0});
+    if (p.OK) {
+      e = e - p.Y / zr;
+    } else {
+      e = e + zeroNudgeRad;
+    }
+  }
+  return e;
+}
+
+// The wind and gravity of the real shot, in the tilted line-of-sight frame.
+void shotVectors(const Shot& s, vec& wind, vec& gravity) {
+  const double c = s.Clock * std::numbers::pi / 6;
+  const double theta = s.AngleDeg * std::numbers::pi / 180;
+  const double h = s.WindFps * std::cos(c);  // blowing from the target toward the shooter
+  const double w = s.WindFps * std::sin(c);  // blowing from right to left
+  wind = {-h * std::cos(theta), h * std::sin(theta), -w};
+  gravity = {-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
 }
 
 }  // namespace
@@ -140,30 +191,80 @@ std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double a
 }
 
 std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
-  double zr = s.ZeroFt;
-  if (zr < minZeroFt) zr = minZeroFt;
-
-  // The rifle is zeroed level and windless, in the shot's own air.
-  double e = 0;
-  const double zeroRange[] = {zr};
-  for (int pass = 0; pass < zeroPasses; ++pass) {
-    Point p{};
-    p.RangeFt = zr;
-    flyInto<true>(s, zeroRange, {&p, 1}, e, {0, 0, 0}, {0, -gravityFps2, 0});
-    if (p.OK) {
-      e = e - p.Y / zr;
-    } else {
-      e = e + zeroNudgeRad;
-    }
-  }
-
-  const double c = s.Clock * std::numbers::pi / 6;
-  const double theta = s.AngleDeg * std::numbers::pi / 180;
-  const double h = s.WindFps * std::cos(c);  // blowing from the target toward the shooter
-  const double w = s.WindFps * std::sin(c);  // blowing from right to left
-  const vec wind{-h * std::cos(theta), h * std::sin(theta), -w};
-  const vec gravity{-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
+  const double e = zeroAngle(s);
+  vec wind, gravity;
+  shotVectors(s, wind, gravity);
   return fly(s, rangesFt, e, wind, gravity);
+}
+
+// ---- Kept results ------------------------------------------------------------
+
+// The final flight of one shot, integrated as far as a call has needed: the
+// state before each step, and whether the flight has ended (the time limit,
+// or the speed along the line of sight below the lowest). The steps are the
+// same as fly's, so a range crossed between two kept states gets fly's row.
+struct SolveCache::Flight {
+  struct State {
+    double t;
+    vec pos, vel;
+  };
+  Shot shot;
+  bool flies;  // BC and MV above 0
+  Air air;
+  Acceleration<false> accel;  // keeps its last table row, as within one flight
+  std::vector<State> states;  // states[0] the muzzle
+  bool ended = false;
+};
+
+SolveCache::SolveCache() = default;
+SolveCache::SolveCache(SolveCache&&) noexcept = default;
+SolveCache& SolveCache::operator=(SolveCache&&) noexcept = default;
+SolveCache::~SolveCache() = default;
+
+std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rangesFt) {
+  if (!kept || !(kept->shot == s)) {
+    const double e = zeroAngle(s);
+    ++zeroRuns;
+    vec wind, gravity;
+    shotVectors(s, wind, gravity);
+    const Air air = Atmosphere(s.TempF, s.AltFt);
+    auto f = std::make_unique<Flight>(Flight{.shot = s,
+                                             .flies = s.BC > 0 && s.MV > 0,
+                                             .air = air,
+                                             .accel = accelerationOf<false>(s, air, wind, gravity),
+                                             .states = {},
+                                             .ended = false});
+    // The most a flight can take, reserved at once: pages the flight never
+    // reaches are never touched.
+    f->states.reserve(std::size_t(timeLimit / dt) + 2);
+    f->states.push_back({0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(e), s.MV * std::sin(e), 0}});
+    kept = std::move(f);
+  }
+  Flight& f = *kept;
+
+  const std::size_t n = rangesFt.size();
+  std::vector<Point> rows(n);
+  for (std::size_t i = 0; i < n; ++i) rows[i].RangeFt = rangesFt[i];
+  if (!f.flies || n == 0) return rows;
+
+  std::size_t next = atMuzzle(s, rangesFt, rows, f.states[0].pos, f.air);
+  for (std::size_t i = 0; next < n; ++i) {
+    if (i + 1 == f.states.size()) {
+      if (f.ended) break;
+      const Flight::State& at = f.states[i];
+      Flight::State to;
+      rk4(f.accel, at.pos, at.vel, to.pos, to.vel);
+      to.t = at.t + dt;
+      f.states.push_back(to);
+      ++stepsRun;
+      f.ended = !(to.t < timeLimit) || to.vel.x < minSpeedFps;
+    }
+    const Flight::State& a = f.states[i];
+    const Flight::State& b = f.states[i + 1];
+    for (; next < n && rangesFt[next] <= b.pos.x; ++next)
+      crossing(rows[next], rangesFt[next], a.t, a.pos, a.vel, b.pos, b.vel, f.air.SoundFps);
+  }
+  return rows;
 }
 
 }  // namespace vantrel::solver

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct Shot {
   double AngleDeg;  // inclination of the line of sight, degrees, positive uphill
   double TempF;     // air temperature, degrees Fahrenheit
   double AltFt;     // altitude above sea level, feet
+
+  bool operator==(const Shot&) const = default;
 };
 
 // One result row. A row the flight did not reach has OK false and zeros below.
@@ -65,6 +68,32 @@ double EnergyFtLb(double weightGr, double fps);
 // Zeroes the rifle (eight level, windless flights to the zero range) and flies
 // the shot over the ranges (feet, ascending). One row per range, same order.
 std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt);
+
+// Solve with its results kept while the shot stays the same (the whole
+// record, compared with ==): the zero angle, and the final flight's steps as
+// far as any call has needed them, so that another range or page of the same
+// shot costs a walk over the kept steps and integrates only what lies beyond.
+// Every row is the same, to the bit, as Solve's.
+class SolveCache {
+ public:
+  SolveCache();
+  SolveCache(SolveCache&&) noexcept;
+  SolveCache& operator=(SolveCache&&) noexcept;
+  ~SolveCache();
+
+  std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt);
+
+  // What the kept results cost so far, for tests: zeroings run and steps of
+  // the final flight integrated.
+  long zeroings() const { return zeroRuns; }
+  long steps() const { return stepsRun; }
+
+ private:
+  struct Flight;
+  std::unique_ptr<Flight> kept;  // the last shot's; null before the first
+  long zeroRuns = 0;
+  long stepsRun = 0;
+};
 
 // One flight with the given bore angle above the line of sight (radians),
 // wind (ft/s) and gravity (ft/s^2) vectors.

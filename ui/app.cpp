@@ -103,15 +103,30 @@ std::span<const std::uint8_t> App::RenderFrame() {
   return Render();
 }
 
+// The presented frame is kept with what was drawn on each of its rows, so a
+// tap whitens, redraws and hands over only the rows it changed.
 void App::present() {
-  const std::span<const std::uint8_t> px = Render();
-  if (disp != nullptr) disp->Present(px, ctx.panelW(), ctx.panelH());
+  canvas c = shown.begin(ctx);
+  drawFrame(c);
+  hits = std::move(c.hits);
+  shown.finish(c);
+  if (disp != nullptr)
+    disp->PresentRows(shown.pixels(), ctx.panelW(), ctx.panelH(), shown.changedRows());
+}
+
+// A frame drawn afresh on a canvas of its own, leaving the presented one
+// as it is.
+std::span<const std::uint8_t> App::Render() {
+  canvas c = ctx.newCanvas(std::move(frame));
+  drawFrame(c);
+  hits = std::move(c.hits);
+  frame = std::move(c.img);
+  return frame;
 }
 
 // Header first, then the screen, then the tab bar: regions are tried in the
 // order they were added, so the header and the screen win over the bar.
-std::span<const std::uint8_t> App::Render() {
-  canvas c = ctx.newCanvas(std::move(frame));
+void App::drawFrame(canvas& c) {
   header(c);
   switch (st.Tab) {
     case 1:
@@ -128,9 +143,6 @@ std::span<const std::uint8_t> App::Render() {
       break;
   }
   tabBar(c);
-  hits = std::move(c.hits);
-  frame = std::move(c.img);
-  return frame;
 }
 
 // ---- Tab bar ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "draw/draw.h"
 #include "model/state.h"
+#include "solver/solver.h"
 #include "ui/display.h"
 #include "ui/layout.h"
 
@@ -118,6 +119,7 @@ class App {
   void present();
   void store(State before);
   std::span<const std::uint8_t> Render();
+  void drawFrame(canvas& c);
   void header(canvas& c);
   void tabBar(canvas& c);
 
@@ -139,7 +141,9 @@ class App {
   Display* disp;        // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;
-  std::vector<std::uint8_t> frame;  // the last raster, reused by the next canvas
+  std::vector<std::uint8_t> frame;  // the last raster RenderFrame or Edit made, reused by the next
+  Raster shown;                     // the frame last presented, redrawn where a frame changes it
+  solver::SolveCache solved;        // the solver's results for the last shot
 };
 
 }  // namespace vantrel::ui

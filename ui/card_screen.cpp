@@ -51,7 +51,7 @@ void App::cardScreen(canvas& c) {
   }
 
   // One solver run for the whole page.
-  const std::vector<CardLine> lines = cardPage(st, L.rows);
+  const std::vector<CardLine> lines = cardPage(st, L.rows, &solved);
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     const CardLine& ln = lines[static_cast<size_t>(k)];
     fontKind font = fontMono;

@@ -15,6 +15,14 @@ class Display {
   virtual void DeepRefresh() = 0;
   // A frame: width x height RGBA pixels, rows back to back.
   virtual void Present(std::span<const std::uint8_t> pixels, int width, int height) = 0;
+  // A frame that differs from the frame last handed over (by either call)
+  // in the listed rows alone, ascending, so that a host need not find them
+  // itself. A host that cannot use the list takes it as a whole frame.
+  virtual void PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
+                           std::span<const int> changedRows) {
+    (void)changedRows;
+    Present(pixels, width, height);
+  }
 };
 
 }  // namespace vantrel::ui

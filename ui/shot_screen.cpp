@@ -34,7 +34,7 @@ void App::shotScreen(canvas& c) {
   const solver::Shot s = st.shot();
   const double rangeFt = st.distFt(st.Range);
   // One solver run a frame: the zeroing and one flight to the target.
-  const solver::Point pt = solver::Solve(s, {&rangeFt, 1}).front();
+  const solver::Point pt = solved.Solve(s, {&rangeFt, 1}).front();
   const double elev = pt.ElevMil();
   const double wind = pt.WindMil();
   const Correction ce = correct(elev, tr);

@@ -1,5 +1,6 @@
 #include "cmd/vantrel/fb_display.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -64,8 +65,18 @@ void changedSpans(std::span<const std::uint8_t> prev, std::span<const std::uint8
 
 void fbDisplay::DeepRefresh() { fb->fullRefresh(); }
 
+bool fbDisplay::fits(std::span<const std::uint8_t> pixels, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  const std::size_t frameBytes =
+      4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // The caller guarantees these sizes; a frame that breaks them would write
+  // outside the shared memory, so it is dropped instead.
+  return pixels.size() >= frameBytes && fb->shm().size() >= frameBytes / 2;
+}
+
 // Refresh policy. E-ink refreshes are slow and visible, so only the rows that
-// changed are refreshed: rows are compared whole with the previous frame, and
+// changed are refreshed: rows are compared whole with the previous frame (or
+// taken from the application's list of changed rows), and
 // changed rows less than 16 rows apart are joined into one span (the unchanged
 // rows between them are converted and refreshed again), which keeps the number
 // of update messages and of separate panel refreshes low. When the spans cover
@@ -73,37 +84,72 @@ void fbDisplay::DeepRefresh() { fb->fullRefresh(); }
 // ones. The first frame is always one full update. Full refreshes (the flash
 // that clears ghosting) are asked for separately, through DeepRefresh, after a
 // tab change.
-void fbDisplay::Present(std::span<const std::uint8_t> pixels, int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
-  const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(height);
-  // The caller guarantees these sizes; a frame that breaks them would write
-  // outside the shared memory, so it is dropped instead.
-  if (pixels.size() < frameBytes || fb->shm().size() < frameBytes / 2) return;
-  pixels = pixels.first(frameBytes);
-
-  if (prev.size() != frameBytes) {
-    prev.assign(pixels.begin(), pixels.end());
-    convertLines(pixels, width, 0, height, fb->shm());
-    fb->fullUpdate();
-    return;
-  }
-
-  changedSpans(prev, pixels, width, height, spans);
+void fbDisplay::send(int width, int height) {
   int changed = 0;
-  for (const rowSpan& sp : spans) {
-    convertLines(pixels, width, sp.start, sp.end, fb->shm());
-    const std::size_t at = rowBytes * static_cast<std::size_t>(sp.start);
-    std::memcpy(prev.data() + at, pixels.data() + at,
-                rowBytes * static_cast<std::size_t>(sp.end - sp.start));
-    changed += sp.end - sp.start;
-  }
-
+  for (const rowSpan& sp : spans) changed += sp.end - sp.start;
   if (changed > height * 55 / 100) {
     fb->fullUpdate();
     return;
   }
   for (const rowSpan& sp : spans) fb->partialUpdate(0, sp.start, width, sp.end - sp.start);
+}
+
+void fbDisplay::Present(std::span<const std::uint8_t> pixels, int width, int height) {
+  if (!fits(pixels, width, height)) return;
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+  const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(height);
+  pixels = pixels.first(frameBytes);
+
+  if (prev.size() != frameBytes) {
+    prev.assign(pixels.begin(), pixels.end());
+    convertLines(pixels, width, 0, height, fb->shm());
+    shownW = width;
+    shownH = height;
+    fb->fullUpdate();
+    return;
+  }
+
+  changedSpans(prev, pixels, width, height, spans);
+  for (const rowSpan& sp : spans) {
+    convertLines(pixels, width, sp.start, sp.end, fb->shm());
+    const std::size_t at = rowBytes * static_cast<std::size_t>(sp.start);
+    std::memcpy(prev.data() + at, pixels.data() + at,
+                rowBytes * static_cast<std::size_t>(sp.end - sp.start));
+  }
+  send(width, height);
+}
+
+void spansOfRows(std::span<const int> rows, std::vector<rowSpan>& out) {
+  out.clear();
+  for (int y : rows) {
+    if (!out.empty() && y - out.back().end < 16)
+      out.back().end = y + 1;
+    else
+      out.push_back({y, y + 1});
+  }
+}
+
+// The first frame, or one of another size, is converted whole with one full
+// update, as Present does; after that only the spans of the listed rows are
+// converted, and the same updates are sent as Present's comparison would.
+void fbDisplay::PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
+                            std::span<const int> changedRows) {
+  if (!fits(pixels, width, height)) return;
+  // A frame kept for Present would not follow these frames.
+  std::vector<std::uint8_t>().swap(prev);
+  if (width != shownW || height != shownH) {
+    convertLines(pixels, width, 0, height, fb->shm());
+    shownW = width;
+    shownH = height;
+    fb->fullUpdate();
+    return;
+  }
+  spansOfRows(changedRows, spans);
+  for (const rowSpan& sp : spans) {
+    const int start = std::max(sp.start, 0), end = std::min(sp.end, height);
+    if (start < end) convertLines(pixels, width, start, end, fb->shm());
+  }
+  send(width, height);
 }
 
 }  // namespace vantrel::cmd

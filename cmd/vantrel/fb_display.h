@@ -59,17 +59,28 @@ void convertLines(std::span<const std::uint8_t> pixels, int width, int firstRow,
 void changedSpans(std::span<const std::uint8_t> prev, std::span<const std::uint8_t> cur, int width,
                   int height, std::vector<rowSpan>& out);
 
+// The same spans from the list of changed rows (ascending).
+void spansOfRows(std::span<const int> rows, std::vector<rowSpan>& out);
+
 class fbDisplay final : public ui::Display {
  public:
   explicit fbDisplay(FrameSink& sink) : fb(&sink) {}
 
   void DeepRefresh() override;
   void Present(std::span<const std::uint8_t> pixels, int width, int height) override;
+  // Takes the application's list of changed rows instead of comparing: no
+  // copy of the previous frame is kept, the shared memory holds it converted.
+  void PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
+                   std::span<const int> changedRows) override;
 
  private:
+  bool fits(std::span<const std::uint8_t> pixels, int width, int height);
+  void send(int width, int height);
+
   FrameSink* fb;                   // not owned
-  std::vector<std::uint8_t> prev;  // the last frame presented; empty before the first
+  std::vector<std::uint8_t> prev;  // the last frame Present had; empty before the first
   std::vector<rowSpan> spans;      // reused from frame to frame
+  int shownW = 0, shownH = 0;      // the size of the frame last presented; 0 before the first
 };
 
 }  // namespace vantrel::cmd

@@ -216,5 +216,71 @@ TEST(Present, FramesThatDoNotFitAreDropped) {
   EXPECT_EQ(sink.mem.front(), 0xEE);
 }
 
+// ---- Presenting with the application's list of changed rows ----------------
+
+// The same messages and shared memory as the comparing path, for the rows
+// the comparison would find; rows left out of the list are not converted.
+TEST_F(present, ListedRowsGiveTheComparingPathsUpdates) {
+  struct {
+    std::vector<int> rows;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{}, {}},
+      {{10}, {"partial 0 10 8 1"}},
+      {{10, 25}, {"partial 0 10 8 16"}},
+      {{10, 27}, {"partial 0 10 8 1", "partial 0 27 8 1"}},
+      {{0, 1, 2, 40, 63}, {"partial 0 0 8 3", "partial 0 40 8 1", "partial 0 63 8 1"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(::testing::PrintToString(tc.rows));
+    frame next(w, h);
+    for (int y : tc.rows) next.mark(y);
+    recorder listed{2 * w * h}, compared{2 * w * h};
+    fbDisplay byList(listed), byComparing(compared);
+    const std::vector<int> all = [] {
+      std::vector<int> r;
+      for (int y = 0; y < h; ++y) r.push_back(y);
+      return r;
+    }();
+    byList.PresentRows(frame(w, h).px, w, h, all);
+    byComparing.Present(frame(w, h).px, w, h);
+    listed.sent.clear();
+    compared.sent.clear();
+    byList.PresentRows(next.px, w, h, tc.rows);
+    byComparing.Present(next.px, w, h);
+    EXPECT_EQ(listed.sent, tc.want);
+    EXPECT_EQ(listed.sent, compared.sent);
+    EXPECT_TRUE(listed.mem == compared.mem);
+  }
+}
+
+TEST_F(present, RowsNotListedAreNotConverted) {
+  std::vector<int> all;
+  for (int y = 0; y < h; ++y) all.push_back(y);
+  d.PresentRows(f.px, w, h, all);
+  EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
+  sink.sent.clear();
+  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
+  f.mark(5);
+  f.mark(40);
+  const int listed[] = {40};
+  d.PresentRows(f.px, w, h, listed);
+  EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 40 8 1"});
+  for (int y = 0; y < h; ++y) EXPECT_EQ(rowWritten(y), y == 40) << y;
+  EXPECT_EQ(at565(sink, w, 0, 40), 0x0000);
+}
+
+TEST_F(present, ListedFramesMoreThan55PercentChangedAreOneFullUpdate) {
+  std::vector<int> rows;
+  for (int y = 0; y <= h * 55 / 100; ++y) rows.push_back(y);
+  d.PresentRows(f.px, w, h, rows);  // the first frame: full whatever the list
+  sink.sent.clear();
+  d.PresentRows(f.px, w, h, std::span(rows).first(rows.size() - 1));
+  EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 0 8 35"});
+  sink.sent.clear();
+  d.PresentRows(f.px, w, h, rows);
+  EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
+}
+
 }  // namespace
 }  // namespace vantrel::cmd

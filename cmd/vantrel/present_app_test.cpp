@@ -1,0 +1,130 @@
+// The application's frames through the frame presentation, as the server
+// receives them: after every tap of long sequences on the three panels, the
+// shared memory and the update messages are those of the same frame drawn
+// afresh (no history kept in the drawing) and presented by comparing it
+// with the previous one, row by row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd/vantrel/fb_display.h"
+#include "draw/draw.h"
+#include "model/state.h"
+#include "ui/app.h"
+
+namespace vantrel::cmd {
+namespace {
+
+struct recorder final : FrameSink {
+  std::vector<std::uint8_t> mem;
+  std::vector<std::string> sent;
+
+  explicit recorder(std::size_t bytes) : mem(bytes, 0xFF) {}
+  std::span<std::uint8_t> shm() override { return mem; }
+  void fullUpdate() override { sent.push_back("full"); }
+  void partialUpdate(int x, int y, int w, int h) override {
+    sent.push_back("partial " + std::to_string(x) + " " + std::to_string(y) + " " +
+                   std::to_string(w) + " " + std::to_string(h));
+  }
+  void fullRefresh() override { sent.push_back("refresh"); }
+};
+
+// The application over the real presentation, and beside it the reference:
+// each frame rendered afresh and presented through the comparing path.
+class Both {
+ public:
+  Both(int w, int h)
+      : w(w),
+        h(h),
+        mine(2 * std::size_t(w) * h),
+        ref(2 * std::size_t(w) * h),
+        shown(mine),
+        compared(ref),
+        app(&shown, {}, "", model::defaultState(), draw::Context(w, h)) {}
+
+  void start() {
+    app.Show();
+    reference();
+    check("first frame");
+  }
+
+  bool tap(std::string_view name) {
+    for (const draw::hit& r : app.regions()) {
+      if (r.name != name) continue;
+      tapAt(r);
+      return true;
+    }
+    ADD_FAILURE() << "no region " << name;
+    return false;
+  }
+
+  void tapAt(const draw::hit& r) {
+    const std::string name = r.name;
+    const std::int64_t tab = app.state().Tab;
+    app.Touch((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    reference();
+    if (app.state().Tab != tab) compared.DeepRefresh();
+    check(name);
+  }
+
+  ui::App& application() { return app; }
+
+ private:
+  void reference() {
+    const std::span<const std::uint8_t> px = app.RenderFrame();
+    compared.Present(px, w, h);
+  }
+
+  void check(const std::string& after) {
+    ASSERT_EQ(mine.sent, ref.sent) << "after " << after;
+    ASSERT_TRUE(mine.mem == ref.mem) << "shared memory differs after " << after;
+    mine.sent.clear();
+    ref.sent.clear();
+  }
+
+  int w, h;
+  recorder mine, ref;
+  fbDisplay shown, compared;
+  ui::App app;
+};
+
+class PresentApp : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PresentApp, EveryFrameIsTheFreshFramesBitForBit) {
+  const auto [w, h] = GetParam();
+  Both b(w, h);
+  b.start();
+  // Every screen and tab change, the range card's far pages, profiles and units.
+  const char* named[] = {
+      "SHOT:RANGE:+5", "SHOT:RANGE:+5",  "SHOT:RANGE:-100", "SHOT:WIND-FROM:9", "TAB:RANGE-CARD",
+      "CARD:STEP:100", "CARD:FARTHER",   "CARD:FARTHER",    "CARD:FARTHER",     "CARD:CLOSER",
+      "CARD:STEP:10",  "CARD:LINE:3",    "TAB:RIFLE",       "RIFLE:NEXT",       "RIFLE:NEXT",
+      "RIFLE:PREV",    "TAB:LOAD",       "LOAD:ADD-POINT",  "TAB:SHOT",         "TAB:RIFLE",
+      "TAB:LOAD",      "TAB:RANGE-CARD", "TAB:SHOT",
+  };
+  for (const char* n : named) {
+    if (!b.tap(n)) return;
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  // Then a walk over whatever the frames offer, EXIT left out.
+  std::mt19937 pick(20261216);
+  for (int i = 0; i < 60; ++i) {
+    std::vector<draw::hit> regions;
+    for (const draw::hit& r : b.application().regions())
+      if (r.name != "EXIT") regions.push_back(r);
+    ASSERT_FALSE(regions.empty());
+    b.tapAt(regions[pick() % regions.size()]);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PresentApp,
+                         ::testing::Values(std::pair{1620, 2160}, std::pair{1404, 1872},
+                                           std::pair{954, 1696}));
+
+}  // namespace
+}  // namespace vantrel::cmd

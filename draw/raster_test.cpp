@@ -1,0 +1,163 @@
+// The raster kept from frame to frame: after every frame its pixels are
+// those of the same frame drawn on a fresh canvas, a change anywhere in a
+// row redraws that row, and a row whose drawing did not change is left alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "draw/draw.h"
+
+namespace vantrel::draw {
+namespace {
+
+using Scene = std::function<void(canvas&)>;
+
+class RasterTest : public ::testing::Test {
+ protected:
+  Context cx{954, 1696};
+  Raster r;
+
+  // Draws the scene into the raster; returns the raster's changed rows.
+  std::vector<int> show(const Scene& s) {
+    canvas c = r.begin(cx);
+    s(c);
+    r.finish(c);
+    return {r.changedRows().begin(), r.changedRows().end()};
+  }
+
+  // The scene's pixels drawn afresh, with no history.
+  std::vector<std::uint8_t> fresh(const Scene& s) {
+    canvas c = cx.newCanvas();
+    s(c);
+    return c.img;
+  }
+
+  bool sameAsFresh(const Scene& s) {
+    const std::vector<std::uint8_t> want = fresh(s);
+    return want.size() == r.pixels().size() &&
+           std::equal(want.begin(), want.end(), r.pixels().begin());
+  }
+};
+
+// A page with a little of everything: fills, a frame, text over a fill,
+// a disc and an arrow.
+void page(canvas& c) {
+  c.fill({0, 0, 1620, 200}, blue);
+  c.text(fontBold, 60, white, 50, 130, "ELEVATION 3.5 MIL");
+  c.box({50, 400, 700, 300}, 4, black);
+  c.label(fontBold, 38, black, {50, 400, 700, 300}, "RANGE 300 m");
+  c.disc(1200, 1000, 80, red);
+  c.arrow(1000, 1400, 1300, 1600, 6, black);
+  c.text(fontMono, 32, black, 100, 2500, "  300   U 1.2    12");
+}
+
+TEST_F(RasterTest, FirstFrameDrawsEveryRow) {
+  const std::vector<int> rows = show(page);
+  EXPECT_EQ(rows.size(), std::size_t(cx.panelH()));
+  EXPECT_EQ(r.redrawnRows().size(), std::size_t(cx.panelH()));
+  EXPECT_TRUE(sameAsFresh(page));
+}
+
+TEST_F(RasterTest, SameFrameAgainTouchesNoRow) {
+  show(page);
+  EXPECT_TRUE(show(page).empty());
+  EXPECT_TRUE(r.redrawnRows().empty());
+  EXPECT_TRUE(sameAsFresh(page));
+}
+
+// Each case changes one thing; the rows redrawn are exactly those the old
+// or the new primitive covers, in panel pixels worked out by hand on the
+// 954-wide panel (scale 954/1620).
+TEST_F(RasterTest, AChangeAnywhereInARowRedrawsThatRow) {
+  struct Case {
+    const char* what;
+    Scene change;  // drawn after the page
+    int y0, y1;    // panel rows it covers, y1 excluded
+  } cases[] = {
+      // A 1-unit fill at the row's left end, in the middle, at the right end.
+      {"left end", [](canvas& c) { c.raw(0, 900, 1, 901, black); }, 900, 901},
+      {"middle", [](canvas& c) { c.raw(477, 901, 478, 902, black); }, 901, 902},
+      {"right end", [](canvas& c) { c.raw(953, 902, 954, 903, black); }, 902, 903},
+      // Off the raster to the right: clipped away, nothing changes.
+      {"clipped away", [](canvas& c) { c.raw(954, 903, 990, 904, black); }, 0, 0},
+      // White on white draws the same pixels: redrawn, not changed.
+      {"white on white", [](canvas& c) { c.raw(10, 1690, 20, 1692, white); }, 1690, 1692},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Raster fresh;
+    r = std::move(fresh);
+    show(page);
+    const Scene changed = [&](canvas& c) {
+      page(c);
+      k.change(c);
+    };
+    const std::vector<int> rows = show(changed);
+    std::vector<int> want;
+    for (int y = k.y0; y < k.y1; ++y) want.push_back(y);
+    EXPECT_EQ(std::vector<int>(r.redrawnRows().begin(), r.redrawnRows().end()), want);
+    if (std::string(k.what) == "white on white")
+      EXPECT_TRUE(rows.empty());
+    else
+      EXPECT_EQ(rows, want);
+    EXPECT_TRUE(sameAsFresh(changed));
+  }
+}
+
+// A text moved by one pixel across (two units on this panel), its colour
+// changed, then one of its digits: each redraws the rows of that text only,
+// and the pixels match a fresh drawing.
+TEST_F(RasterTest, ChangedTextRedrawsItsRowsOnly) {
+  const auto textAt = [](int x, Color col, const char* s) {
+    return [=](canvas& c) {
+      page(c);
+      c.text(fontBold, 38, col, x, 1200, s);  // baseline at panel row 707
+    };
+  };
+  const Scene steps[] = {textAt(100, black, "300 m"), textAt(102, black, "300 m"),
+                         textAt(102, red, "300 m"), textAt(102, red, "305 m")};
+  show(steps[0]);
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<int> rows = show(steps[i]);
+    ASSERT_FALSE(rows.empty());
+    // Bold 38 on this panel is about 22 pixels: every redrawn row lies
+    // within 30 rows of the baseline.
+    for (int y : r.redrawnRows()) {
+      EXPECT_GE(y, 707 - 30);
+      EXPECT_LE(y, 707 + 10);
+    }
+    EXPECT_TRUE(sameAsFresh(steps[i]));
+  }
+}
+
+// Primitives drawn over one another on the same rows: the order is kept
+// when a row is redrawn (blue over black, then black text over both).
+TEST_F(RasterTest, RedrawKeepsTheDrawingOrder) {
+  const auto scene = [](int w) {
+    return [=](canvas& c) {
+      c.fill({0, 1000, w, 100}, black);
+      c.fill({200, 1020, 600, 60}, blue);
+      c.text(fontBold, 44, white, 250, 1070, "FARTHER");
+    };
+  };
+  show(scene(1620));
+  show(scene(1000));
+  EXPECT_FALSE(r.changedRows().empty());
+  EXPECT_TRUE(sameAsFresh(scene(1000)));
+}
+
+// A context whose faces were emptied (a new panel) starts again from white.
+TEST_F(RasterTest, NewPanelRedrawsEveryRow) {
+  show(page);
+  cx.SetPanel(1404, 1872);
+  show(page);
+  EXPECT_EQ(r.redrawnRows().size(), std::size_t(1872));
+  EXPECT_TRUE(sameAsFresh(page));
+}
+
+}  // namespace
+}  // namespace vantrel::draw
