@@ -66,26 +66,23 @@ void canvas::raw(int x0, int y0, int x1, int y1, Color c) {
     rec->push_back(Prim{nullptr, x0, y0, x1, y1, c});
     return;
   }
-  fillRow(img.data() + std::size_t(y0) * std::size_t(cols) * 4, x0, x1, y1 - y0, cols, c);
-}
 
-void fillRow(std::uint8_t* row, int x0, int x1, int n, int cols, Color c) {
   std::size_t stride = std::size_t(cols) * 4;
   std::size_t span = std::size_t(x1 - x0) * 4;
-  std::uint8_t* first = row + std::size_t(x0) * 4;
+  std::uint8_t* first = img.data() + std::size_t(y0) * stride + std::size_t(x0) * 4;
   if (c.r == c.g && c.g == c.b && c.b == c.a) {
     // Black and white: every byte the same, so whole rows (or, across the
     // full width, the whole block) are one memset.
     if (x0 == 0 && x1 == cols) {
-      std::memset(first, c.r, span * std::size_t(n));
+      std::memset(first, c.r, span * std::size_t(y1 - y0));
     } else {
-      for (int y = 0; y < n; y++) std::memset(first + std::size_t(y) * stride, c.r, span);
+      for (int y = y0; y < y1; y++) std::memset(first + std::size_t(y - y0) * stride, c.r, span);
     }
     return;
   }
   const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
   for (std::size_t i = 0; i < span; i += 4) std::memcpy(first + i, px, 4);
-  for (int y = 1; y < n; y++) std::memcpy(first + std::size_t(y) * stride, first, span);
+  for (int y = y0 + 1; y < y1; y++) std::memcpy(first + std::size_t(y - y0) * stride, first, span);
 }
 
 Color canvas::at(int x, int y) const {

@@ -237,8 +237,10 @@ class Raster {
   canvas begin(const Context& cx);
   // Brings the pixels up to the frame drawn on c (from begin()); c's hits are
   // left to the caller. The first frame, and one after the panel or the fonts
-  // changed, redraws every row.
-  void finish(canvas& c);
+  // changed, redraws every row. Each changed row is handed to changedRow, if
+  // given, as soon as it is drawn.
+  void finish(canvas& c,
+              const std::function<void(int y, std::span<const std::uint8_t> row)>& changedRow = {});
 
   std::span<const std::uint8_t> pixels() const { return img; }
   int cols() const { return w; }

@@ -58,6 +58,18 @@ void Raster::index(const std::vector<Prim>& prims, int rows, rowIndex& ix) {
 
 namespace {
 
+// Plain stores, which the compiler vectorises; memset of a long run is a
+// string instruction on x86, which callgrind counts once per byte.
+void whiten(std::uint8_t* row, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) row[i] = 0xff;
+}
+
+// A fill's columns [x0, x1) of one row, as raw sets them.
+void fillOne(std::uint8_t* row, int x0, int x1, Color c) {
+  std::uint8_t* p = row + std::size_t(x0) * 4;
+  for (int x = x0; x < x1; ++x, p += 4) p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+}
+
 // Whether two primitives do the same to a row they both touch: a fill by its
 // columns and colour, a glyph by its mask, where it sits and its colour.
 bool sameOnRow(const Prim& a, const Prim& b) {
@@ -81,18 +93,19 @@ bool Raster::sameRow(int y) const {
 void Raster::redraw(int y) {
   const std::size_t stride = std::size_t(w) * 4;
   std::uint8_t* row = img.data() + std::size_t(y) * stride;
-  std::memset(row, 0xff, stride);  // white
+  whiten(row, stride);
   const std::size_t r = std::size_t(y);
   for (std::uint32_t k = nextIx.start[r]; k < nextIx.start[r + 1]; ++k) {
     const Prim& p = next[nextIx.at[k]];
     if (p.glyph)
       blendRow(row, w, p, y);
     else
-      fillRow(row, p.x0, p.x1, 1, w, p.c);
+      fillOne(row, p.x0, p.x1, p.c);
   }
 }
 
-void Raster::finish(canvas& c) {
+void Raster::finish(
+    canvas& c, const std::function<void(int y, std::span<const std::uint8_t> row)>& changedRow) {
   c.rec = nullptr;
   changed.clear();
   redrawn.clear();
@@ -105,7 +118,9 @@ void Raster::finish(canvas& c) {
     if (valid) std::memcpy(before.data(), row, stride);
     redraw(y);
     redrawn.push_back(y);
-    if (!valid || std::memcmp(before.data(), row, stride) != 0) changed.push_back(y);
+    if (valid && std::memcmp(before.data(), row, stride) == 0) continue;
+    changed.push_back(y);
+    if (changedRow) changedRow(y, {row, stride});
   }
   std::swap(last, next);
   std::swap(lastIx, nextIx);

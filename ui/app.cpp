@@ -109,7 +109,12 @@ void App::present() {
   canvas c = shown.begin(ctx);
   drawFrame(c);
   hits = std::move(c.hits);
-  shown.finish(c);
+  if (disp != nullptr)
+    shown.finish(c, [this](int y, std::span<const std::uint8_t> row) {
+      disp->RowReady(y, row, ctx.panelW());
+    });
+  else
+    shown.finish(c);
   if (disp != nullptr)
     disp->PresentRows(shown.pixels(), ctx.panelW(), ctx.panelH(), shown.changedRows());
 }

@@ -15,6 +15,12 @@ class Display {
   virtual void DeepRefresh() = 0;
   // A frame: width x height RGBA pixels, rows back to back.
   virtual void Present(std::span<const std::uint8_t> pixels, int width, int height) = 0;
+  // Row y of the next frame (width pixels), as soon as it is drawn and found
+  // changed, before PresentRows lists it: a host may take it while it is
+  // still in the cache.
+  virtual void RowReady(int y, std::span<const std::uint8_t> row, int width) {
+    (void)y, (void)row, (void)width;
+  }
   // A frame that differs from the frame last handed over (by either call)
   // in the listed rows alone, ascending, so that a host need not find them
   // itself. A host that cannot use the list takes it as a whole frame.

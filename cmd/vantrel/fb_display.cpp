@@ -138,6 +138,7 @@ void fbDisplay::PresentRows(std::span<const std::uint8_t> pixels, int width, int
   // A frame kept for Present would not follow these frames.
   std::vector<std::uint8_t>().swap(prev);
   if (width != shownW || height != shownH) {
+    early.assign(static_cast<std::size_t>(height), 0);
     convertLines(pixels, width, 0, height, fb->shm());
     shownW = width;
     shownH = height;
@@ -145,11 +146,32 @@ void fbDisplay::PresentRows(std::span<const std::uint8_t> pixels, int width, int
     return;
   }
   spansOfRows(changedRows, spans);
+  early.resize(static_cast<std::size_t>(height));
+  // The rows of each span RowReady has not converted, in runs.
   for (const rowSpan& sp : spans) {
-    const int start = std::max(sp.start, 0), end = std::min(sp.end, height);
-    if (start < end) convertLines(pixels, width, start, end, fb->shm());
+    const int end = std::min(sp.end, height);
+    for (int y = std::max(sp.start, 0); y < end;) {
+      if (early[static_cast<std::size_t>(y)]) {
+        ++y;
+        continue;
+      }
+      int run = y + 1;
+      while (run < end && !early[static_cast<std::size_t>(run)]) ++run;
+      convertLines(pixels, width, y, run, fb->shm());
+      y = run;
+    }
   }
+  std::fill(early.begin(), early.end(), 0);
   send(width, height);
+}
+
+void fbDisplay::RowReady(int y, std::span<const std::uint8_t> row, int width) {
+  if (width != shownW || y < 0 || y >= shownH) return;
+  const std::size_t w2 = 2 * static_cast<std::size_t>(width);
+  if (row.size() < 2 * w2 || fb->shm().size() < w2 * (static_cast<std::size_t>(y) + 1)) return;
+  early.resize(static_cast<std::size_t>(shownH));
+  convertLines(row, width, 0, 1, fb->shm().subspan(w2 * static_cast<std::size_t>(y), w2));
+  early[static_cast<std::size_t>(y)] = 1;
 }
 
 }  // namespace vantrel::cmd

@@ -72,6 +72,9 @@ class fbDisplay final : public ui::Display {
   // copy of the previous frame is kept, the shared memory holds it converted.
   void PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
                    std::span<const int> changedRows) override;
+  // Converts the row at once, while it is in the cache, once a frame of its
+  // width has been presented; PresentRows then leaves it.
+  void RowReady(int y, std::span<const std::uint8_t> row, int width) override;
 
  private:
   bool fits(std::span<const std::uint8_t> pixels, int width, int height);
@@ -81,6 +84,7 @@ class fbDisplay final : public ui::Display {
   std::vector<std::uint8_t> prev;  // the last frame Present had; empty before the first
   std::vector<rowSpan> spans;      // reused from frame to frame
   int shownW = 0, shownH = 0;      // the size of the frame last presented; 0 before the first
+  std::vector<char> early;         // per row: converted by RowReady for the next frame
 };
 
 }  // namespace vantrel::cmd

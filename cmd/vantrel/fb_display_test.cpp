@@ -282,5 +282,32 @@ TEST_F(present, ListedFramesMoreThan55PercentChangedAreOneFullUpdate) {
   EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
 }
 
+// A row handed over as soon as it is drawn is converted then, and not again.
+TEST_F(present, ReadyRowsAreConvertedOnceBeforeTheirFrame) {
+  std::vector<int> all;
+  for (int y = 0; y < h; ++y) all.push_back(y);
+  d.RowReady(3, f.px, w);  // before any frame: nothing to convert into yet
+  EXPECT_EQ(sink.mem[0], 0xEE);
+  d.PresentRows(f.px, w, h, all);
+  sink.sent.clear();
+  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
+  f.mark(20);
+  f.mark(30);
+  const std::span<const std::uint8_t> row20 = std::span(f.px).subspan(4 * w * 20, 4 * w);
+  d.RowReady(20, row20, w);
+  EXPECT_EQ(at565(sink, w, 0, 20), 0x0000);
+  EXPECT_TRUE(rowWritten(20));
+  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);  // shows a second conversion
+  const int rows[] = {20, 30};
+  d.PresentRows(f.px, w, h, rows);
+  EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 20 8 11"});
+  for (int y = 0; y < h; ++y) EXPECT_EQ(rowWritten(y), y > 20 && y <= 30) << y;
+  // The next frame converts row 20 again if it is listed without being ready.
+  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
+  const int again[] = {20};
+  d.PresentRows(f.px, w, h, again);
+  EXPECT_TRUE(rowWritten(20));
+}
+
 }  // namespace
 }  // namespace vantrel::cmd
