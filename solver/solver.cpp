@@ -208,11 +208,11 @@ struct SolveCache::Flight {
     double t;
     vec pos, vel;
   };
-  Shot shot;
-  bool flies;  // BC and MV above 0
-  Air air;
-  Acceleration<false> accel;  // keeps its last table row, as within one flight
-  std::vector<State> states;  // states[0] the muzzle
+  Shot shot{};
+  bool flies = false;  // BC and MV above 0
+  Air air{};
+  Acceleration<false> accel{};  // keeps its last table row, as within one flight
+  std::vector<State> states;    // states[0] the muzzle
   bool ended = false;
 };
 
@@ -228,17 +228,21 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     vec wind, gravity;
     shotVectors(s, wind, gravity);
     const Air air = Atmosphere(s.TempF, s.AltFt);
-    auto f = std::make_unique<Flight>(Flight{.shot = s,
-                                             .flies = s.BC > 0 && s.MV > 0,
-                                             .air = air,
-                                             .accel = accelerationOf<false>(s, air, wind, gravity),
-                                             .states = {},
-                                             .ended = false});
-    // The most a flight can take, reserved at once: pages the flight never
-    // reaches are never touched.
-    f->states.reserve(std::size_t(timeLimit / dt) + 2);
-    f->states.push_back({0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(e), s.MV * std::sin(e), 0}});
-    kept = std::move(f);
+    // The steps' storage is kept from shot to shot; the most a flight can
+    // take is reserved at once, and pages a flight never reaches are never
+    // touched.
+    if (!kept) {
+      kept = std::make_unique<Flight>();
+      kept->states.reserve(std::size_t(timeLimit / dt) + 2);
+    }
+    Flight& k = *kept;
+    k.shot = s;
+    k.flies = s.BC > 0 && s.MV > 0;
+    k.air = air;
+    k.accel = accelerationOf<false>(s, air, wind, gravity);
+    k.states.clear();
+    k.states.push_back({0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(e), s.MV * std::sin(e), 0}});
+    k.ended = false;
   }
   Flight& f = *kept;
 
