@@ -243,15 +243,11 @@ class Raster {
               const std::function<void(int y, std::span<const std::uint8_t> row)>& changedRow = {});
 
   std::span<const std::uint8_t> pixels() const { return img; }
-  int cols() const { return w; }
-  int rows() const { return h; }
   // The rows whose pixels the last finish() changed, ascending; every row
   // when it had no frame to start from.
   std::span<const int> changedRows() const { return changed; }
   // The rows the last finish() whitened and redrew, ascending.
   std::span<const int> redrawnRows() const { return redrawn; }
-  // The next frame redraws every row.
-  void forget() { valid = false; }
 
  private:
   // Per row, the indices of the primitives touching it, in drawing order.
