@@ -90,7 +90,7 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
 
 std::string summaryLine(const State& s) {
   const Profile& p = s.prof();
-  const Muzzle mv = p.muzzle();
+  const Muzzle mv = s.muzzle();
   return base::strf(
       "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
       p.WeightGr, p.G7 ? "G7" : "G1", p.BC, s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
@@ -98,11 +98,30 @@ std::string summaryLine(const State& s) {
 }
 
 std::string conditionsLine(const State& s) {
-  return base::strf(
-      "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  %.0f %s "
-      "altitude",
+  std::string line = base::strf(
+      "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  ",
       s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle, s.Temp,
-      s.Imperial ? "\u00b0F" : "\u00b0C", s.Alt, s.Imperial ? "ft" : "m");
+      s.Imperial ? "\u00b0F" : "\u00b0C");
+  // A measured pressure replaces the altitude's in the solution.
+  if (s.Pressure != 0)
+    line += s.pressureStr(s.Pressure) + " station pressure";
+  else
+    line += base::strf("%.0f %s altitude", s.Alt, s.Imperial ? "ft" : "m");
+  if (s.Humidity != 0) line += base::strf("  \u00b7  %.0f%% humidity", s.Humidity);
+  return line;
+}
+
+std::string fieldLine(const State& s) {
+  const Profile& p = s.prof();
+  std::string line;
+  if (p.spinOn())
+    line = base::strf("Windage includes spin drift (%s twist, Sg %.2f)",
+                      twistText(p.TwistIn).c_str(), s.sg());
+  if (p.powderOn()) {
+    if (!line.empty()) line += "  \u00b7  ";
+    line += "powder " + s.powderSensStr(p.PowderSens) + " from " + s.tempStr(p.PowderRefF);
+  }
+  return line;
 }
 
 }  // namespace vantrel::model

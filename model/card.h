@@ -38,7 +38,13 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
 // The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
 // ·  zero 100 m  ·  0.1 MIL clicks".
 std::string summaryLine(const State& s);
-// "Wind 10 km/h from 3 o'clock  ·  angle 0°  ·  15 °C  ·  100 m altitude"
+// "Wind 10 km/h from 3 o'clock  ·  angle 0°  ·  15 °C  ·  100 m altitude";
+// with a station pressure "1013 hPa station pressure" stands for the
+// altitude, and a humidity adds "·  60% humidity".
 std::string conditionsLine(const State& s);
+// What the solution holds beyond the standard point-mass model, said once on
+// paper and in the tools: "Windage includes spin drift (1:10 in R twist, Sg
+// 2.40)  ·  powder 1.0 fps per °F from 59 °F"; empty when neither is on.
+std::string fieldLine(const State& s);
 
 }  // namespace vantrel::model

@@ -162,5 +162,55 @@ TEST(ConditionsLine, BothUnitSystems) {
             "ft altitude");
 }
 
+TEST(ConditionsLine, StationPressureStandsForTheAltitudeAndHumidityJoins) {
+  State s = defaultState();
+  s.Pressure = 29.92;
+  s.Humidity = 60;
+  EXPECT_EQ(
+      conditionsLine(s),
+      "Wind 10 km/h from 3 o'clock  \u00b7  angle 0\u00b0  \u00b7  15 \u00b0C  \u00b7  1013 hPa "
+      "station pressure  \u00b7  60% humidity");
+  s.setImperial(true);
+  s.Pressure = 0;
+  EXPECT_EQ(conditionsLine(s),
+            "Wind 6 mph from 3 o'clock  \u00b7  angle 0\u00b0  \u00b7  59 \u00b0F  \u00b7  350 ft "
+            "altitude  \u00b7  60% humidity");
+}
+
+TEST(FieldLine, SaysWhatTheSolutionHoldsBeyondTheStandardModel) {
+  State s = defaultState();
+  EXPECT_EQ(fieldLine(s), "");
+  Profile& p = s.prof();
+  p.TwistIn = 10;
+  p.BulletLenIn = 1.24;
+  p.BulletDiaIn = 0.308;
+  s.Alt = 0;
+  s.Pressure = 29.92;
+  EXPECT_EQ(fieldLine(s), "Windage includes spin drift (1:10 in R twist, Sg 2.40)");
+  p.PowderSens = 1;
+  p.PowderRefF = 59;
+  EXPECT_EQ(fieldLine(s),
+            "Windage includes spin drift (1:10 in R twist, Sg 2.40)  \u00b7  powder 0.55 m/s per "
+            "\u00b0C from 15 \u00b0C");
+  p.TwistIn = 0;
+  s.setImperial(true);
+  EXPECT_EQ(fieldLine(s), "powder 1.0 fps per \u00b0F from 59 \u00b0F");
+}
+
+TEST(SummaryLine, ShowsTheVelocityTheSolutionUses) {
+  State s = defaultState();
+  EXPECT_EQ(
+      summaryLine(s),
+      "175 gr  \u00b7  G7 0.243  \u00b7  792 m/s (24.0 in barrel)  \u00b7  zero 100 m  \u00b7  "
+      "0.1 MIL clicks");
+  // 15 C is 59 F: 2 fps per degree below a reference of 109 F takes 100 fps off.
+  s.prof().PowderSens = 2;
+  s.prof().PowderRefF = 109;
+  EXPECT_EQ(
+      summaryLine(s),
+      "175 gr  \u00b7  G7 0.243  \u00b7  762 m/s (24.0 in barrel)  \u00b7  zero 100 m  \u00b7  "
+      "0.1 MIL clicks");
+}
+
 }  // namespace
 }  // namespace vantrel::model

@@ -8,7 +8,10 @@ namespace vantrel::model {
 
 Muzzle Profile::muzzle() const {
   std::string warning;
-  if (VelSrc == 1) return {ChronoMV, "chronograph", ""};
+  if (VelSrc == 1) {
+    if (!trued()) return {ChronoMV, "chronograph", ""};
+    return {ChronoMV, TruedAt.empty() ? "trued" : "trued " + TruedAt, ""};
+  }
   if (VelSrc == 2) {
     LoadVelocity lv = loadVelocity();
     if (lv.OK) return {lv.FPS, base::strf("load %.1f gr", Charge), ""};

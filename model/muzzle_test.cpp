@@ -361,5 +361,24 @@ TEST(Muzzle, BarrelEstimateIsRaisedToTheFloorWithAWarning) {
   EXPECT_EQ(p.muzzle().Warning, "Load table needs 2 or more points - using the barrel estimate");
 }
 
+TEST(Muzzle, ATruedVelocitySaysWhereAndWhenUntilItIsChanged) {
+  Profile p = fresh(presets[14], false);
+  p.VelSrc = 1;
+  p.ChronoMV = 2585;
+  p.TruedMV = 2585;
+  p.TruedAt = "800 m 2026-12-16";
+  EXPECT_TRUE(p.trued());
+  EXPECT_EQ(p.muzzle().Source, "trued 800 m 2026-12-16");
+  EXPECT_EQ(p.muzzle().FPS, 2585);
+  // Stepped on the RIFLE screen: a chronograph velocity again.
+  p.ChronoMV = 2590;
+  EXPECT_FALSE(p.trued());
+  EXPECT_EQ(p.muzzle().Source, "chronograph");
+  // Another source says its own.
+  p.ChronoMV = 2585;
+  p.VelSrc = 0;
+  EXPECT_EQ(p.muzzle().Source, "24.0 in barrel");
+}
+
 }  // namespace
 }  // namespace vantrel::model

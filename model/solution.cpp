@@ -11,15 +11,60 @@ solver::Shot State::shot() const {
   return solver::Shot{
       .BC = p.BC,
       .G7 = p.G7,
-      .MV = p.muzzle().FPS,
+      .MV = muzzle().FPS,
       .SightIn = Imperial ? p.SightH : p.SightH / 2.54,
       .ZeroFt = distFt(p.Zero),
       .WindFps = Imperial ? WindSpeed * 5280 / 3600 : WindSpeed / 3.6 / 0.3048,
       .Clock = static_cast<double>(WindClock),
       .AngleDeg = Angle,
-      .TempF = Imperial ? Temp : 9 * Temp / 5 + 32,
+      .TempF = tempF(),
       .AltFt = Imperial ? Alt : Alt / 0.3048,
+      .PressureInHg = Pressure,
+      .HumidityPct = Humidity,
+      .SpinSg = sg(),
+      .LeftTwist = p.TwistIn < 0,
   };
+}
+
+double State::tempF() const { return Imperial ? Temp : 9 * Temp / 5 + 32; }
+
+double State::pressureInHg() const {
+  return Pressure != 0 ? Pressure : solver::StandardPressureInHg(Imperial ? Alt : Alt / 0.3048);
+}
+
+solver::Air State::air() const {
+  return solver::Atmosphere(tempF(), Imperial ? Alt : Alt / 0.3048, Pressure, Humidity);
+}
+
+// The powder is taken to be at the air's temperature.
+Muzzle State::muzzle() const {
+  const Profile& p = prof();
+  Muzzle m = p.muzzle();
+  if (!p.powderOn()) return m;
+  m.Powder = true;
+  m.SourceFPS = m.FPS;
+  m.FPS = m.SourceFPS + p.PowderSens * (tempF() - p.PowderRefF);
+  if (!(m.FPS >= minBarrelFps)) {
+    m.FPS = minBarrelFps;
+    if (m.Warning.empty())
+      m.Warning = base::strf(
+          "Powder temperature takes the velocity below %.0f fps - check POWDER SENS", minBarrelFps);
+  }
+  return m;
+}
+
+double State::sg() const {
+  const Profile& p = prof();
+  if (!p.spinOn()) return 0;
+  return solver::MillerSg(p.WeightGr, p.BulletDiaIn, p.BulletLenIn, p.TwistIn, muzzle().FPS,
+                          tempF(), pressureInHg());
+}
+
+bool State::unstable() const { return prof().spinOn() && sg() < 1.0; }
+
+std::string State::stabilityWarning() const {
+  if (!unstable()) return "";
+  return base::strf("Bullet not stable in this twist: Sg %.2f, below 1.0", sg());
 }
 
 const std::array<turret, 6> turrets = {{

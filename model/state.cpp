@@ -109,9 +109,29 @@ std::int64_t freeCustomNumber(const State& s) {
 
 // ---- Repair --------------------------------------------------------------
 
+namespace {
+
+// v brought into [lo, hi]; not a number is 0.
+double within(double v, double lo, double hi) {
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, lo, hi);
+}
+
+// An input whose 0 means off: 0 and below (or not a number) stay off, the
+// rest is brought into [lo, hi].
+double onOrOff(double v, double lo, double hi) {
+  if (!(v > 0)) return 0;
+  return std::clamp(v, lo, hi);
+}
+
+}  // namespace
+
 // Only the values that index something or choose among fixed options are
 // repaired; the figures the steppers own are left as loaded, so a stored value
-// is never changed behind the user's back.
+// is never changed behind the user's back. The field inputs (twist, bullet,
+// powder, pressure, humidity) are the exception: the solver's formulas hold
+// only within their ranges, so a value from a hand-edited file is brought
+// into them.
 void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < 0 || Tab > 3) Tab = 0;
@@ -124,7 +144,20 @@ void State::sanitize() {
   for (Profile& p : Profiles) {
     if (p.Turret < 0 || p.Turret >= static_cast<std::int64_t>(turrets.size())) p.Turret = 0;
     if (p.VelSrc < 0 || p.VelSrc > 2) p.VelSrc = 0;
+    p.clampField();
   }
+  Pressure = onOrOff(Pressure, minPressureInHg, maxPressureInHg);
+  Humidity = within(Humidity, minHumidity, maxHumidity);
+}
+
+void Profile::clampField() {
+  TwistIn = TwistIn < 0 ? -onOrOff(-TwistIn, minTwistIn, maxTwistIn)
+                        : onOrOff(TwistIn, minTwistIn, maxTwistIn);
+  BulletLenIn = onOrOff(BulletLenIn, minBulletLenIn, maxBulletLenIn);
+  BulletDiaIn = onOrOff(BulletDiaIn, minBulletDiaIn, maxBulletDiaIn);
+  PowderSens = within(PowderSens, minPowderSens, maxPowderSens);
+  PowderRefF = within(PowderRefF, minPowderRefF, maxPowderRefF);
+  if (!(TruedMV > 0)) TruedMV = 0;
 }
 
 }  // namespace vantrel::model

@@ -33,6 +33,10 @@ struct Muzzle {
   double FPS;           // muzzle velocity, ft/s
   std::string Source;   // "chronograph", "load 42.5 gr", "20.0 in barrel"
   std::string Warning;  // empty unless the load table cannot be used or the estimate was raised
+  // The powder's temperature changed FPS from the source's velocity (State's
+  // muzzle() only); the source's own velocity then stays in SourceFPS.
+  bool Powder = false;
+  double SourceFPS = 0;
 };
 
 // The barrel estimate never goes below the slowest velocity a chronograph
@@ -41,6 +45,16 @@ constexpr double minBarrelFps = 300;
 // The velocities the LOAD screen takes for a point, ft/s.
 constexpr double minLoadFps = 300;
 constexpr double maxLoadFps = 4500;
+
+// The ranges of the field inputs while they are on (0 is off, but for
+// PowderRefF, which counts only while PowderSens is set).
+constexpr double minTwistIn = 5, maxTwistIn = 20;  // either hand
+constexpr double minBulletLenIn = 0.3, maxBulletLenIn = 3.0;
+constexpr double minBulletDiaIn = 0.17, maxBulletDiaIn = 0.51;
+constexpr double minPowderSens = -5, maxPowderSens = 5;  // ft/s per degree F
+constexpr double minPowderRefF = -40, maxPowderRefF = 120;
+constexpr double minPressureInHg = 15, maxPressureInHg = 32;
+constexpr double minHumidity = 0, maxHumidity = 100;
 
 struct LoadVelocity {
   bool OK;     // false when the table has fewer than 2 points
@@ -68,6 +82,17 @@ struct Profile {
   double Zero = 0;                // zero range, yd or m
   double SightH = 0;              // sight height, in or cm
   std::int64_t Turret = 0;        // row of turrets
+  // Field inputs, written to the state file only when set; 0 is off.
+  double TwistIn = 0;      // rifling twist, inches per turn; negative: left hand
+  double BulletLenIn = 0;  // bullet length, inches
+  double BulletDiaIn = 0;  // bullet diameter, inches
+  double PowderSens = 0;   // velocity change with the powder's temperature, ft/s per degree F
+  double PowderRefF = 0;   // air temperature the profile's velocities were measured at, degF
+  // A chronograph velocity found by truing: the ChronoMV it wrote (0: none)
+  // and where and when ("800 m 2026-12-16"). It reads as trued while
+  // ChronoMV still holds that velocity.
+  double TruedMV = 0;
+  std::string TruedAt;
   // Not a field of its own: false while the load table has never held a
   // point, which the state file writes as null rather than [].
   bool PointsSet = false;
@@ -78,6 +103,16 @@ struct Profile {
   // The estimate was below minBarrelFps (or not a number) and was raised.
   bool barrelRaised() const;
   LoadVelocity loadVelocity() const;
+  // Spin drift is in the solution: twist, bullet length and diameter all set.
+  bool spinOn() const { return TwistIn != 0 && BulletLenIn != 0 && BulletDiaIn != 0; }
+  // The powder's temperature changes the muzzle velocity.
+  bool powderOn() const { return PowderSens != 0; }
+  // ChronoMV is the velocity truing wrote, and not changed since.
+  bool trued() const { return TruedMV != 0 && ChronoMV == TruedMV; }
+  // Brings the field inputs into their ranges (an out-of-range or
+  // not-a-number length, diameter, twist or pressure becomes 0, off, when it
+  // is not positive, else the nearer end).
+  void clampField();
   void addPoint();
   void clampCharge();
   // Repairs a table read from a file: drops points whose charge or velocity
@@ -111,6 +146,8 @@ struct State {
   double Angle = 0;            // degrees, uphill positive
   double Temp = 0;             // degF or degC
   double Alt = 0;              // ft or m
+  double Pressure = 0;         // station pressure, inHg; 0: from Alt (written only when set)
+  double Humidity = 0;         // relative humidity, percent (written only when set)
   double CardStep = 0;         // 10, 25, 50 or 100, yd or m
   std::int64_t CardPage = 0;   // range-card page, from 0
   std::int64_t NextID = 0;     // number of the next custom copy
@@ -126,10 +163,37 @@ struct State {
   std::string smallLen(double ft) const;
   std::string velStr(double fps) const;
   std::string energyStr(double ftLb) const;
+  // A station pressure in inHg: "1013 hPa" or "29.92 inHg".
+  std::string pressureStr(double inHg) const;
+  // A powder sensitivity in ft/s per degree F: "0.55 m/s per °C" or "1.0 fps per °F".
+  std::string powderSensStr(double fpsPerF) const;
+  // A temperature in degrees F in the user's unit: "15 °C" or "59 °F".
+  std::string tempStr(double tempF) const;
   void setImperial(bool on);
 
   // The solver's input for the selected profile and the conditions.
   solver::Shot shot() const;
+
+  // Field conditions, each computed here once for every screen and tool.
+  // The air temperature in degrees F.
+  double tempF() const;
+  // The station pressure the solution uses, inHg: Pressure, or the standard
+  // pressure for Alt.
+  double pressureInHg() const;
+  // The air's density ratio (with Pressure and Humidity) and speed of sound.
+  solver::Air air() const;
+  // The muzzle velocity the solution uses: the selected profile's muzzle()
+  // with the powder at the air's temperature, PowderSens x (tempF() -
+  // PowderRefF) added when PowderSens is set, floored at minBarrelFps with a
+  // warning.
+  Muzzle muzzle() const;
+  // The selected profile's gyroscopic stability (Miller) at muzzle(); 0 when
+  // spin drift is off.
+  double sg() const;
+  // Spin drift is on and Sg is below 1.0.
+  bool unstable() const;
+  // "Bullet not stable in this twist: Sg 0.85, below 1.0", or empty.
+  std::string stabilityWarning() const;
 
   // Writes the state file through path + ".tmp"; on failure the old file
   // stays as it was and the error says why.
@@ -179,6 +243,8 @@ Correction correct(double mil, const turret& t);
 // pos when v > 0, neg when v < 0, "" when v is 0.
 const char* dirWord(double v, const char* pos, const char* neg);
 std::string windWords(std::int64_t clock);
+// A twist in inches per turn, negative for left hand: "1:10 in R", "1:8.5 in L".
+std::string twistText(double twistIn);
 
 // ---- State file ----------------------------------------------------------
 

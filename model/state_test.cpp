@@ -157,6 +157,66 @@ TEST(Sanitize, RepairsEachFieldToItsFallback) {
   }
 }
 
+TEST(Sanitize, FieldInputsComeIntoTheirRanges) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    double Profile::*member;  // or, when null, stateMember
+    double State::*stateMember;
+    double in, out;
+  };
+  const Case cases[] = {
+      {"TwistIn 0 stays off", &Profile::TwistIn, nullptr, 0, 0},
+      {"TwistIn 10 stays", &Profile::TwistIn, nullptr, 10, 10},
+      {"TwistIn -7.5 stays", &Profile::TwistIn, nullptr, -7.5, -7.5},
+      {"TwistIn 30", &Profile::TwistIn, nullptr, 30, 20},
+      {"TwistIn 2", &Profile::TwistIn, nullptr, 2, 5},
+      {"TwistIn -2 keeps its hand", &Profile::TwistIn, nullptr, -2, -5},
+      {"TwistIn -40 keeps its hand", &Profile::TwistIn, nullptr, -40, -20},
+      {"TwistIn NaN", &Profile::TwistIn, nullptr, nan, 0},
+      {"BulletLenIn 1.24 stays", &Profile::BulletLenIn, nullptr, 1.24, 1.24},
+      {"BulletLenIn 5", &Profile::BulletLenIn, nullptr, 5, 3.0},
+      {"BulletLenIn 0.1", &Profile::BulletLenIn, nullptr, 0.1, 0.3},
+      {"BulletLenIn -1 is off", &Profile::BulletLenIn, nullptr, -1, 0},
+      {"BulletLenIn NaN", &Profile::BulletLenIn, nullptr, nan, 0},
+      {"BulletDiaIn 0.308 stays", &Profile::BulletDiaIn, nullptr, 0.308, 0.308},
+      {"BulletDiaIn 0.1", &Profile::BulletDiaIn, nullptr, 0.1, 0.17},
+      {"BulletDiaIn 0.6", &Profile::BulletDiaIn, nullptr, 0.6, 0.51},
+      {"BulletDiaIn -0.3 is off", &Profile::BulletDiaIn, nullptr, -0.3, 0},
+      {"PowderSens -1.5 stays", &Profile::PowderSens, nullptr, -1.5, -1.5},
+      {"PowderSens 9", &Profile::PowderSens, nullptr, 9, 5},
+      {"PowderSens -9", &Profile::PowderSens, nullptr, -9, -5},
+      {"PowderSens NaN", &Profile::PowderSens, nullptr, nan, 0},
+      {"PowderRefF 0 stays", &Profile::PowderRefF, nullptr, 0, 0},
+      {"PowderRefF 200", &Profile::PowderRefF, nullptr, 200, 120},
+      {"PowderRefF -100", &Profile::PowderRefF, nullptr, -100, -40},
+      {"PowderRefF NaN", &Profile::PowderRefF, nullptr, nan, 0},
+      {"TruedMV -5", &Profile::TruedMV, nullptr, -5, 0},
+      {"TruedMV 2650 stays", &Profile::TruedMV, nullptr, 2650, 2650},
+      {"Pressure 0 stays off", nullptr, &State::Pressure, 0, 0},
+      {"Pressure 29.92 stays", nullptr, &State::Pressure, 29.92, 29.92},
+      {"Pressure 40", nullptr, &State::Pressure, 40, 32},
+      {"Pressure 5", nullptr, &State::Pressure, 5, 15},
+      {"Pressure -3 is off", nullptr, &State::Pressure, -3, 0},
+      {"Pressure NaN", nullptr, &State::Pressure, nan, 0},
+      {"Humidity 55 stays", nullptr, &State::Humidity, 55, 55},
+      {"Humidity 150", nullptr, &State::Humidity, 150, 100},
+      {"Humidity -5", nullptr, &State::Humidity, -5, 0},
+      {"Humidity NaN", nullptr, &State::Humidity, nan, 0},
+  };
+  for (const Case& c : cases) {
+    State s = defaultState();
+    double& v = c.member ? s.Profiles[4].*c.member : s.*c.stateMember;
+    v = c.in;
+    s.sanitize();
+    EXPECT_EQ(v, c.out) << c.what;
+    // Nothing else of the state moves.
+    v = 0;
+    s.sanitize();
+    EXPECT_EQ(s, defaultState()) << c.what;
+  }
+}
+
 TEST(Sanitize, EmptyProfileListKeepsSelZero) {
   State s{};
   s.Sel = 3;

@@ -34,13 +34,18 @@ namespace {
 // ---- Fields --------------------------------------------------------------
 
 // A member of a record in document order: the field it holds, or the record's
-// one list (Profiles, Points), which the record's own code handles.
+// one list (Profiles, Points), which the record's own code handles. An
+// optional member is written only when its field is set (not 0, not empty),
+// so that a file that never used it keeps today's bytes.
 struct list {};
+
+enum class written { always, whenSet };
 
 template <class T>
 struct field {
   const char* name;
   std::variant<double T::*, std::int64_t T::*, bool T::*, std::string T::*, list> at;
+  written when = written::always;
 };
 
 const field<LoadPoint> pointFields[] = {
@@ -68,6 +73,13 @@ const field<Profile> profileFields[] = {
     {"Zero", &Profile::Zero},
     {"SightH", &Profile::SightH},
     {"Turret", &Profile::Turret},
+    {"TwistIn", &Profile::TwistIn, written::whenSet},
+    {"BulletLenIn", &Profile::BulletLenIn, written::whenSet},
+    {"BulletDiaIn", &Profile::BulletDiaIn, written::whenSet},
+    {"PowderSens", &Profile::PowderSens, written::whenSet},
+    {"PowderRefF", &Profile::PowderRefF, written::whenSet},
+    {"TruedMV", &Profile::TruedMV, written::whenSet},
+    {"TruedAt", &Profile::TruedAt, written::whenSet},
 };
 
 const field<State> stateFields[] = {
@@ -81,6 +93,8 @@ const field<State> stateFields[] = {
     {"Angle", &State::Angle},
     {"Temp", &State::Temp},
     {"Alt", &State::Alt},
+    {"Pressure", &State::Pressure, written::whenSet},
+    {"Humidity", &State::Humidity, written::whenSet},
     {"CardStep", &State::CardStep},
     {"CardPage", &State::CardPage},
     {"NextID", &State::NextID},
@@ -119,6 +133,18 @@ struct block {
   }
 };
 
+// Whether a field holds anything but its zero: a number not equal to 0 (so
+// -0 is not set, and a NaN is, to be refused as in any other field), a flag
+// that is true, a text that is not empty.
+template <class T>
+bool isSet(const T& r, const field<T>& f) {
+  if (auto m = std::get_if<double T::*>(&f.at)) return !(r.*(*m) == 0);
+  if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
+  if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
+  if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
+  return true;
+}
+
 struct writer {
   std::string out;
   bool finite = true;  // false once a float could not be written
@@ -127,6 +153,7 @@ struct writer {
   void record(const T& r, const field<T> (&fields)[N], int depth, L&& writeList) {
     block b(out, depth, '{', '}');
     for (const field<T>& f : fields) {
+      if (f.when == written::whenSet && !isSet(r, f)) continue;
       b.member(f.name);
       if (auto m = std::get_if<double T::*>(&f.at)) {
         double v = r.*(*m);

@@ -375,6 +375,108 @@ TEST(DecodeState, MemberNamesIgnoreLetterCase) {
   EXPECT_EQ(s->WindClock, 7);
 }
 
+// ---- Field inputs ----------------------------------------------------------
+
+TEST(FieldMembers, WrittenOnlyWhenSetAfterTheirNeighbours) {
+  State s = smallState();
+  Profile& p = s.Profiles[0];
+  p.TwistIn = -10;
+  p.BulletLenIn = 1.24;
+  p.BulletDiaIn = 0.308;
+  p.PowderSens = 1.5;
+  p.PowderRefF = 59;
+  p.TruedMV = 2585;
+  p.TruedAt = "800 m 2026-12-16";
+  s.Pressure = 29.92;
+  s.Humidity = 55;
+  std::string want = smallStateText;
+  const std::string turret = "   \"Turret\": 2\n";
+  want.replace(want.find(turret), turret.size(),
+               "   \"Turret\": 2,\n"
+               "   \"TwistIn\": -10,\n"
+               "   \"BulletLenIn\": 1.24,\n"
+               "   \"BulletDiaIn\": 0.308,\n"
+               "   \"PowderSens\": 1.5,\n"
+               "   \"PowderRefF\": 59,\n"
+               "   \"TruedMV\": 2585,\n"
+               "   \"TruedAt\": \"800 m 2026-12-16\"\n");
+  const std::string alt = " \"Alt\": 350,\n";
+  want.replace(want.find(alt), alt.size(),
+               " \"Alt\": 350,\n \"Pressure\": 29.92,\n \"Humidity\": 55,\n");
+  EXPECT_EQ(*encodeState(s), want);
+  auto back = decodeState(want);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, s);
+
+  // Each alone: only its own line joins the file; 0 (or -0) is not written.
+  s = smallState();
+  s.Profiles[1].PowderRefF = -0.0;
+  s.Humidity = -0.0;
+  EXPECT_EQ(*encodeState(s), smallStateText);
+  s.Profiles[1].PowderRefF = 0.5;
+  const std::string one = *encodeState(s);
+  EXPECT_EQ(one.size(),
+            std::string(smallStateText).size() + std::string(",\n   \"PowderRefF\": 0.5").size());
+  EXPECT_NE(one.find("   \"Turret\": 0,\n   \"PowderRefF\": 0.5\n  }"), std::string::npos);
+  // A set member that is not a number is refused like any other.
+  s.Pressure = std::nan("");
+  EXPECT_FALSE(encodeState(s).has_value());
+}
+
+TEST(FieldMembers, AbsentIsOffAndTheyAreReadLikeTheOthers) {
+  auto old = decodeState(smallStateText);
+  ASSERT_TRUE(old.has_value());
+  for (const Profile& p : old->Profiles) {
+    EXPECT_EQ(p.TwistIn, 0);
+    EXPECT_EQ(p.PowderSens, 0);
+    EXPECT_FALSE(p.spinOn());
+    EXPECT_FALSE(p.trued());
+  }
+  EXPECT_EQ(old->Pressure, 0);
+  EXPECT_EQ(old->Humidity, 0);
+
+  auto s = decodeState(R"({"Profiles": [{"ID": "x", "twistin": 8, "BULLETLENIN": 1.1,
+      "BulletDiaIn": 0.264, "PowderSens": null, "TruedAt": "300 yd 2026-01-02"}],
+      "pressure": 25.5, "Humidity": 40})");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(s->Profiles[0].TwistIn, 8);
+  EXPECT_EQ(s->Profiles[0].BulletLenIn, 1.1);
+  EXPECT_EQ(s->Profiles[0].BulletDiaIn, 0.264);
+  EXPECT_EQ(s->Profiles[0].PowderSens, 0);
+  EXPECT_EQ(s->Profiles[0].TruedAt, "300 yd 2026-01-02");
+  EXPECT_EQ(s->Pressure, 25.5);
+  EXPECT_EQ(s->Humidity, 40);
+  for (const char* bad : {R"({"Pressure": "29.92"})", R"({"Profiles": [{"TwistIn": true}]})",
+                          R"({"Profiles": [{"TruedAt": 5}]})"})
+    EXPECT_FALSE(decodeState(bad).has_value()) << bad;
+}
+
+TEST(FieldMembers, OutOfRangeInAFileIsClampedAndRoundTrips) {
+  tempDir d;
+  const std::string path = d / "state.json";
+  spit(path, R"({"Profiles": [{"ID": "308-175", "BC": 0.243, "ChronoMV": 2600, "VelSrc": 1,
+      "WeightGr": 175, "TwistIn": -1e300, "BulletLenIn": 40, "BulletDiaIn": 0.001,
+      "PowderSens": -1e308, "PowderRefF": 1e9}], "Pressure": 1e-300, "Humidity": 1e300,
+      "Temp": 15})");
+  auto s = readState(path);
+  ASSERT_TRUE(s.has_value()) << s.error().What;
+  const Profile& p = s->Profiles[0];
+  EXPECT_EQ(p.TwistIn, -20);
+  EXPECT_EQ(p.BulletLenIn, 3.0);
+  EXPECT_EQ(p.BulletDiaIn, 0.17);
+  EXPECT_EQ(p.PowderSens, -5);
+  EXPECT_EQ(p.PowderRefF, 120);
+  EXPECT_EQ(s->Pressure, 15);
+  EXPECT_EQ(s->Humidity, 100);
+  EXPECT_TRUE(std::isfinite(s->sg()));
+  EXPECT_TRUE(std::isfinite(s->air().DensityRatio));
+  EXPECT_TRUE(std::isfinite(s->muzzle().FPS));
+  ASSERT_TRUE(s->save(path).has_value());
+  auto again = readState(path);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *s);
+}
+
 // ---- Reading the file ----------------------------------------------------
 
 TEST(ReadState, OneCustomProfileGetsThePresetsAfterIt) {

@@ -25,6 +25,25 @@ std::string State::energyStr(double ftLb) const {
   return base::strf("%.0f J", ftLb * 1.3558179);
 }
 
+std::string State::pressureStr(double inHg) const {
+  if (Imperial) return base::strf("%.2f inHg", inHg);
+  return base::strf("%.0f hPa", inHg * 33.8639);
+}
+
+std::string State::powderSensStr(double fpsPerF) const {
+  if (Imperial) return base::strf("%.1f fps per \u00b0F", fpsPerF);
+  return base::strf("%.2f m/s per \u00b0C", fpsPerF * 0.54864);
+}
+
+std::string State::tempStr(double tempF) const {
+  if (Imperial) return base::strf("%.0f \u00b0F", tempF);
+  return base::strf("%.0f \u00b0C", (tempF - 32) / 1.8);
+}
+
+std::string twistText(double twistIn) {
+  return base::strf("1:%g in %s", std::fabs(twistIn), twistIn < 0 ? "L" : "R");
+}
+
 // Converted values are rounded to what a stepper would show, so switching
 // there and back does not always restore the start: a 5.0 cm sight height
 // becomes 2.0 in, then 5.1 cm.

@@ -17,15 +17,49 @@ constexpr double zeroNudgeRad = 0.002;  // added when the zeroing flight falls s
 
 }  // namespace
 
-Air Atmosphere(double tempF, double altFt) {
-  double t = tempF + 459.67;  // degrees Rankine
-  if (t < 300) t = 300;
+namespace {
+
+double rankine(double tempF) {
+  const double t = tempF + 459.67;
+  return t < 300 ? 300 : t;
+}
+
+}  // namespace
+
+double StandardPressureInHg(double altFt) {
   double p = 1 - 6.87559e-6 * altFt;
   if (p < 0.1) p = 0.1;
-  const double stationInHg = 29.9213 * std::pow(p, 5.25588);
-  const double pressureRatio = stationInHg / 29.9213;
+  return 29.9213 * std::pow(p, 5.25588);
+}
+
+Air Atmosphere(double tempF, double altFt) {
+  const double t = rankine(tempF);
+  const double pressureRatio = StandardPressureInHg(altFt) / 29.9213;
   return {pressureRatio * (518.67 / t), 49.0223 * std::sqrt(t)};
 }
+
+// Moist air: the vapour's partial pressure counts for 1 - 0.622 less than dry
+// air's (the ratio of the molar masses), with the saturation pressure from
+// Buck's 1996 formula at the air's temperature.
+Air Atmosphere(double tempF, double altFt, double pressureInHg, double humidityPct) {
+  if (pressureInHg == 0 && humidityPct == 0) return Atmosphere(tempF, altFt);
+  const double t = rankine(tempF);
+  const double p = pressureInHg != 0 ? pressureInHg : StandardPressureInHg(altFt);
+  const double c = (tempF - 32) / 1.8;
+  const double saturatedHPa = 6.1121 * std::exp((18.678 - c / 234.5) * (c / (257.14 + c)));
+  const double vapourInHg = humidityPct / 100 * saturatedHPa * 0.0295300;
+  return {((p - 0.378 * vapourInHg) / 29.9213) * (518.67 / t), 49.0223 * std::sqrt(t)};
+}
+
+double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, double mvFps,
+                double tempF, double pressureInHg) {
+  const double t = std::fabs(twistIn) / diaIn;  // calibres per turn
+  const double l = lenIn / diaIn;               // calibres
+  const double sg = 30 * weightGr / (t * t * diaIn * diaIn * diaIn * l * (1 + l * l));
+  return sg * std::cbrt(mvFps / 2800) * ((tempF + 460) / 519) * (29.92 / pressureInHg);
+}
+
+double SpinDriftIn(double sg, double tofS) { return 1.25 * (sg + 1.2) * std::pow(tofS, 1.83); }
 
 double MilToMOA(double mil) { return mil / 1000 * 180 / std::numbers::pi * 60; }
 
@@ -130,7 +164,7 @@ void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> r
   const std::size_t n = rangesFt.size();
   if (s.BC <= 0 || s.MV <= 0 || n == 0) return;
 
-  const Air air = Atmosphere(s.TempF, s.AltFt);
+  const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
   Acceleration<Calm> accel = accelerationOf<Calm>(s, air, wind, gravity);
 
   double t = 0;
@@ -180,6 +214,18 @@ void shotVectors(const Shot& s, vec& wind, vec& gravity) {
   gravity = {-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
 }
 
+// The spin drift of every reached row, added to its lateral offset: a
+// function of the time of flight alone, so it needs no part in the flight.
+void addSpinDrift(const Shot& s, std::span<Point> rows) {
+  if (!(s.SpinSg > 0)) return;
+  for (Point& p : rows) {
+    if (!p.OK) continue;
+    const double ft = SpinDriftIn(s.SpinSg, p.TOF) / 12;
+    p.Spin = s.LeftTwist ? -ft : ft;
+    p.Z += p.Spin;
+  }
+}
+
 }  // namespace
 
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
@@ -187,6 +233,7 @@ std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double a
   std::vector<Point> rows(rangesFt.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].RangeFt = rangesFt[i];
   flyInto<false>(s, rangesFt, rows, angle, wind, gravity);
+  addSpinDrift(s, rows);
   return rows;
 }
 
@@ -227,7 +274,7 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     ++zeroRuns;
     vec wind, gravity;
     shotVectors(s, wind, gravity);
-    const Air air = Atmosphere(s.TempF, s.AltFt);
+    const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
     // The steps' storage is kept from shot to shot; the most a flight can
     // take is reserved at once, and pages a flight never reaches are never
     // touched.
@@ -268,6 +315,7 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     for (; next < n && rangesFt[next] <= b.pos.x; ++next)
       crossing(rows[next], rangesFt[next], a.t, a.pos, a.vel, b.pos, b.vel, f.air.SoundFps);
   }
+  addSpinDrift(s, rows);
   return rows;
 }
 

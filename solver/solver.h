@@ -28,6 +28,26 @@ struct Air {
 
 // Standard-atmosphere pressure for the altitude, density from the actual temperature.
 Air Atmosphere(double tempF, double altFt);
+// The same air with the day's measurements: the station pressure a barometer
+// on the spot reads (inHg; 0: from the altitude, as above) and the relative
+// humidity (percent), whose water vapour makes the air lighter. With both 0
+// the result is the one above, bit for bit. The speed of sound follows the
+// temperature alone.
+Air Atmosphere(double tempF, double altFt, double pressureInHg, double humidityPct);
+
+// The pressure Atmosphere takes for the altitude, inHg.
+double StandardPressureInHg(double altFt);
+
+// Miller's gyroscopic stability factor with its velocity and atmosphere
+// corrections: bullet weight (grains), diameter and length (inches), twist
+// (inches per turn, either hand), muzzle velocity (ft/s), air temperature
+// (degrees F) and station pressure (inHg). Below 1 the bullet is not stable.
+double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, double mvFps,
+                double tempF, double pressureInHg);
+
+// Litz's approximation of the spin drift after a time of flight (seconds),
+// inches in the direction of the twist: 1.25 (Sg + 1.2) TOF^1.83.
+double SpinDriftIn(double sg, double tofS);
 
 // The solver's input record, built from the selected profile and conditions.
 struct Shot {
@@ -41,23 +61,32 @@ struct Shot {
   double AngleDeg;  // inclination of the line of sight, degrees, positive uphill
   double TempF;     // air temperature, degrees Fahrenheit
   double AltFt;     // altitude above sea level, feet
+  // The day's air and the bullet's spin; each 0 (false) leaves it out.
+  double PressureInHg = 0;  // station pressure, inHg; 0: from the altitude
+  double HumidityPct = 0;   // relative humidity, percent
+  double SpinSg = 0;        // gyroscopic stability, for the spin drift; 0: no spin drift
+  bool LeftTwist = false;   // the spin drift goes left (a left-hand twist)
 
   bool operator==(const Shot&) const = default;
 };
 
 // One result row. A row the flight did not reach has OK false and zeros below.
 struct Point {
-  double RangeFt;  // requested range along the line of sight (always set)
-  bool OK;         // the flight reached this range
-  double Y;        // offset from the line of sight, feet, negative below
-  double Z;        // lateral offset, feet, negative to the left
-  double Vel;      // speed over the ground, ft/s
-  double TOF;      // time of flight, seconds
-  double Mach;     // Vel / speed of sound
+  double RangeFt;   // requested range along the line of sight (always set)
+  bool OK;          // the flight reached this range
+  double Y;         // offset from the line of sight, feet, negative below
+  double Z;         // lateral offset, feet, negative to the left
+  double Vel;       // speed over the ground, ft/s
+  double TOF;       // time of flight, seconds
+  double Mach;      // Vel / speed of sound
+  double Spin = 0;  // spin drift, feet, positive to the right; already in Z
 
-  // Corrections in milliradians: positive means dial up / dial right.
+  // Corrections in milliradians: positive means dial up / dial right. The
+  // windage includes the spin drift.
   double ElevMil() const { return -1000 * std::atan2(Y, RangeFt); }
   double WindMil() const { return -1000 * std::atan2(Z, RangeFt); }
+  // The spin drift as an angle, positive when the bullet drifts right.
+  double SpinMil() const { return 1000 * std::atan2(Spin, RangeFt); }
 
   bool operator==(const Point&) const = default;
 };
@@ -96,7 +125,9 @@ class SolveCache {
 };
 
 // One flight with the given bore angle above the line of sight (radians),
-// wind (ft/s) and gravity (ft/s^2) vectors.
+// wind (ft/s) and gravity (ft/s^2) vectors. With SpinSg above 0 each reached
+// row drifts by SpinDriftIn at its time of flight, to the twist's side; the
+// drift is not zeroed.
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
                        vec gravity);
 

@@ -450,5 +450,141 @@ TEST(Solve, AgreesWithAPlainTranscription) {
   expectClose(Solve(limit, far), plainFly(limit, far, le, lc.wind, lc.gravity), 1e-6);
 }
 
+// ---- Field conditions ----
+
+TEST(FieldAir, OffIsTheStandardAtmosphereBitForBit) {
+  for (double tempF : {-200.0, -40.0, 32.0, 59.0, 120.0})
+    for (double altFt : {0.0, 5000.0, 15000.0, 200000.0}) {
+      const Air a = Atmosphere(tempF, altFt);
+      const Air b = Atmosphere(tempF, altFt, 0, 0);
+      EXPECT_EQ(a.DensityRatio, b.DensityRatio) << tempF << " F, " << altFt << " ft";
+      EXPECT_EQ(a.SoundFps, b.SoundFps) << tempF << " F, " << altFt << " ft";
+    }
+}
+
+TEST(FieldAir, StationPressureOfTheAltitudeGivesTheAltitudesAir) {
+  // 1500 m: 29.9213 (1 - 6.87559e-6 x 4921.26)^5.25588 = 24.969 inHg.
+  const double altFt = 1500 / 0.3048;
+  const double standard = 29.9213 * std::pow(1 - 6.87559e-6 * altFt, 5.25588);
+  EXPECT_NEAR(standard, 24.969, 0.001);
+  EXPECT_EQ(StandardPressureInHg(altFt), standard);
+  const Air byAltitude = Atmosphere(41, altFt);
+  const Air measured = Atmosphere(41, altFt, standard, 0);
+  EXPECT_NEAR(measured.DensityRatio, byAltitude.DensityRatio, 1e-15);
+  // Where the pressure is measured the altitude no longer matters.
+  EXPECT_EQ(Atmosphere(41, 0, standard, 0).DensityRatio, measured.DensityRatio);
+  EXPECT_EQ(measured.SoundFps, byAltitude.SoundFps);
+  // 29.92 inHg at 59 F is the standard sea-level air.
+  EXPECT_NEAR(Atmosphere(59, 8000, 29.9213, 0).DensityRatio, 1.0, 1e-12);
+}
+
+TEST(FieldAir, HumidityLowersTheDensityByItsVapourPressure) {
+  // Saturation vapour pressure from the tables: 23.39 hPa at 20 C (68 F),
+  // 42.46 hPa at 30 C (86 F). The vapour takes 0.378 of its pressure off the
+  // dry air's.
+  struct Case {
+    double tempF, humidity, saturatedHPa;
+  };
+  for (const Case& c : {Case{68, 50, 23.39}, Case{86, 100, 42.46}, Case{86, 30, 42.46}}) {
+    const double dry = Atmosphere(c.tempF, 0, 29.92, 0).DensityRatio;
+    const double moist = Atmosphere(c.tempF, 0, 29.92, c.humidity).DensityRatio;
+    const double vapourInHg = c.humidity / 100 * c.saturatedHPa / 33.8639;
+    const double drop = 0.378 * vapourInHg / 29.9213 * 518.67 / (c.tempF + 459.67);
+    EXPECT_LT(moist, dry) << c.tempF;
+    EXPECT_NEAR(dry - moist, drop, drop * 0.002) << c.tempF << " F, " << c.humidity << " %";
+    // Humidity changes the density only, never the speed of sound.
+    EXPECT_EQ(Atmosphere(c.tempF, 0, 29.92, c.humidity).SoundFps, Atmosphere(c.tempF, 0).SoundFps);
+  }
+}
+
+TEST(FieldSpin, MillerAndLitzByHand) {
+  struct Case {
+    const char* what;
+    double weightGr, diaIn, lenIn, twistIn, mvFps, tempF, pressureInHg;
+    double sg, tofS, driftIn;
+  };
+  const Case cases[] = {
+      // t = 10 / 0.308 = 32.468, l = 1.240 / 0.308 = 4.026:
+      // 30 x 175 / (32.468^2 x 0.308^3 x 4.026 x 17.209) = 2.460, x (2600/2800)^(1/3) = 2.40;
+      // 1.25 x 3.60 x 1.79^1.83 = 13.06 in.
+      {".308 175 gr, 1:10", 175, 0.308, 1.240, 10, 2600, 59, 29.92, 2.40, 1.79, 13.06},
+      // t = 8 / 0.264 = 30.303, l = 1.37 / 0.264 = 5.189:
+      // 30 x 140 / (30.303^2 x 0.264^3 x 5.189 x 27.93) = 1.715, x (2710/2800)^(1/3) = 1.696;
+      // 1.25 x 2.896 x 1.5^1.83 = 7.60 in.
+      {"6.5 mm 140 gr, 1:8", 140, 0.264, 1.37, 8, 2710, 59, 29.92, 1.696, 1.5, 7.60},
+      // Warm thin air steadies it: x (555 / 519) x (29.92 / 25) = x 1.280;
+      // 1.25 x 3.371 x 1.5^1.83 = 8.85 in.
+      {"6.5 mm 140 gr, 95 F, 25 inHg", 140, 0.264, 1.37, 8, 2710, 95, 25, 2.171, 1.5, 8.85},
+      // The hand does not matter; half the twist rate quarters Sg:
+      // 1.25 x 1.800 x 1.79^1.83 = 6.53 in.
+      {".308 175 gr, 1:20 left", 175, 0.308, 1.240, -20, 2600, 59, 29.92, 0.600, 1.79, 6.53},
+  };
+  for (const Case& c : cases) {
+    const double sg =
+        MillerSg(c.weightGr, c.diaIn, c.lenIn, c.twistIn, c.mvFps, c.tempF, c.pressureInHg);
+    EXPECT_NEAR(sg, c.sg, 0.005) << c.what;
+    EXPECT_NEAR(SpinDriftIn(sg, c.tofS), c.driftIn, 0.02) << c.what;
+  }
+  EXPECT_EQ(SpinDriftIn(2.4, 0), 0);
+}
+
+// The worked example's bullet with a twist: Sg 2.40.
+Shot spinning(bool left) {
+  Shot s = worked();
+  s.SpinSg = MillerSg(175, 0.308, 1.240, left ? -10 : 10, 2600, 59, 29.92);
+  s.LeftTwist = left;
+  return s;
+}
+
+TEST(FieldSpin, RightTwistDriftsRightLeftTwistLeftAndNothingElseMoves) {
+  const double ranges[] = {0, 300, 1500, 3000};
+  const std::vector<Point> plain = Solve(worked(), ranges);
+  const std::vector<Point> right = Solve(spinning(false), ranges);
+  const std::vector<Point> left = Solve(spinning(true), ranges);
+  ASSERT_EQ(right.size(), 4u);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(plain[i].RangeFt);
+    EXPECT_EQ(plain[i].Spin, 0);
+    // The flight itself is the same: the drift is added to it.
+    for (const std::vector<Point>* p : {&right, &left}) {
+      EXPECT_EQ((*p)[i].Y, plain[i].Y);
+      EXPECT_EQ((*p)[i].TOF, plain[i].TOF);
+      EXPECT_EQ((*p)[i].Vel, plain[i].Vel);
+      EXPECT_EQ((*p)[i].Z, plain[i].Z + (*p)[i].Spin);
+    }
+    EXPECT_EQ(left[i].Spin, -right[i].Spin);
+  }
+  EXPECT_EQ(right[0].Spin, 0);  // at the muzzle
+  // Not zeroed: it is there at the zero range too.
+  EXPECT_GT(right[1].Spin, 0);
+  // About 13 in at 3000 ft, 1.79 s out.
+  EXPECT_NEAR(right[3].Spin * 12, 13.06, 0.1);
+  EXPECT_NEAR(right[3].SpinMil(), 1000 * std::atan(13.06 / 12 / 3000), 0.01);
+  EXPECT_LT(left[3].SpinMil(), 0);
+  // The wind from 3 o'clock pushes left; a right twist takes some of it back.
+  EXPECT_NEAR(right[3].WindMil(), plain[3].WindMil() - right[3].SpinMil(), 1e-3);
+  EXPECT_NEAR(left[3].WindMil(), plain[3].WindMil() - left[3].SpinMil(), 1e-3);
+}
+
+TEST(FieldSpin, UnreachedRowsStayZero) {
+  const double far[] = {3000, 60000};
+  const std::vector<Point> p = Solve(spinning(false), far);
+  EXPECT_TRUE(p[0].OK);
+  EXPECT_EQ(p[1], unreached(60000));
+}
+
+TEST(FieldAir, MeasuredAirEntersTheFlight) {
+  const double ranges[] = {3000};
+  Shot thin = worked();
+  thin.PressureInHg = 25;
+  Shot moist = worked();
+  moist.HumidityPct = 100;
+  const double base = Solve(worked(), ranges)[0].ElevMil();
+  // Thinner air drags less: less drop, less elevation.
+  EXPECT_LT(Solve(thin, ranges)[0].ElevMil(), base - 0.5);
+  EXPECT_LT(Solve(moist, ranges)[0].ElevMil(), base);
+  EXPECT_GT(Solve(moist, ranges)[0].ElevMil(), base - 0.2);
+}
+
 }  // namespace
 }  // namespace vantrel::solver
