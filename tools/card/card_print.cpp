@@ -90,6 +90,7 @@ std::string jsonLine(const model::State& s, const model::CardLine& r) {
   member("mach", number(ok ? p.Mach : 0));
   member("elevMil", number(elev));
   member("windMil", number(wind));
+  member("spinMil", number(ok ? p.SpinMil() : 0));
   member("energyFtLb", number(ok ? solver::EnergyFtLb(s.prof().WeightGr, p.Vel) : 0));
   member("elev", model::jsonString(ce.Value));
   member("elevUnit", model::jsonString(ce.Unit));
@@ -99,9 +100,20 @@ std::string jsonLine(const model::State& s, const model::CardLine& r) {
   return o + "}";
 }
 
+// The shot's row with what the solution used: the muzzle velocity (with the
+// powder's temperature), the air's density ratio and Sg (0 without spin drift).
+std::string jsonShot(const model::State& s, const model::CardLine& shot) {
+  std::string o = jsonLine(s, shot);
+  o.pop_back();
+  o += ", \"mvFps\": " + number(s.muzzle().FPS);
+  o += ", \"density\": " + number(s.air().DensityRatio);
+  o += ", \"sg\": " + number(s.sg());
+  return o + "}";
+}
+
 void printJson(const model::State& s, const model::CardLine& shot,
                const std::vector<model::CardLine>& card, std::ostream& out) {
-  out << "{\n \"shot\": " << jsonLine(s, shot) << ",\n \"card\": [";
+  out << "{\n \"shot\": " << jsonShot(s, shot) << ",\n \"card\": [";
   for (size_t k = 0; k < card.size(); k++)
     out << (k == 0 ? "\n  " : ",\n  ") << jsonLine(s, card[k]);
   out << (card.empty() ? "]\n}\n" : "\n ]\n}\n");
@@ -121,7 +133,11 @@ void printCsv(const model::State& s, const std::vector<model::CardLine>& card, s
   auto cols = model::cardColumns(s);
   for (size_t i = 0; i < cols.size(); i++) {
     std::string head = cols[i].Head1;
-    if (!cols[i].Head2.empty()) head += " (" + cols[i].Head2 + ")";
+    // Said once, on the windage: it and the drift hold the spin drift.
+    if (i == 3 && s.prof().spinOn())
+      head += " (" + cols[i].Head2 + ", spin drift included)";
+    else if (!cols[i].Head2.empty())
+      head += " (" + cols[i].Head2 + ")";
     out << (i ? "," : "") << csvField(head);
   }
   out << '\n';
@@ -156,12 +172,15 @@ std::string shotLine(const model::State& s, const model::CardLine& r) {
 void printText(const model::State& s, const model::CardLine& shot,
                const std::vector<model::CardLine>& card, std::ostream& out) {
   const model::Profile& p = s.prof();
-  model::Muzzle m = p.muzzle();
+  model::Muzzle m = s.muzzle();
   out << p.Name << dot << s.velStr(m.FPS) << " (" << m.Source << ")" << dot
       << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot
       << model::turrets[static_cast<size_t>(p.Turret)].title << '\n';
   if (!m.Warning.empty()) out << m.Warning << '\n';
-  out << model::conditionsLine(s) << '\n' << shotLine(s, shot) << "\n\n";
+  if (std::string w = s.stabilityWarning(); !w.empty()) out << w << '\n';
+  out << model::conditionsLine(s) << '\n';
+  if (std::string field = model::fieldLine(s); !field.empty()) out << field << '\n';
+  out << shotLine(s, shot) << "\n\n";
 
   auto cols = model::cardColumns(s);
   std::vector<std::array<std::string, 10>> lines;

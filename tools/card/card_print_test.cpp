@@ -288,7 +288,94 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
   }
   std::vector<std::string> keys;
   for (const auto& item : js.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys.size(), 16u);
+  EXPECT_EQ(keys.size(), 20u);
+  // Without the field inputs: no spin drift, the velocity and the air as they were.
+  EXPECT_EQ(js["spinMil"], 0);
+  EXPECT_EQ(js["mvFps"], 2600);
+  EXPECT_EQ(js["density"].get<double>(), solver::Atmosphere(59, 100 / 0.3048).DensityRatio);
+  EXPECT_EQ(js["sg"], 0);
+  for (const nlohmann::json& l : j["card"]) EXPECT_EQ(l["spinMil"], 0);
+}
+
+// The first-run state with every field input on: a right-hand 1:10 twist for
+// the .308 175 gr (1.240 in), 1 fps per degree from 99 F (15 C is 59 F: 40
+// fps less than the chronograph's 2600), 27 inHg and 50% humidity, no wind.
+struct FieldConditions : CardToolFormats {
+  void SetUp() override {
+    model::Profile& p = s.prof();
+    p.VelSrc = 1;
+    p.ChronoMV = 2600;
+    p.TwistIn = 10;
+    p.BulletLenIn = 1.240;
+    p.BulletDiaIn = 0.308;
+    p.PowderSens = 1;
+    p.PowderRefF = 99;
+    s.Pressure = 27;
+    s.Humidity = 50;
+    s.WindSpeed = 0;
+    s.save(path);
+  }
+};
+
+TEST_F(FieldConditions, JsonGivesTheSpinDriftVelocityDensityAndSg) {
+  cardResult r = runCard({"--state", path, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  const nlohmann::json& js = j["shot"];
+  EXPECT_EQ(js["mvFps"], 2560);
+  // (27 - 0.378 x 0.5 x 17.04 hPa (saturated at 15 C) / 33.8639) / 29.9213 at 59 F.
+  EXPECT_NEAR(js["density"].get<double>(), (27 - 0.378 * 0.5 * 17.04 / 33.8639) / 29.9213, 1e-4);
+  // 2.460 x (2560 / 2800)^(1/3) x 29.92 / 27.
+  EXPECT_NEAR(js["sg"].get<double>(), 2.646, 0.005);
+  // A right-hand twist drifts right; with no wind it is all the windage.
+  EXPECT_GT(js["spinMil"].get<double>(), 0);
+  EXPECT_EQ(js["windMil"].get<double>(), -js["spinMil"].get<double>());
+  double last = 0;
+  for (const nlohmann::json& l : j["card"]) {
+    if (!l["ok"].get<bool>()) continue;
+    EXPECT_GT(l["spinMil"].get<double>(), last) << l["range"];  // grows with the range
+    EXPECT_EQ(l["windMil"].get<double>(), -l["spinMil"].get<double>());
+    last = l["spinMil"].get<double>();
+  }
+  EXPECT_FALSE(j["card"][0].contains("mvFps"));
+
+  // A left-hand twist: the same drift to the other side.
+  s.prof().TwistIn = -10;
+  s.save(path);
+  nlohmann::json left = nlohmann::json::parse(runCard({"--state", path, "--format", "json"}).out);
+  EXPECT_EQ(left["shot"]["spinMil"].get<double>(), -js["spinMil"].get<double>());
+  EXPECT_EQ(left["shot"]["sg"], js["sg"]);
+}
+
+TEST_F(FieldConditions, TextAndCsvSayOnceThatSpinDriftIsIn) {
+  cardResult r = runCard({"--state", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> ls = lines(r.out);
+  // The velocity the solution uses, beside its source.
+  EXPECT_EQ(ls[0].rfind(".308 Win 175 gr SMK  \u00b7  780 m/s (chronograph)", 0), 0u) << ls[0];
+  EXPECT_EQ(ls[1], model::conditionsLine(s));
+  EXPECT_NE(ls[1].find("914 hPa station pressure  \u00b7  50% humidity"), std::string::npos);
+  EXPECT_EQ(ls[2],
+            "Windage includes spin drift (1:10 in R twist, Sg 2.65)  \u00b7  powder 0.55 m/s per "
+            "\u00b0C from 37 \u00b0C");
+  EXPECT_EQ(ls[3].rfind("SHOT 300 m", 0), 0u) << ls[3];
+  EXPECT_NE(ls[3].find("wind L "), std::string::npos) << ls[3];
+  size_t said = 0;
+  for (size_t at = 0; (at = r.out.find("spin drift", at)) != std::string::npos; at++) said++;
+  EXPECT_EQ(said, 1u) << r.out;
+
+  cardResult csv = runCard({"--state", path, "--format", "csv", "--rows", "2"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(lines(csv.out)[0],
+            "RANGE (m),ELEV (MIL),CLICKS,\"WIND (MIL, spin drift included)\",CLICKS,DROP (cm),"
+            "DRIFT (cm),VEL (m/s),ENERGY (J),TIME (s)");
+
+  // An unstable bullet is said, and solved.
+  s.prof().TwistIn = 20;
+  s.save(path);
+  cardResult unstable = runCard({"--state", path});
+  ASSERT_EQ(unstable.status, 0);
+  EXPECT_EQ(lines(unstable.out)[1], "Bullet not stable in this twist: Sg 0.66, below 1.0");
 }
 
 TEST_F(CardToolFormats, OutputFileHoldsWhatStandardOutputWould) {

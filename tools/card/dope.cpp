@@ -102,9 +102,11 @@ std::string dopeHeader(const model::State& s) {
   // Single blanks around the dots: the line has to fit a small card.
   const char* dot = " \u00b7 ";
   std::string h = p.Name + dot + base::strf("zero %.0f %s", p.Zero, s.distUnit()) + dot +
-                  s.velStr(p.muzzle().FPS) + dot +
+                  s.velStr(s.muzzle().FPS) + dot +
                   base::strf("%.0f %s", s.Temp, s.Imperial ? "\u00b0F" : "\u00b0C") + dot +
-                  base::strf("%.0f %s alt", s.Alt, s.Imperial ? "ft" : "m");
+                  (s.Pressure != 0 ? s.pressureStr(s.Pressure)
+                                   : base::strf("%.0f %s alt", s.Alt, s.Imperial ? "ft" : "m"));
+  if (s.Humidity != 0) h += dot + base::strf("%.0f%% RH", s.Humidity);
   if (s.Angle != 0) h += dot + base::strf("angle %.0f\u00b0", s.Angle);
   return h;
 }
@@ -202,7 +204,10 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
     }
   }
 
-  const std::string foot = "Holds: full-value wind from the side.  \u25a0 below Mach 1.2";
+  const std::string foot =
+      s.prof().spinOn()
+          ? "Holds: full-value wind from the right, spin drift included.  \u25a0 below Mach 1.2"
+          : "Holds: full-value wind from the side.  \u25a0 below Mach 1.2";
   text(cr, regular, fit(cr, regular, l.BandSize, inner, foot, 3), black, l.Margin, l.FootBase,
        foot);
   cairo_restore(cr);

@@ -36,7 +36,8 @@ cardResult print(std::vector<std::string> args) {
 
 // The first-run state (metric, MIL) a step of 100 out past Mach 1.2; imperial
 // on a quarter-MOA turret with a head wind of its own and an uphill angle;
-// and a page that goes past the bullet's reach.
+// a page that goes past the bullet's reach; and the first run with every
+// field input on (a left-hand twist, powder, pressure, humidity).
 std::vector<model::State> dopeStates() {
   model::State metric = model::defaultState();
   metric.CardStep = 100;
@@ -51,7 +52,15 @@ std::vector<model::State> dopeStates() {
   model::State far = model::defaultState();
   far.CardStep = 100;
   far.CardPage = 3;
-  return {metric, imperial, far};
+  model::State field = metric;
+  field.prof().TwistIn = -9;
+  field.prof().BulletLenIn = 1.24;
+  field.prof().BulletDiaIn = 0.308;
+  field.prof().PowderSens = 1.5;
+  field.prof().PowderRefF = 90;
+  field.Pressure = 26.5;
+  field.Humidity = 70;
+  return {metric, imperial, far, field};
 }
 
 double grey(std::array<int, 3> c) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
@@ -93,7 +102,10 @@ TEST(DopeCard, FiguresAreTheRangeCardsAndTheHoldsThoseOfThatWind) {
     EXPECT_TRUE(hasLine(ls, "RANGE ELEV CLICKS 5 " + wind + " 10 " + wind)) << all;
     EXPECT_TRUE(hasLine(ls, s.distUnit() + (" " + angle + " " + angle + " " + angle))) << all;
     EXPECT_NE(all.find(s.prof().Name), std::string::npos) << all;
-    EXPECT_NE(all.find(s.velStr(s.prof().muzzle().FPS)), std::string::npos) << all;
+    // The velocity the solution uses, the powder's temperature included.
+    EXPECT_NE(all.find(s.velStr(s.muzzle().FPS)), std::string::npos) << all;
+    EXPECT_EQ(all.find("spin drift included") != std::string::npos, s.prof().spinOn()) << all;
+    if (s.Pressure != 0) EXPECT_NE(all.find(s.pressureStr(s.Pressure)), std::string::npos) << all;
 
     std::vector<model::CardLine> card = model::cardPage(s, rows);
     int reached = 0, unreached = 0;

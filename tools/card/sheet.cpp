@@ -91,7 +91,9 @@ void drawHead(cairo_t* cr, const model::State& s, const SheetLayout& l,
 
   std::string summary = model::summaryLine(s);
   text(cr, regular, fit(cr, regular, 9.5, w, summary), blue, l.Left, 68, summary);
-  if (std::string warning = p.muzzle().Warning; !warning.empty())
+  std::string warning = s.muzzle().Warning;
+  if (warning.empty()) warning = s.stabilityWarning();
+  if (!warning.empty())
     text(cr, regular, fit(cr, regular, 8, w, warning), red, l.Left, 80, warning);
   fill(cr, black, l.Left, 84, w, 1);
   std::string conditions = model::conditionsLine(s);
@@ -143,7 +145,13 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
       textRight(cr, kind, 9, ink, right[i], base, c.Cells[i]);
   }
   double bottom = l.FirstLineTop + l.Rows * l.Pitch;
-  text(cr, regular, 7.5, black, l.Left, bottom + 11, footer);
+  // What the figures hold beyond the standard model is said once, here.
+  if (std::string field = model::fieldLine(s); !field.empty()) {
+    const std::string foot = std::string(footer) + "  " + field + ".";
+    text(cr, regular, fit(cr, regular, 7.5, w, foot), black, l.Left, bottom + 11, foot);
+  } else {
+    text(cr, regular, 7.5, black, l.Left, bottom + 11, footer);
+  }
 }
 
 // ---- The chart -----------------------------------------------------------

@@ -128,6 +128,37 @@ TEST(SheetPdf, HoldsTheProfileConditionsAndCellTexts) {
   }
 }
 
+// With the field inputs on, the header shows the velocity the solution uses
+// and the conditions with the day's air, and the foot says once what the
+// figures hold beyond the standard model.
+TEST(SheetPdf, SaysOnceThatSpinDriftAndPowderAreIn) {
+  tempDir d;
+  model::State s = model::defaultState();
+  s.prof().TwistIn = 10;
+  s.prof().BulletLenIn = 1.24;
+  s.prof().BulletDiaIn = 0.308;
+  s.prof().PowderSens = 2;
+  s.prof().PowderRefF = 100;
+  s.Pressure = 28.5;
+  s.Humidity = 40;
+  const std::string state = d / "state.json", pdf = d / "card.pdf";
+  s.save(state);
+  ASSERT_EQ(card({"--state", state, "--format", "pdf", "-o", pdf}), 0);
+  const std::vector<std::string> ls = plainLines(poppler(VANTREL_PDFTOTEXT, "-layout", pdf));
+  std::string all;
+  for (const std::string& l : ls) all += l + "\n";
+  // 2600 + 2 x (59 - 100) = 2518 ft/s: 767 m/s.
+  EXPECT_NE(model::summaryLine(s).find("767 m/s (24.0 in barrel)"), std::string::npos);
+  EXPECT_TRUE(hasLine(ls, plain(model::summaryLine(s)))) << all;
+  EXPECT_TRUE(hasLine(ls, plain(model::conditionsLine(s)))) << all;
+  const std::string field = plain(model::fieldLine(s));
+  EXPECT_NE(all.find(field), std::string::npos) << all;
+  EXPECT_EQ(all.find("spin drift"), all.rfind("spin drift")) << all;
+  // The table's cells are the solution's, spin drift included.
+  for (const model::CardLine& l : model::cardPage(s, 21))
+    EXPECT_TRUE(hasLine(ls, cellsLine(l))) << cellsLine(l) << "\n" << all;
+}
+
 TEST(SheetPdf, EmbedsTheDejaVuFonts) {
   tempDir d;
   std::string pdf = d / "card.pdf";
