@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 #include "base/format.h"
@@ -14,19 +16,28 @@
 namespace vantrel::tools {
 
 const char* const trueUsage =
-    "usage: vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--state PATH]\n"
-    "                         [--step 10|25|50|100] [--write [--force]]\n"
+    "usage: vantrel-card true [--bc] --range R --elev E [--unit mil|moa|clicks]\n"
+    "                         [--state PATH] [--step 10|25|50|100] [--write [--force]]\n"
     "Finds the muzzle velocity at which the selected profile needs elevation E at range R\n"
     "in the state's conditions, and shows the card's elevations before and after.\n"
+    "  --bc           true the ballistic coefficient instead, from a far range, once the\n"
+    "                 velocity is trued at mid range; a range too short to tell the BC\n"
+    "                 from the velocity is refused\n"
     "  --range R      range of the observed shot, in the state's yards or metres\n"
     "  --elev E       elevation dialled to hit there; negative for down\n"
     "  --unit U       unit of E: mil, moa or clicks of the profile's turret\n"
     "                 (default: the turret's own, MIL or MOA)\n"
     "  --state PATH   state file (default: the program's own, or the first-run state)\n"
-    "  --step S       range step of the lines shown (default: the state's)\n"
-    "  --write        store the velocity in the profile as its chronograph velocity and\n"
-    "                 use it; without --write nothing is written. A velocity more than\n"
-    "                 10% from the current one is not written without --force\n"
+    "  --step S       range step of the lines shown and of a farther range suggested\n"
+    "                 (default: the state's)\n"
+    "  --write        store the velocity in the profile as its chronograph velocity,\n"
+    "                 marked as trued with the range and the date, and use it (with\n"
+    "                 the powder's temperature in the solution, the velocity at its\n"
+    "                 reference temperature); or with --bc store the BC. Without\n"
+    "                 --write nothing is written. A value more than 10% from the\n"
+    "                 current one, or one that a click more or less moves by more than\n"
+    "                 2%, is not written without --force (and is warned of without\n"
+    "                 --write)\n"
     "  --force        with --write, store it all the same\n"
     "  --help         this text\n";
 
@@ -121,9 +132,13 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
     std::string name = "--" + word->name;
     const bool inline_ = word->value.has_value();
     std::string value = word->value.value_or("");
-    if (name == "--help" || name == "--h" || name == "--write" || name == "--force") {
+    if (name == "--help" || name == "--h" || name == "--write" || name == "--force" ||
+        name == "--bc") {
       if (inline_) return std::unexpected(name + " takes no value");
-      (name == "--write" ? o.write : name == "--force" ? o.force : o.help) = true;
+      (name == "--write"   ? o.write
+       : name == "--force" ? o.force
+       : name == "--bc"    ? o.bc
+                           : o.help) = true;
       continue;
     }
     if (std::ranges::find(trueValueOptions, word->name) == trueValueOptions.end())
@@ -164,32 +179,121 @@ std::expected<TrueOptions, std::string> parseTrueArgs(std::span<const std::strin
   return o;
 }
 
-int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  const auto o = parseTrueArgs(args);
-  auto src = startCommand(o, "vantrel-card true", trueUsage, out, err);
-  if (!src) return src.error();
-  model::State& s = src->State;
-  const model::turret& tr = turretOf(s);
-  const double rangeFt = s.distFt(o->range);
-  const double want = toMil(o->elev, o->unit, tr);
-  const std::string where = base::strf("%g %s", o->range, s.distUnit());
+namespace {
 
-  if (rangeFt == s.distFt(s.prof().Zero)) {
-    err << "vantrel-card: at the zero range every velocity needs no elevation; true at a range "
-           "past it\n";
-    return 1;
+// The farthest range the SHOT screen takes, yd or m: where the search for a
+// better range ends.
+constexpr double farthestRange = 2500;
+
+std::string percent(double fraction) { return base::strf("%.0f%%", fraction * 100); }
+
+// The larger change of a trued value when the observation is one click
+// higher or lower; infinity when no value searched explains one of them.
+template <class Solve>
+double perClick(Solve solve, double want, double clickMil, double value) {
+  double most = 0;
+  for (double e : {want + clickMil, want - clickMil}) {
+    const auto v = solve(e);
+    if (!v) return INFINITY;
+    most = std::max(most, std::fabs(*v - value));
   }
+  return most;
+}
+
+// The first of the ranges (user unit) farther than `from`, one step apart up
+// to farthestRange, at which `good` holds for the value the function gives
+// for all of them at once (in feet).
+template <class Values, class Good>
+std::optional<double> fartherWhere(const model::State& s, double from, double step, Values values,
+                                   Good good) {
+  std::vector<double> ranges, ft;
+  for (double r = (std::floor(from / step) + 1) * step; r <= farthestRange; r += step) {
+    ranges.push_back(r);
+    ft.push_back(s.distFt(r));
+  }
+  if (ranges.empty()) return std::nullopt;
+  const std::vector<double> v = values(ft);
+  for (size_t i = 0; i < ranges.size(); i++)
+    if (good(v[i])) return ranges[i];
+  return std::nullopt;
+}
+
+// "at 50 m one click (0.1 MIL) is worth about 37 m/s, more than 2% of the
+// velocity; shoot at 400 m or farther, where it is worth 2% or less"
+std::string coarseClick(const model::State& s, const std::string& where, const model::turret& t,
+                        const std::string& worth, const char* what,
+                        const std::optional<double>& better) {
+  std::string c = "at " + where + " one click (" + t.title + ") " + worth + ", more than " +
+                  percent(clickResolution) + " of the " + what;
+  if (better)
+    return c + base::strf("; shoot at %g %s or farther, where it is worth %s or less", *better,
+                          s.distUnit(), percent(clickResolution).c_str());
+  return c +
+         base::strf("; no range out to %g %s tells it that closely", farthestRange, s.distUnit());
+}
+
+// Doubts the guard rails have about a trued value: without --write they are
+// warnings; with it they refuse the write unless --force is given. True when
+// the write may go ahead.
+bool weigh(const std::vector<std::string>& doubts, const TrueOptions& o, std::ostream& err) {
+  for (const std::string& d : doubts) {
+    if (!o.write)
+      err << "vantrel-card: warning: " << d << "; --write stores it only with --force\n";
+    else if (!o.force)
+      err << "vantrel-card: not written: " << d << ", or give --force to write it\n";
+    else
+      err << "vantrel-card: warning: " << d << "; written as --force asks\n";
+  }
+  return doubts.empty() || o.force;
+}
+
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &tm);
+  return day;
+}
+
+// A running Vantrel holds the lock; its state in memory is saved at every
+// tap and would undo a write. True when the file may be written.
+bool mayWrite(const StateSource& src, std::ostream& err) {
+  if (src.Path.empty()) {
+    err << "vantrel-card: there is no state file to write to: give --state PATH\n";
+    return false;
+  }
+  const auto lock = model::lockState(src.Path, model::LockFile::useExisting);
+  if (!lock && lock.error().Busy) {
+    err << "vantrel-card: Vantrel is running and would overwrite this change; close it first\n";
+    return false;
+  }
+  return true;
+}
+
+struct Observation {
+  double range;    // user unit
+  double rangeFt;  // feet
+  double want;     // milliradians
+  std::string where;
+  double step;  // of the lines shown and the ranges suggested
+};
+
+int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
+                        std::ostream& out, std::ostream& err) {
+  model::State& s = src.State;
+  const model::turret& tr = turretOf(s);
   solver::Shot before = s.shot();
-  auto fps = trueVelocity(before, rangeFt, want);
+  auto fps = trueVelocity(before, ob.rangeFt, ob.want);
   if (!fps) {
-    if (!fps.error().FastMil)
-      err << "vantrel-card: the bullet does not reach " << where << " even at "
+    if (!fps.error().HighMil)
+      err << "vantrel-card: the bullet does not reach " << ob.where << " even at "
           << s.velStr(fastestFps) << '\n';
     else
       err << "vantrel-card: no muzzle velocity from " << s.velStr(slowestFps) << " to "
-          << s.velStr(fastestFps) << " needs " << elevText(want, tr) << " at " << where << ": "
-          << spanEnd(fps.error().SlowMil, slowestFps, s) << ", and "
-          << spanEnd(fps.error().FastMil, fastestFps, s) << ".\n";
+          << s.velStr(fastestFps) << " needs " << elevText(ob.want, tr) << " at " << ob.where
+          << ": " << spanEnd(fps.error().LowMil, slowestFps, s) << ", and "
+          << spanEnd(fps.error().HighMil, fastestFps, s) << ".\n";
     return 1;
   }
   // A chronograph reads whole feet per second; so does the stored velocity.
@@ -197,46 +301,187 @@ int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream&
   solver::Shot after = before;
   after.MV = trued;
 
-  const model::Muzzle m = s.prof().muzzle();
-  out << s.prof().Name << '\n'
-      << "Observed: " << elevInAllUnits(want, tr) << " at " << where << '\n'
+  // With the powder's temperature in the solution the velocity found is the
+  // day's; the profile's source must hold it at the reference temperature.
+  const model::Profile& p = s.prof();
+  const model::Muzzle m = s.muzzle();
+  const double stored =
+      m.Powder ? model::round(trued - p.PowderSens * (s.tempF() - p.PowderRefF), 1) : trued;
+  const std::string atReference = m.Powder ? " at the powder's reference of " +
+                                                 s.tempStr(p.PowderRefF) + " (" + s.velStr(trued) +
+                                                 " at today's " + s.tempStr(s.tempF()) + ")"
+                                           : "";
+
+  out << p.Name << '\n'
+      << "Observed: " << elevInAllUnits(ob.want, tr) << " at " << ob.where << '\n'
       << "Muzzle velocity: " << s.velStr(m.FPS) << " (" << m.Source << ") before, "
       << s.velStr(trued) << " trued" << (s.Imperial ? "" : base::strf(" (%.0f fps)", trued))
-      << "\n\n";
-  printComparison(s, nearby(o->range, o->step != 0 ? o->step : s.CardStep), before, after, out);
+      << '\n';
+  if (m.Powder)
+    out << "Powder at " << s.tempStr(s.tempF()) << ", " << s.powderSensStr(p.PowderSens) << " from "
+        << s.tempStr(p.PowderRefF) << ": the chronograph velocity at " << s.tempStr(p.PowderRefF)
+        << " is " << s.velStr(stored) << '\n';
+  out << '\n';
+  printComparison(s, nearby(ob.range, ob.step), before, after, out);
 
-  if (!o->write) {
-    out << "\nNothing written: --write stores " << s.velStr(trued)
-        << " as the chronograph velocity.\n";
+  std::vector<std::string> doubts;
+  if (std::fabs(trued - m.FPS) > trustedChange * m.FPS)
+    doubts.push_back("the trued velocity " + s.velStr(trued) + " differs from the current " +
+                     s.velStr(m.FPS) + " by more than " + percent(trustedChange) +
+                     "; check the range, the elevation and its unit");
+  const double clickMil = toMil(1, ElevUnit::clicks, tr);
+  const double worth = perClick([&](double e) { return trueVelocity(before, ob.rangeFt, e); },
+                                ob.want, clickMil, *fps);
+  if (worth > clickResolution * trued) {
+    const auto better = fartherWhere(
+        s, ob.range, ob.step,
+        [&](const std::vector<double>& ft) {
+          return elevationMoves(after, ft, clickResolution, &solver::Shot::MV);
+        },
+        [&](double moves) { return moves >= clickMil; });
+    doubts.push_back(coarseClick(s, ob.where, tr,
+                                 std::isfinite(worth)
+                                     ? "is worth about " + s.velStr(worth)
+                                     : "is more than any velocity from " + s.velStr(slowestFps) +
+                                           " to " + s.velStr(fastestFps) + " explains",
+                                 "velocity", better));
+  }
+  const bool go = weigh(doubts, o, err);
+  if (!o.write) {
+    out << "\nNothing written: --write stores " << s.velStr(stored)
+        << " as the chronograph velocity" << atReference << ".\n";
     return out ? 0 : 1;
   }
-  if (src->Path.empty()) {
-    err << "vantrel-card: there is no state file to write to: give --state PATH\n";
-    return 1;
-  }
-  if (std::fabs(trued - m.FPS) > trustedChange * m.FPS && !o->force) {
-    err << "vantrel-card: not written: the trued velocity " << s.velStr(trued)
-        << " differs from the current " << s.velStr(m.FPS) << " by more than "
-        << base::strf("%.0f%%", trustedChange * 100)
-        << "; check the range, the elevation and its unit, or give --force to write it\n";
-    return 1;
-  }
-  // A running Vantrel holds the lock; its state in memory is saved at every
-  // tap and would undo this write.
-  const auto lock = model::lockState(src->Path, model::LockFile::useExisting);
-  if (!lock && lock.error().Busy) {
-    err << "vantrel-card: Vantrel is running and would overwrite this change; close it first\n";
-    return 1;
-  }
-  s.prof().ChronoMV = trued;
-  s.prof().VelSrc = 1;
-  if (auto saved = s.save(src->Path); !saved) {
+  if (!go || !mayWrite(src, err)) return 1;
+  model::Profile& w = s.prof();
+  w.ChronoMV = stored;
+  w.VelSrc = 1;
+  w.TruedMV = stored;
+  w.TruedAt = ob.where + " " + today();
+  if (auto saved = s.save(src.Path); !saved) {
     err << "vantrel-card: not written: " << saved.error().text() << '\n';
     return 1;
   }
-  out << "\nWritten to " << src->Path << ": " << s.velStr(trued)
-      << " as the chronograph velocity of " << s.prof().Name << ", in use.\n";
+  out << "\nWritten to " << src.Path << ": " << s.velStr(stored) << " as the chronograph velocity"
+      << atReference << " of " << w.Name << ", in use, marked \"trued " << w.TruedAt << "\".\n";
   return out ? 0 : 1;
+}
+
+int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob, std::ostream& out,
+                  std::ostream& err) {
+  model::State& s = src.State;
+  const model::turret& tr = turretOf(s);
+  const model::Profile& p = s.prof();
+  const char* model = p.G7 ? "G7" : "G1";
+  solver::Shot before = s.shot();
+  auto bc = trueBC(before, ob.rangeFt, ob.want);
+  if (!bc) {
+    const auto end = [&](const std::optional<double>& mil, double at) {
+      const std::string what = base::strf("at BC %.3f", at);
+      if (!mil) return what + " the bullet does not get there";
+      return what + " it needs " + elevText(*mil, tr);
+    };
+    if (!bc.error().HighMil)
+      err << "vantrel-card: the bullet does not reach " << ob.where
+          << base::strf(" even at BC %.3f", highestBC) << '\n';
+    else
+      err << "vantrel-card: no " << model << " BC from " << base::strf("%.3f", lowestBC) << " to "
+          << base::strf("%.3f", highestBC) << " needs " << elevText(ob.want, tr) << " at "
+          << ob.where << ": " << end(bc.error().LowMil, lowestBC) << ", and "
+          << end(bc.error().HighMil, highestBC) << ".\n";
+    return 1;
+  }
+  // Close in, a wrong velocity and a wrong BC move the elevation alike: an
+  // error in the one would be taken for the other.
+  const double ranges[] = {ob.rangeFt};
+  const double weight = bcWeight(before, ranges)[0];
+  if (weight < leastBCWeight) {
+    const auto better = fartherWhere(
+        s, ob.range, ob.step, [&](const std::vector<double>& ft) { return bcWeight(before, ft); },
+        [](double w) { return w >= leastBCWeight; });
+    err << "vantrel-card: " << ob.where << " is too short to tell the BC from the velocity: "
+        << base::strf("1%% more BC moves the elevation %.2f times as far as 1%% more velocity. ",
+                      weight)
+        << "True the velocity at this range (without --bc) and the BC "
+        << (better ? base::strf("at %g %s or farther", *better, s.distUnit())
+                   : std::string("farther out"))
+        << ", where the bullet nears the speed of sound\n";
+    return 1;
+  }
+  const double trued = model::round(*bc, 0.001);
+  solver::Shot after = before;
+  after.BC = trued;
+  const model::Muzzle m = s.muzzle();
+  out << p.Name << '\n'
+      << "Observed: " << elevInAllUnits(ob.want, tr) << " at " << ob.where << '\n'
+      << "BC (" << model << "): " << base::strf("%.3f", p.BC) << " before, "
+      << base::strf("%.3f", trued) << " trued, with the muzzle velocity " << s.velStr(m.FPS) << " ("
+      << m.Source << ")\n\n";
+  printComparison(s, nearby(ob.range, ob.step), before, after, out);
+
+  std::vector<std::string> doubts;
+  if (std::fabs(trued - p.BC) > trustedChange * p.BC)
+    doubts.push_back(
+        base::strf("the trued BC %.3f differs from the current %.3f by more than ", trued, p.BC) +
+        percent(trustedChange) +
+        "; check the range, the elevation and its unit, and true the velocity first");
+  const double clickMil = toMil(1, ElevUnit::clicks, tr);
+  const double worth =
+      perClick([&](double e) { return trueBC(before, ob.rangeFt, e); }, ob.want, clickMil, *bc);
+  if (worth > clickResolution * trued) {
+    const auto better = fartherWhere(
+        s, ob.range, ob.step,
+        [&](const std::vector<double>& ft) {
+          const std::vector<double> moves =
+              elevationMoves(after, ft, clickResolution, &solver::Shot::BC);
+          const std::vector<double> weights = bcWeight(after, ft);
+          std::vector<double> both;
+          for (size_t i = 0; i < ft.size(); i++)
+            both.push_back(weights[i] >= leastBCWeight ? moves[i] : 0);
+          return both;
+        },
+        [&](double moves) { return moves >= clickMil; });
+    doubts.push_back(coarseClick(
+        s, ob.where, tr,
+        std::isfinite(worth)
+            ? base::strf("moves the BC by about %.3f", worth)
+            : base::strf("is more than any BC from %.3f to %.3f explains", lowestBC, highestBC),
+        "BC", better));
+  }
+  const bool go = weigh(doubts, o, err);
+  if (!o.write) {
+    out << "\nNothing written: --write stores " << base::strf("%.3f", trued) << " as the " << model
+        << " BC.\n";
+    return out ? 0 : 1;
+  }
+  if (!go || !mayWrite(src, err)) return 1;
+  s.prof().BC = trued;
+  if (auto saved = s.save(src.Path); !saved) {
+    err << "vantrel-card: not written: " << saved.error().text() << '\n';
+    return 1;
+  }
+  out << "\nWritten to " << src.Path << ": " << base::strf("%.3f", trued) << " as the " << model
+      << " BC of " << s.prof().Name << ".\n";
+  return out ? 0 : 1;
+}
+
+}  // namespace
+
+int trueMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  const auto o = parseTrueArgs(args);
+  auto src = startCommand(o, "vantrel-card true", trueUsage, out, err);
+  if (!src) return src.error();
+  const model::State& s = src->State;
+  const Observation ob{o->range, s.distFt(o->range), toMil(o->elev, o->unit, turretOf(s)),
+                       base::strf("%g %s", o->range, s.distUnit()),
+                       o->step != 0 ? o->step : s.CardStep};
+  if (ob.rangeFt == s.distFt(s.prof().Zero)) {
+    err << "vantrel-card: at the zero range every " << (o->bc ? "BC" : "velocity")
+        << " needs no elevation; true at a range past it\n";
+    return 1;
+  }
+  return o->bc ? trueBCCommand(*o, *src, ob, out, err)
+               : trueVelocityCommand(*o, *src, ob, out, err);
 }
 
 }  // namespace vantrel::tools

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "base/format.h"
@@ -75,9 +76,9 @@ TEST(TrueVelocity, UnexplainableElevationsGiveTheSpan) {
   for (double e : {fastest - 0.01, -1.0, slowest + 1}) {
     auto v = trueVelocity(s.shot(), ft, e);
     ASSERT_FALSE(v.has_value()) << e;
-    ASSERT_TRUE(v.error().FastMil.has_value());
-    EXPECT_DOUBLE_EQ(*v.error().FastMil, fastest);
-    EXPECT_DOUBLE_EQ(*v.error().SlowMil, slowest);
+    ASSERT_TRUE(v.error().HighMil.has_value());
+    EXPECT_DOUBLE_EQ(*v.error().HighMil, fastest);
+    EXPECT_DOUBLE_EQ(*v.error().LowMil, slowest);
   }
   // The ends themselves are explained.
   EXPECT_EQ(trueVelocity(s.shot(), ft, fastest).value_or(0), fastestFps);
@@ -92,13 +93,13 @@ TEST(TrueVelocity, UnexplainableElevationsGiveTheSpan) {
   ASSERT_FALSE(solver::Solve(slow, r)[0].OK);
   auto steep = trueVelocity(s.shot(), edge, 1500);
   ASSERT_FALSE(steep.has_value()) << *steep;
-  EXPECT_FALSE(steep.error().SlowMil.has_value());
-  EXPECT_TRUE(steep.error().FastMil.has_value());
+  EXPECT_FALSE(steep.error().LowMil.has_value());
+  EXPECT_TRUE(steep.error().HighMil.has_value());
 
   // Beyond the flight even at the fastest.
   auto far = trueVelocity(s.shot(), s.distFt(30000), 100);
   ASSERT_FALSE(far.has_value());
-  EXPECT_FALSE(far.error().FastMil.has_value());
+  EXPECT_FALSE(far.error().HighMil.has_value());
 }
 
 // ---- The command ---------------------------------------------------------------
@@ -151,8 +152,20 @@ TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
       EXPECT_EQ(after.prof().muzzle().FPS, after.prof().ChronoMV);
       // Through the program's own writer, and nothing else changed.
       EXPECT_EQ(slurp(path), *model::encodeState(after));
+      // Marked as trued, with the range and the date, where the header
+      // shows the velocity's source.
+      EXPECT_EQ(after.prof().TruedMV, after.prof().ChronoMV);
+      EXPECT_TRUE(std::regex_match(after.prof().TruedAt,
+                                   std::regex("700 " + std::string(before.distUnit()) +
+                                              " 20[0-9][0-9]-[01][0-9]-[0-3][0-9]")))
+          << after.prof().TruedAt;
+      EXPECT_EQ(after.prof().muzzle().Source, "trued " + after.prof().TruedAt);
+      EXPECT_NE(model::summaryLine(after).find("(trued " + after.prof().TruedAt + ")"),
+                std::string::npos);
       after.prof().ChronoMV = before.prof().ChronoMV;
       after.prof().VelSrc = before.prof().VelSrc;
+      after.prof().TruedMV = before.prof().TruedMV;
+      after.prof().TruedAt = before.prof().TruedAt;
       EXPECT_EQ(after, before);
       EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path}));
     }
@@ -273,6 +286,212 @@ TEST_F(TrueCommand, GuardRailsAgainstAnImplausibleVelocity) {
   }
 }
 
+// ---- Guard rails on what an observation can tell --------------------------------
+
+double elevWithBC(solver::Shot shot, double bc, double rangeFt) {
+  shot.BC = bc;
+  std::vector<double> r = {rangeFt};
+  return solver::Solve(shot, r)[0].ElevMil();
+}
+
+// At 50 m one click of elevation is worth far more than 2% of the velocity:
+// refused without --force, warned of without --write, and a range where a
+// click tells the velocity is named.
+TEST_F(TrueCommand, AnObservationACoarserThanTheVelocityIsRefused) {
+  const model::State s = model::defaultState();
+  s.save(path);
+  const std::string bytes = slurp(path);
+  const std::vector<std::string> coarse = {"true", "--state", path, "--range",
+                                           "50",   "--elev",  "0.1"};
+
+  cardResult dry = runCard(coarse);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("Nothing written"), std::string::npos) << dry.out;
+  const std::string doubt = "at 50 m one click (0.1 MIL) is worth about ";
+  EXPECT_NE(dry.err.find("vantrel-card: warning: " + doubt), std::string::npos) << dry.err;
+  EXPECT_NE(dry.err.find("; --write stores it only with --force\n"), std::string::npos) << dry.err;
+  const std::regex shoot("shoot at ([0-9]+) m or farther, where it is worth 2% or less");
+  std::smatch at;
+  ASSERT_TRUE(std::regex_search(dry.err, at, shoot)) << dry.err;
+  const double better = std::stod(at[1]);
+  EXPECT_GT(better, 50);
+  EXPECT_EQ(std::fmod(better, s.CardStep), 0);
+
+  std::vector<std::string> write = coarse;
+  write.push_back("--write");
+  cardResult refused = runCard(write);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("vantrel-card: not written: " + doubt), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find(", or give --force to write it\n"), std::string::npos) << refused.err;
+  EXPECT_EQ(slurp(path), bytes);
+
+  // The velocity that 0.1 MIL at 50 m gives, observed at the range named and
+  // one step short of it: there a click tells it, here it does not.
+  std::smatch fps;
+  ASSERT_TRUE(std::regex_search(dry.out, fps, std::regex(" trued \\(([0-9]+) fps\\)"))) << dry.out;
+  const double v = std::stod(fps[1]);
+  for (double range : {better, better - s.CardStep}) {
+    const std::string e = base::strf("%.6f", elevMil(s.shot(), v, s.distFt(range)));
+    cardResult r =
+        runCard({"true", "--state", path, "--range", base::strf("%g", range), "--elev", e});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("one click") == std::string::npos, range == better) << range << r.err;
+  }
+
+  write.push_back("--force");
+  cardResult forced = runCard(write);
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.err.find("; written as --force asks\n"), std::string::npos) << forced.err;
+  EXPECT_NE(slurp(path), bytes);
+}
+
+// The dry run says what --write would refuse, as --write does.
+TEST_F(TrueCommand, TheDryRunWarnsAsTheWriteRefuses) {
+  model::defaultState().save(path);
+  cardResult dry = runCard({"true", "--state", path, "--range", "800", "--elev", "95"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.err.find("vantrel-card: warning: the trued velocity "), std::string::npos)
+      << dry.err;
+  EXPECT_NE(dry.err.find("by more than 10%"), std::string::npos) << dry.err;
+  cardResult write =
+      runCard({"true", "--state", path, "--range", "800", "--elev", "95", "--write"});
+  EXPECT_EQ(write.status, 1);
+  // The same doubts, one line each.
+  auto doubts = [](const std::string& err, const std::string& lead) {
+    std::vector<std::string> v;
+    std::istringstream in(err);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(lead, 0) == 0)
+        v.push_back(l.substr(lead.size(), l.find_last_of(";,") - lead.size()));
+    return v;
+  };
+  const auto warned = doubts(dry.err, "vantrel-card: warning: ");
+  EXPECT_FALSE(warned.empty());
+  EXPECT_EQ(warned, doubts(write.err, "vantrel-card: not written: "));
+}
+
+// With the powder's temperature in the solution the velocity found is the
+// day's; what is stored is what the chronograph would read at the profile's
+// reference temperature, and the command says so.
+TEST_F(TrueCommand, WithPowderSensitivityTheReferenceVelocityIsStored) {
+  model::State s = model::defaultState();  // 15 C: 59 F
+  s.prof().VelSrc = 1;
+  s.prof().ChronoMV = 2600;
+  s.prof().PowderSens = 1;
+  s.prof().PowderRefF = 99;  // 40 F warmer: 2560 ft/s today
+  ASSERT_EQ(s.muzzle().FPS, 2560);
+  s.save(path);
+  const std::string e = base::strf("%.6f", elevMil(s.shot(), 2500, s.distFt(700)));
+  cardResult r = runCard({"true", "--state", path, "--range", "700", "--elev", e, "--write"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  model::State after = *model::readState(path);
+  // 2500 today is 2540 at 99 F.
+  EXPECT_NEAR(after.prof().ChronoMV, 2540, 1);
+  EXPECT_NEAR(after.muzzle().FPS, 2500, 1);
+  EXPECT_TRUE(after.prof().trued());
+  EXPECT_NE(
+      r.out.find("the chronograph velocity at 37 \u00b0C is " + s.velStr(after.prof().ChronoMV)),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" as the chronograph velocity at the powder's reference of 37 \u00b0C (" +
+                       s.velStr(model::round(after.muzzle().FPS, 1)) + " at today's 15 \u00b0C)"),
+            std::string::npos)
+      << r.out;
+}
+
+// Second-stage truing: the BC from an observed elevation far out.
+TEST_F(TrueCommand, TheBCIsTruedFarOut) {
+  for (const model::State& start : knownStates()) {
+    SCOPED_TRACE(start.Imperial ? "imperial" : "metric");
+    start.save(path);
+    const model::turret& tr = model::turrets[static_cast<size_t>(start.prof().Turret)];
+    const double bc0 = start.prof().BC;
+    const double range = 1000;
+    const double mil = elevWithBC(start.shot(), bc0 * 1.05, start.distFt(range));
+    const double turret = tr.mil ? mil : solver::MilToMOA(mil);
+    const std::string e = base::strf("%.9f", turret);
+    cardResult r =
+        runCard({"true", "--bc", "--state", path, "--range", "1000", "--elev", e, "--write"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    model::State after = *model::readState(path);
+    EXPECT_NEAR(after.prof().BC, bc0 * 1.05, 0.001);
+    // The observation in both units and clicks; the BC before and after.
+    const model::Correction c = model::correct(mil, tr);
+    EXPECT_NE(r.out.find("Observed: U " + c.Value + " " + c.Unit + " (" + c.Other + ", " +
+                         std::to_string(c.Clicks) + " clicks) at 1000 " + start.distUnit()),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(base::strf("BC (G7): %.3f before, %.3f trued", bc0, after.prof().BC)),
+              std::string::npos)
+        << r.out;
+    // Nothing but the BC changed.
+    after.prof().BC = bc0;
+    EXPECT_EQ(after, start);
+  }
+}
+
+TEST_F(TrueCommand, BCGuardRails) {
+  const model::State s = model::defaultState();
+  s.save(path);
+  const std::string bytes = slurp(path);
+  auto bcRun = [&](double range, double bc, std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "true",    "--bc",
+        "--state", path,
+        "--range", base::strf("%g", range),
+        "--elev",  base::strf("%.9f", elevWithBC(s.shot(), bc, s.distFt(range)))};
+    args.insert(args.end(), more.begin(), more.end());
+    return runCard(args);
+  };
+
+  // Too short: refused with or without --write, and a far enough range named.
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--write"}}) {
+    cardResult shortRange = bcRun(300, 0.25, more);
+    EXPECT_EQ(shortRange.status, 1);
+    EXPECT_EQ(shortRange.out, "");
+    EXPECT_NE(shortRange.err.find("vantrel-card: 300 m is too short to tell the BC from the "
+                                  "velocity: 1% more BC moves the elevation 0.11 times as far as "
+                                  "1% more velocity. True the velocity at this range (without "
+                                  "--bc) and the BC at "),
+              std::string::npos)
+        << shortRange.err;
+    EXPECT_EQ(slurp(path), bytes);
+  }
+  cardResult named = bcRun(300, 0.25, {});
+  std::smatch at;
+  ASSERT_TRUE(std::regex_search(named.err, at, std::regex("the BC at ([0-9]+) m or farther")));
+  const double far = std::stod(at[1]);
+  EXPECT_EQ(bcRun(far, 0.25, {}).status, 0);
+  EXPECT_EQ(bcRun(far - s.CardStep, 0.25, {}).status, 1);
+
+  // An implausible change: warned of, refused, forced.
+  cardResult dry = bcRun(1000, 0.30, {});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.err.find("vantrel-card: warning: the trued BC 0.300 differs from the current "
+                         "0.243 by more than 10%"),
+            std::string::npos)
+      << dry.err;
+  cardResult refused = bcRun(1000, 0.30, {"--write"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("vantrel-card: not written: the trued BC 0.300"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(slurp(path), bytes);
+  ASSERT_EQ(bcRun(1000, 0.30, {"--write", "--force"}).status, 0);
+  EXPECT_NEAR(model::readState(path)->prof().BC, 0.300, 0.001);
+
+  // No BC the RIFLE screen takes explains it.
+  s.save(path);
+  cardResult none = runCard({"true", "--bc", "--state", path, "--range", "1000", "--elev", "2"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("vantrel-card: no G7 BC from 0.050 to 1.200 needs U 2.0 MIL at 1000 m: "
+                          "at BC 0.050 it needs U "),
+            std::string::npos)
+      << none.err;
+  EXPECT_EQ(slurp(path), bytes);
+}
+
 // "true" is the command wherever it stands, but not as an option's value.
 TEST_F(TrueCommand, TheCommandMayStandAnywhere) {
   model::defaultState().save(path);
@@ -310,6 +529,7 @@ TEST_F(TrueCommand, BadCommandLinesAndHelp) {
       {"--range", "600", "--elev", "3", "--rows", "5"},
       {"--range", "600", "--elev", "3", "--force"},
       {"--range", "600", "--elev", "3", "--write", "--force=yes"},
+      {"--range", "600", "--elev", "3", "--bc=yes"},
   };
   for (auto args : bad) {
     args.insert(args.begin(), "true");
