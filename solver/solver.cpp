@@ -1,5 +1,6 @@
 #include "solver/solver.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace vantrel::solver {
@@ -45,9 +46,11 @@ Air Atmosphere(double tempF, double altFt, double pressureInHg, double humidityP
   if (pressureInHg == 0 && humidityPct == 0) return Atmosphere(tempF, altFt);
   const double t = rankine(tempF);
   const double p = pressureInHg != 0 ? pressureInHg : StandardPressureInHg(altFt);
-  const double c = (tempF - 32) / 1.8;
+  // Buck's formula at the same floored temperature (it has a pole at
+  // -257.14 C); the vapour never holds more than the whole pressure.
+  const double c = (std::max(tempF, 300 - 459.67) - 32) / 1.8;
   const double saturatedHPa = 6.1121 * std::exp((18.678 - c / 234.5) * (c / (257.14 + c)));
-  const double vapourInHg = humidityPct / 100 * saturatedHPa * 0.0295300;
+  const double vapourInHg = std::min(humidityPct / 100 * saturatedHPa * 0.0295300, p);
   return {((p - 0.378 * vapourInHg) / 29.9213) * (518.67 / t), 49.0223 * std::sqrt(t)};
 }
 

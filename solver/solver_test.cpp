@@ -497,6 +497,18 @@ TEST(FieldAir, HumidityLowersTheDensityByItsVapourPressure) {
   }
 }
 
+TEST(FieldAir, ExtremeTemperaturesStayFiniteAndPositive) {
+  // Buck's formula has a pole at -257.14 C, and past boiling the vapour would
+  // outweigh the air: the floored temperature and the whole pressure bound it.
+  for (double tempF : {-600.0, -430.9, -200.0, 212.0, 500.0, 1e6})
+    for (double humidity : {1.0, 100.0}) {
+      const Air a = Atmosphere(tempF, 0, 29.92, humidity);
+      EXPECT_TRUE(std::isfinite(a.DensityRatio)) << tempF << " F, " << humidity << " %";
+      EXPECT_GT(a.DensityRatio, 0) << tempF << " F, " << humidity << " %";
+      EXPECT_LE(a.DensityRatio, Atmosphere(tempF, 0, 29.92, 0).DensityRatio);
+    }
+}
+
 TEST(FieldSpin, MillerAndLitzByHand) {
   struct Case {
     const char* what;
