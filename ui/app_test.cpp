@@ -353,6 +353,33 @@ TEST(Header, NameAndSummary) {
                     "yd  \u00b7  1/4 MOA clicks");
 }
 
+// A velocity found by truing says where and when in place of "chronograph";
+// with the powder's temperature in the solution the header shows the velocity
+// the solution uses.
+TEST(Header, ATruedVelocityAndTheVelocityInUse) {
+  State s = defaultState();
+  Profile& p = s.prof();
+  p.VelSrc = 1;
+  p.ChronoMV = 2585;
+  p.TruedMV = 2585;
+  p.TruedAt = "800 m 2026-12-16";
+  expectHeaderTexts(s, p.Name,
+                    "175 gr  \u00b7  G7 0.243  \u00b7  788 m/s (trued 800 m 2026-12-16)  \u00b7  "
+                    "zero 100 m  \u00b7  0.1 MIL clicks");
+  // 2 fps per degree F, measured at 109 F; 15 C is 59 F: 2485 ft/s.
+  p.PowderSens = 2;
+  p.PowderRefF = 109;
+  expectHeaderTexts(s, p.Name,
+                    "175 gr  \u00b7  G7 0.243  \u00b7  757 m/s (trued 800 m 2026-12-16)  \u00b7  "
+                    "zero 100 m  \u00b7  0.1 MIL clicks");
+  // Stepped since: a chronograph velocity again.
+  p.ChronoMV = 2590;
+  p.PowderSens = 0;
+  expectHeaderTexts(s, p.Name,
+                    "175 gr  \u00b7  G7 0.243  \u00b7  789 m/s (chronograph)  \u00b7  zero 100 m  "
+                    "\u00b7  0.1 MIL clicks");
+}
+
 TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   State s = defaultState();
   const std::string name =
