@@ -109,9 +109,10 @@ struct Profile {
   bool powderOn() const { return PowderSens != 0; }
   // ChronoMV is the velocity truing wrote, and not changed since.
   bool trued() const { return TruedMV != 0 && ChronoMV == TruedMV; }
-  // Brings the field inputs into their ranges (an out-of-range or
-  // not-a-number length, diameter, twist or pressure becomes 0, off, when it
-  // is not positive, else the nearer end).
+  // Brings the field inputs into their ranges: a twist, length or diameter
+  // that is not a number, or a length or diameter not above 0, becomes 0
+  // (off); any other value the nearer end of its range, a twist keeping its
+  // hand.
   void clampField();
   void addPoint();
   void clampCharge();
