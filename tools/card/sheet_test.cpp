@@ -157,6 +157,15 @@ TEST(SheetPdf, SaysOnceThatSpinDriftAndPowderAreIn) {
   // The table's cells are the solution's, spin drift included.
   for (const model::CardLine& l : model::cardPage(s, 21))
     EXPECT_TRUE(hasLine(ls, cellsLine(l))) << cellsLine(l) << "\n" << all;
+  EXPECT_EQ(all.find("not stable"), std::string::npos) << all;
+
+  // A twist too slow for the bullet is said under the summary, and solved.
+  s.prof().TwistIn = 20;
+  s.save(state);
+  ASSERT_EQ(card({"--state", state, "--format", "pdf", "-o", pdf}), 0);
+  const std::vector<std::string> slow = plainLines(poppler(VANTREL_PDFTOTEXT, "-layout", pdf));
+  EXPECT_TRUE(hasLine(slow, plain(s.stabilityWarning())));
+  EXPECT_NE(s.stabilityWarning(), "");
 }
 
 TEST(SheetPdf, EmbedsTheDejaVuFonts) {
