@@ -37,7 +37,8 @@ void expectSameBits(const std::vector<Point>& got, const std::vector<Point>& wan
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     EXPECT_TRUE(bits(a.RangeFt) == bits(b.RangeFt) && a.OK == b.OK && bits(a.Y) == bits(b.Y) &&
                 bits(a.Z) == bits(b.Z) && bits(a.Vel) == bits(b.Vel) &&
-                bits(a.TOF) == bits(b.TOF) && bits(a.Mach) == bits(b.Mach))
+                bits(a.TOF) == bits(b.TOF) && bits(a.Mach) == bits(b.Mach) &&
+                bits(a.Spin) == bits(b.Spin))
         << "row " << i << " range " << a.RangeFt;
   }
 }
@@ -93,6 +94,15 @@ TEST(SolveCache, SameRowsAsSolveInAnyOrderOfCalls) {
          s.BC = 0;
          return s;
        }()},
+      {"field inputs: measured air, left-hand spin drift",
+       [] {
+         Shot s = firstRun();
+         s.PressureInHg = 27.5;
+         s.HumidityPct = 60;
+         s.SpinSg = 2.4;
+         s.LeftTwist = true;
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,11 +139,23 @@ TEST(SolveCache, FartherRangesIntegrateOnlyTheStepsBeyond) {
 // Every input of the shot, changed alone, gives the rows of the changed shot.
 TEST(SolveCache, AChangeOfAnyInputSolvesAgain) {
   const std::function<void(Shot&)> changes[] = {
-      [](Shot& s) { s.BC += 0.001; }, [](Shot& s) { s.G7 = !s.G7; },
-      [](Shot& s) { s.MV += 1; },     [](Shot& s) { s.SightIn += 0.1; },
-      [](Shot& s) { s.ZeroFt += 1; }, [](Shot& s) { s.WindFps += 1; },
-      [](Shot& s) { s.Clock = 9; },   [](Shot& s) { s.AngleDeg = 5; },
-      [](Shot& s) { s.TempF += 1; },  [](Shot& s) { s.AltFt += 100; },
+      [](Shot& s) { s.BC += 0.001; },
+      [](Shot& s) { s.G7 = !s.G7; },
+      [](Shot& s) { s.MV += 1; },
+      [](Shot& s) { s.SightIn += 0.1; },
+      [](Shot& s) { s.ZeroFt += 1; },
+      [](Shot& s) { s.WindFps += 1; },
+      [](Shot& s) { s.Clock = 9; },
+      [](Shot& s) { s.AngleDeg = 5; },
+      [](Shot& s) { s.TempF += 1; },
+      [](Shot& s) { s.AltFt += 100; },
+      [](Shot& s) { s.PressureInHg = 29; },
+      [](Shot& s) { s.HumidityPct = 50; },
+      [](Shot& s) { s.SpinSg = 2.4; },
+      [](Shot& s) {
+        s.SpinSg = 2.4;
+        s.LeftTwist = true;
+      },
   };
   const std::vector<double> ranges = {300 * m, 800 * m};
   for (std::size_t i = 0; i < std::size(changes); ++i) {
