@@ -298,5 +298,72 @@ TEST_F(installed, AnInstallThatStopsHalfwayPutsBackWhatWasThere) {
   expectStateKept();
 }
 
+// A signal (SIGTERM from the launcher's owner, SIGHUP from a dropped SSH
+// session, SIGINT from Ctrl-C) can come at any point of an install or an
+// uninstall, the worst between a rename and the script's note of it. A stand-in
+// mv sends the signal to the script while a rename runs, then either does the
+// rename (the signal is handled right after it) or dies of it without renaming.
+// Either way the app is the old one or the new one, whole, nothing is left
+// beside it, and what the script says is what is on disk.
+TEST_F(installed, AnInstallOrUninstallStoppedByASignalLeavesOneWholeAppAndSaysWhich) {
+  const fs::path fake = scratch / "bin";
+  fs::create_directories(fake);
+  std::ofstream(fake / "mv") << "#!/bin/sh\n"
+                                "case \"$1 $2\" in $STOP_AT)\n"
+                                "  kill -$STOP_WITH $PPID\n"
+                                "  [ \"$STOP_HOW\" = after ] || kill -$STOP_WITH $$\n;;\n"
+                                "esac\n"
+                                "exec /bin/mv \"$@\"\n";
+  fs::permissions(fake / "mv", fs::perms::owner_all);
+  auto stopping = [&](const std::string& at, const std::string& sig, const std::string& how) {
+    return "PATH=" + quoted(fake.string() + ":" + std::getenv("PATH")) + " STOP_AT=" + quoted(at) +
+           " STOP_WITH=" + sig + " STOP_HOW=" + how + " ";
+  };
+  const std::set<std::string> oldApp{"mine"};
+  // Each rename of install.sh, by its words: the old app aside, the new copy
+  // in, its manifest in.
+  for (const char* at : {"*/vantrel */.vantrel.old", "*/.vantrel.new *",
+                         "*/external.manifest.json.new *"}) {
+    for (const char* sig : {"TERM", "HUP", "INT"}) {
+      for (const char* how : {"after", "instead"}) {
+        SCOPED_TRACE(std::string("install, ") + at + ", " + sig + ", " + how);
+        fs::remove_all(apps);
+        fs::create_directories(apps / "vantrel");
+        std::ofstream(apps / "vantrel" / "mine") << "an older install";
+        auto r = script(app / "install.sh", stopping(at, sig, how));
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_EQ(names(apps), std::set<std::string>{"vantrel"}) << r.out;
+        if (names(apps / "vantrel") == oldApp) {
+          EXPECT_NE(r.out.find("what was there before is back"), std::string::npos) << r.out;
+        } else {
+          expectInstalled();
+          EXPECT_NE(r.out.find("Vantrel is installed in"), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(r.out.find("Vantrel installed in"), std::string::npos) << r.out;
+      }
+    }
+  }
+  // uninstall.sh's one rename takes the app away whole.
+  for (const char* sig : {"TERM", "HUP", "INT"}) {
+    for (const char* how : {"after", "instead"}) {
+      SCOPED_TRACE(std::string("uninstall, ") + sig + ", " + how);
+      fs::remove_all(apps);
+      ASSERT_EQ(script(app / "install.sh").status, 0);
+      auto r = script(app / "uninstall.sh", stopping("*/vantrel */.vantrel.old", sig, how));
+      EXPECT_NE(r.status, 0) << r.out;
+      if (fs::exists(apps / "vantrel")) {
+        expectInstalled();
+        EXPECT_NE(r.out.find("Vantrel is still installed"), std::string::npos) << r.out;
+      } else {
+        EXPECT_NE(r.out.find("Vantrel is removed"), std::string::npos) << r.out;
+      }
+      EXPECT_TRUE(names(apps) == std::set<std::string>{} ||
+                  names(apps) == std::set<std::string>{"vantrel"})
+          << "nothing half-done left: " << r.out;
+    }
+  }
+  expectStateKept();
+}
+
 }  // namespace
 }  // namespace vantrel::packaging

@@ -48,21 +48,42 @@ fi
 # renames, so the launcher never lists a half-copied app. Its manifest goes
 # in last: a folder without one is no app to the launcher. Whatever stands at
 # the app's name (a folder, a file, a link, even a dangling one) is moved
-# aside as it is, never followed, and put back if the install stops halfway.
+# aside as it is, never followed. An install stopped at any point, by a
+# failure or a signal (Ctrl-C, a dropped SSH session, SIGTERM), leaves the old
+# app or the new one: what cleanup finds on disk, not what the script last
+# noted, says which, since a signal can come between a rename and the note.
 stage=$apps/.vantrel.new
 old=$apps/.vantrel.old
-moved=
-swapped=
+staged=
 done=
 cleanup() {
   [ -z "$done" ] || return 0
-  [ -z "$swapped" ] || rm -rf "$dest"
-  [ -z "$moved" ] || mv "$old" "$dest" || true
+  set +e
+  trap '' INT TERM HUP
+  # The staged copy is gone only once it was renamed into place: finish that
+  # install rather than undo it.
+  if [ -n "$staged" ] && [ ! -e "$stage" ]; then
+    [ ! -e "$dest/external.manifest.json.new" ] ||
+      mv -f "$dest/external.manifest.json.new" "$dest/external.manifest.json"
+    if [ -f "$dest/external.manifest.json" ]; then
+      rm -rf "$old"
+      echo "install.sh: stopped as it finished; Vantrel is installed in $dest." >&2
+      return 0
+    fi
+  fi
   rm -rf "$stage"
+  if [ -e "$old" ] || [ -L "$old" ]; then
+    if [ -e "$dest" ] || [ -L "$dest" ] || ! mv "$old" "$dest"; then
+      echo "install.sh: the install stopped halfway; what was there before is in $old." >&2
+      return 0
+    fi
+  fi
   echo "install.sh: the install stopped halfway; what was there before is back." >&2
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 rm -rf "$stage" "$old"
 mkdir "$stage"
@@ -71,14 +92,14 @@ for f in $files; do
 done
 chmod 755 "$stage/vantrel" "$stage/install.sh" "$stage/uninstall.sh"
 cp "$here/external.manifest.json" "$stage/external.manifest.json.new"
+staged=1
 if [ -e "$dest" ] || [ -L "$dest" ]; then
   mv "$dest" "$old"
-  moved=1
 fi
 mv "$stage" "$dest"
-swapped=1
 mv "$dest/external.manifest.json.new" "$dest/external.manifest.json"
 done=1
+trap '' INT TERM HUP
 rm -rf "$old"
 
 echo "Vantrel installed in $dest; find it in the app launcher."
