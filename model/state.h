@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/fd.h"
@@ -126,13 +127,37 @@ struct Profile {
   bool operator==(const Profile&) const = default;
 };
 
-// Why a save did not happen. The old file, if any, is as it was.
-struct SaveError {
-  std::string Step;    // "cannot write /x/state.json.tmp"; empty when nothing was tried
-  std::string Reason;  // "Read-only file system": short enough for the SHOT warning line
-  std::string text() const { return Step.empty() ? Reason : Step + ": " + Reason; }
-  bool operator==(const SaveError&) const = default;
+// Why the state file could not be read, saved or locked: the failed step,
+// naming its file, and the cause. The old file, if any, is as it was.
+struct StateError {
+  enum class Kind {
+    absent,      // nothing at the path: the one case that means "no state file"
+    unreadable,  // something is there that cannot be read
+    rejected,    // read, but its content cannot be used
+    notSaved,    // a save did not happen
+    busy,        // another process holds the lock
+    noLock,      // the lock could not be taken for another reason
+  };
+  Kind kind;
+  std::string step;      // "cannot write /x/state.json.tmp-12-ab3d9k"; empty when nothing was tried
+  std::error_code code;  // an errno, or one of the causes below
+  std::string detail;    // what the reader found wrong in a rejected document
+  // Short enough for the SHOT warning line: "Read-only file system".
+  std::string reason() const { return detail.empty() ? code.message() : detail; }
+  // "step: reason", or the reason alone.
+  std::string text() const { return step.empty() ? reason() : step + ": " + reason(); }
+  bool operator==(const StateError&) const = default;
 };
+
+// Causes of the model's own, beside the system's errno values.
+enum class StateCause {
+  notFinite = 1,  // "a value is not a finite number"
+  overLimit,      // "over the state file's 4 MiB limit"
+  notRegular,     // "not a regular file"
+  held,           // "held by another process"
+};
+const std::error_category& stateCategory();
+std::error_code make_error_code(StateCause c);
 
 // Everything the user can set. Fields in state-file order. Range, WindSpeed,
 // Temp and Alt (and each profile's Zero and SightH) are in the user's units.
@@ -196,9 +221,9 @@ struct State {
   // "Bullet not stable in this twist: Sg 0.85, below 1.0", or empty.
   std::string stabilityWarning() const;
 
-  // Writes the state file through path + ".tmp"; on failure the old file
-  // stays as it was and the error says why.
-  std::expected<void, SaveError> save(const std::string& path) const;
+  // Writes the state file through a temporary file of its own beside it; on
+  // failure the old file stays as it was and the error says why.
+  std::expected<void, StateError> save(const std::string& path) const;
 
   bool operator==(const State&) const = default;
 };
@@ -257,19 +282,13 @@ std::string statePath();
 // The result is neither merged with the presets nor sanitized.
 std::expected<State, std::string> decodeState(std::string_view json);
 
-struct ReadError {
-  bool Rejected;        // the file was read but its content cannot be used
-  std::string What;     // "cannot read PATH: ..." or "PATH: ..."
-  bool Absent = false;  // nothing at the path: the one case that means "no state file"
-};
-
 // Decodes and checks a state document, adds the presets it lacks, repairs the
 // load tables and tidies the result. An empty profile list is an error.
 std::expected<State, std::string> parseState(std::string_view text);
 
 // Reads the state file and parses it. A file over a few megabytes counts as
 // rejected without being read.
-std::expected<State, ReadError> readState(const std::string& path);
+std::expected<State, StateError> readState(const std::string& path);
 
 struct Loaded {
   State St;
@@ -300,17 +319,18 @@ struct SaveGuard {
   std::optional<std::chrono::steady_clock::time_point> lastLog;
   std::string lastFailure;  // the failure last logged; empty after a save
   bool allows(const std::string& path);
-  void failed(const std::string& path, const SaveError& e);
+  void failed(const std::string& path, const StateError& e);
   void saved() { lastFailure.clear(); }
 };
 
 // The state-file document for s, or nothing when a float is not finite.
 std::optional<std::string> encodeState(const State& s);
 // The same, or why it cannot be saved.
-std::expected<std::string, SaveError> stateDocument(const State& s);
-// Writes a document as the state file, through path + ".tmp" and a rename.
-// A document over maxStateBytes is refused and nothing is written.
-std::expected<void, SaveError> writeStateFile(const std::string& path, std::string_view doc);
+std::expected<std::string, StateError> stateDocument(const State& s);
+// Writes a document as the state file, through a temporary file of this
+// writer's own beside it (base::replaceFile) and a rename, both synced. A
+// document over maxStateBytes is refused and nothing is written.
+std::expected<void, StateError> writeStateFile(const std::string& path, std::string_view doc);
 
 // ---- One writer ------------------------------------------------------------
 
@@ -322,18 +342,15 @@ struct StateLock {
   std::string Path;  // the lock file
 };
 
-struct LockError {
-  bool Busy;         // another process holds the lock
-  std::string What;  // what failed and why
-};
-
 enum class LockFile {
   make,         // make the folder and the lock file when missing
   useExisting,  // an absent lock file means nobody has one
 };
 
-std::expected<StateLock, LockError> lockState(const std::string& path,
-                                              LockFile how = LockFile::make);
+// The lock file is opened without waiting (a FIFO planted there cannot hold
+// the program up) and must be a regular file; a link there is refused.
+std::expected<StateLock, StateError> lockState(const std::string& path,
+                                               LockFile how = LockFile::make);
 
 // The state file's text for a finite number: the shortest digits that read
 // back as v, plain from 1e-6 up to 1e21, else with an exponent ("1e-7").

@@ -25,6 +25,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/quote.h"
+#include "base/replace.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -337,24 +338,25 @@ status decodeProfile(const json& v, Profile& p, const std::string& at) {
 // FIFO or a device at the path must not hang or feed the start-up. A state
 // file is a few kilobytes; anything over maxStateBytes is not one, and must
 // not be read whole into the memory the program may use.
-std::expected<std::string, ReadError> readFile(const std::string& path) {
-  auto cannot = [&](const char* why, bool absent = false) {
-    return std::unexpected(ReadError{false, "cannot read " + path + ": " + why, absent});
+std::expected<std::string, StateError> readFile(const std::string& path) {
+  auto cannot = [&](std::error_code why, bool absent = false) {
+    return std::unexpected(
+        StateError{absent ? StateError::Kind::absent : StateError::Kind::unreadable,
+                   "cannot read " + path, why, ""});
   };
   auto tooBig = [&] {
-    return std::unexpected(
-        ReadError{true, base::strf("%s: larger than %zu bytes", path.c_str(), maxStateBytes)});
+    return std::unexpected(StateError{
+        StateError::Kind::rejected, path, {}, base::strf("larger than %zu bytes", maxStateBytes)});
   };
   base::Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   // Only a path where no file is, or can be, means there is no state file;
   // anything else there may hold the user's settings.
   if (!f)
-    return cannot(std::strerror(errno),
-                  errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG);
+    return cannot(base::lastError(), errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG);
   struct stat st;
-  if (::fstat(f.get(), &st) != 0) return cannot(std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return cannot(std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) return cannot("not a regular file");
+  if (::fstat(f.get(), &st) != 0) return cannot(base::lastError());
+  if (S_ISDIR(st.st_mode)) return cannot(base::sysError(EISDIR));
+  if (!S_ISREG(st.st_mode)) return cannot(make_error_code(StateCause::notRegular));
   if (st.st_size > static_cast<off_t>(maxStateBytes)) return tooBig();
   std::string text;
   char buf[65536];
@@ -362,7 +364,7 @@ std::expected<std::string, ReadError> readFile(const std::string& path) {
     ssize_t n = ::read(f.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return cannot(std::strerror(errno));
+      return cannot(base::lastError());
     }
     if (n == 0) return text;
     // The file may grow while it is read.
@@ -555,6 +557,37 @@ std::expected<State, std::string> decodeState(std::string_view text) {
   return s;
 }
 
+// ---- Errors ----------------------------------------------------------------
+
+namespace {
+
+class stateCat final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "state"; }
+  std::string message(int c) const override {
+    switch (static_cast<StateCause>(c)) {
+      case StateCause::notFinite:
+        return "a value is not a finite number";
+      case StateCause::overLimit:
+        return "over the state file's 4 MiB limit";
+      case StateCause::notRegular:
+        return "not a regular file";
+      case StateCause::held:
+        return "held by another process";
+    }
+    return "unknown error";
+  }
+};
+
+}  // namespace
+
+const std::error_category& stateCategory() {
+  static const stateCat cat;
+  return cat;
+}
+
+std::error_code make_error_code(StateCause c) { return {static_cast<int>(c), stateCategory()}; }
+
 // ---- Location, load and save ---------------------------------------------
 
 std::string statePath() {
@@ -588,11 +621,11 @@ std::expected<State, std::string> parseState(std::string_view text) {
   return std::move(*s);
 }
 
-std::expected<State, ReadError> readState(const std::string& path) {
+std::expected<State, StateError> readState(const std::string& path) {
   auto text = readFile(path);
   if (!text) return std::unexpected(text.error());
   auto s = parseState(*text);
-  if (!s) return std::unexpected(ReadError{true, path + ": " + s.error()});
+  if (!s) return std::unexpected(StateError{StateError::Kind::rejected, path, {}, s.error()});
   return std::move(*s);
 }
 
@@ -600,9 +633,10 @@ Loaded openState(const std::string& path) {
   if (path.empty()) return {defaultState(), "", false};
   auto s = readState(path);
   if (s) return {std::move(*s), "", false};
-  if (s.error().Absent) return {defaultState(), "", false};
+  if (s.error().kind == StateError::Kind::absent) return {defaultState(), "", false};
   // Whatever stands at the path may hold the user's settings: keep it.
-  if (auto dest = moveAside(path, s.error().What)) return {defaultState(), fileName(*dest), false};
+  if (auto dest = moveAside(path, s.error().text()))
+    return {defaultState(), fileName(*dest), false};
   return {defaultState(), fileName(path), true};
 }
 
@@ -618,7 +652,7 @@ bool SaveGuard::allows(const std::string& path) {
   return false;
 }
 
-void SaveGuard::failed(const std::string& path, const SaveError& e) {
+void SaveGuard::failed(const std::string& path, const StateError& e) {
   const auto now = std::chrono::steady_clock::now();
   const std::string what = e.text();
   if (what == lastFailure && lastLog && now - *lastLog < std::chrono::minutes(1)) return;
@@ -627,58 +661,34 @@ void SaveGuard::failed(const std::string& path, const SaveError& e) {
   lastLog = now;
 }
 
-std::expected<std::string, SaveError> stateDocument(const State& s) {
+std::expected<std::string, StateError> stateDocument(const State& s) {
   std::optional<std::string> doc = encodeState(s);
-  if (!doc) return std::unexpected(SaveError{"", "a value is not a finite number"});
+  if (!doc)
+    return std::unexpected(
+        StateError{StateError::Kind::notSaved, "", make_error_code(StateCause::notFinite), ""});
   return std::move(*doc);
 }
 
-// The new document goes to a ".tmp" file that reaches the disk before it is
-// renamed over the old one, and the rename itself is synced with the
-// directory: after a power loss the file holds the old state or the new one,
-// never a truncated mix. On any failure the old file stays as it was.
-std::expected<void, SaveError> writeStateFile(const std::string& path, std::string_view doc) {
-  auto fail = [](std::string step, int err) {
-    return std::unexpected(SaveError{std::move(step), std::strerror(err)});
+// The new document goes to a temporary file of this writer's own that
+// reaches the disk before it is renamed over the old one, and the rename
+// itself is synced with the directory: after a power loss the file holds the
+// old state or the new one, never a truncated mix. No file or link already
+// beside it is ever opened or removed, and two writers never share a name.
+// On any failure the old file stays as it was.
+std::expected<void, StateError> writeStateFile(const std::string& path, std::string_view doc) {
+  auto fail = [](std::string step, std::error_code why) {
+    return std::unexpected(StateError{StateError::Kind::notSaved, std::move(step), why, ""});
   };
-  if (doc.size() > maxStateBytes)
-    return std::unexpected(SaveError{"", "over the state file's 4 MiB limit"});
+  if (doc.size() > maxStateBytes) return fail("", make_error_code(StateCause::overLimit));
   std::string dir = dirOf(path);
-  if (int err = makeDirs(dir); err != 0) return fail("cannot make the folder " + dir, err);
-
-  // Whatever stands at the temporary name (a link planted there, a file left
-  // by a crash or owned by someone else) is removed, and the file is made
-  // anew: a link is never followed and no other file is ever written.
-  std::string tmp = path + ".tmp";
-  // A read-only file system refuses even the unlink of nothing: only a file
-  // that is there and stays is a reason to stop here.
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-    const int err = errno;
-    struct stat st;
-    if (::lstat(tmp.c_str(), &st) == 0) return fail("cannot remove " + tmp, err);
-  }
-  {
-    base::Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!f) return fail("cannot create " + tmp, errno);
-    int err = 0;
-    if (!base::writeAll(f.get(), doc) || ::fsync(f.get()) != 0) err = errno;
-    if (!f.close() && err == 0) err = errno;
-    if (err != 0) {
-      ::unlink(tmp.c_str());
-      return fail("cannot write " + tmp, err);
-    }
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return fail("cannot rename " + tmp + " to " + fileName(path), err);
-  }
-  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d) ::fsync(d.get());
+  if (int err = makeDirs(dir); err != 0)
+    return fail("cannot make the folder " + dir, base::sysError(err));
+  auto w = base::replaceFile(path, doc, {.mode = 0644, .sync = true});
+  if (!w) return fail(std::move(w.error().step), w.error().code);
   return {};
 }
 
-std::expected<void, SaveError> State::save(const std::string& path) const {
+std::expected<void, StateError> State::save(const std::string& path) const {
   if (path.empty()) return {};
   auto doc = stateDocument(*this);
   if (!doc) return std::unexpected(doc.error());
@@ -687,26 +697,35 @@ std::expected<void, SaveError> State::save(const std::string& path) const {
 
 // ---- One writer --------------------------------------------------------------
 
-std::expected<StateLock, LockError> lockState(const std::string& path, LockFile how) {
+std::expected<StateLock, StateError> lockState(const std::string& path, LockFile how) {
   const std::string lock = path + ".lock";
-  auto fail = [](bool busy, std::string what) {
-    return std::unexpected(LockError{busy, std::move(what)});
+  auto fail = [](StateError::Kind kind, std::string step, std::error_code why) {
+    return std::unexpected(StateError{kind, std::move(step), why, ""});
   };
-  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+  // O_NONBLOCK: a FIFO at the name would otherwise hold the open until a
+  // writer came, and the program would wait for ever.
+  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   if (how == LockFile::make) {
     const std::string dir = dirOf(path);
     if (int err = makeDirs(dir); err != 0)
-      return fail(false, "cannot make the folder " + dir + ": " + std::strerror(err));
+      return fail(StateError::Kind::noLock, "cannot make the folder " + dir, base::sysError(err));
     flags |= O_CREAT;
   }
   // Read-only is enough for flock, and opens a lock file that is already
   // there even in a folder that has become read-only.
   base::Fd f(::open(lock.c_str(), flags, 0644));
-  if (!f) return fail(false, "cannot open " + lock + ": " + std::strerror(errno));
+  if (!f) return fail(StateError::Kind::noLock, "cannot open " + lock, base::lastError());
+  struct stat st;
+  if (::fstat(f.get(), &st) != 0)
+    return fail(StateError::Kind::noLock, "cannot open " + lock, base::lastError());
+  if (!S_ISREG(st.st_mode))
+    return fail(StateError::Kind::noLock, "cannot use " + lock,
+                make_error_code(StateCause::notRegular));
   while (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return fail(true, lock + " is held by another process");
-    return fail(false, "cannot lock " + lock + ": " + std::strerror(errno));
+    if (errno == EWOULDBLOCK)
+      return fail(StateError::Kind::busy, lock, make_error_code(StateCause::held));
+    return fail(StateError::Kind::noLock, "cannot lock " + lock, base::lastError());
   }
   return StateLock{std::move(f), lock};
 }

@@ -485,7 +485,7 @@ TEST(ReadState, OneCustomProfileGetsThePresetsAfterIt) {
   spit(path, R"({"Profiles": [{"ID": "custom-1", "Name": "Custom 1: mine", "Custom": true,
       "BC": 0.3, "Zero": 200}]})");
   auto s = readState(path);
-  ASSERT_TRUE(s.has_value()) << s.error().What;
+  ASSERT_TRUE(s.has_value()) << s.error().text();
   ASSERT_EQ(s->Profiles.size(), 20u);
   EXPECT_EQ(s->Profiles[0].ID, "custom-1");
   EXPECT_EQ(s->Profiles[0].Zero, 200);
@@ -518,7 +518,7 @@ TEST(ReadState, StoredPresetsStayAsStoredAndMissingOnesFollowInUnits) {
   spit(path, *encodeState(s));
 
   auto r = readState(path);
-  ASSERT_TRUE(r.has_value()) << r.error().What;
+  ASSERT_TRUE(r.has_value()) << r.error().text();
   ASSERT_EQ(r->Profiles.size(), 20u);
   EXPECT_EQ(r->Profiles[13].ID, "308-175");
   EXPECT_EQ(r->Profiles[13].BC, 0.251);
@@ -532,13 +532,13 @@ TEST(ReadState, ErrorsSayWhyAndWhetherTheContentWasRejected) {
   tempDir d;
   auto missing = readState(d / "none.json");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_FALSE(missing.error().Rejected);
-  EXPECT_EQ(missing.error().What.rfind("cannot read " + d / "none.json" + ": ", 0), 0u)
-      << missing.error().What;
+  EXPECT_EQ(missing.error().kind, StateError::Kind::absent);
+  EXPECT_EQ(missing.error().text().rfind("cannot read " + d / "none.json" + ": ", 0), 0u)
+      << missing.error().text();
 
   auto dir = readState(d.path);
   ASSERT_FALSE(dir.has_value());
-  EXPECT_FALSE(dir.error().Rejected);
+  EXPECT_EQ(dir.error().kind, StateError::Kind::unreadable);
 
   for (const char* doc :
        {"{}", R"({"Profiles": null})", R"({"Profiles": []})", "{\"Sel\": 1.5}",
@@ -546,8 +546,8 @@ TEST(ReadState, ErrorsSayWhyAndWhetherTheContentWasRejected) {
     spit(d / "s.json", doc);
     auto r = readState(d / "s.json");
     ASSERT_FALSE(r.has_value()) << doc;
-    EXPECT_TRUE(r.error().Rejected) << doc;
-    EXPECT_EQ(r.error().What.rfind(d / "s.json: ", 0), 0u) << r.error().What;
+    EXPECT_EQ(r.error().kind, StateError::Kind::rejected) << doc;
+    EXPECT_EQ(r.error().text().rfind(d / "s.json: ", 0), 0u) << r.error().text();
   }
 }
 
@@ -577,9 +577,8 @@ TEST(LoadState, WhateverCannotBeReadIsMovedAside) {
       ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
       auto r = readState(path);
       ASSERT_FALSE(r.has_value());
-      EXPECT_FALSE(r.error().Rejected);
-      EXPECT_FALSE(r.error().Absent);
-      EXPECT_EQ(r.error().What, "cannot read " + path + ": not a regular file");
+      EXPECT_EQ(r.error().kind, StateError::Kind::unreadable);
+      EXPECT_EQ(r.error().text(), "cannot read " + path + ": not a regular file");
     }
     testing::internal::CaptureStderr();
     Loaded l = openState(path);
@@ -716,7 +715,9 @@ TEST(Save, NonFiniteStateLeavesTheOldFile) {
   State s = defaultState();
   ASSERT_TRUE(s.save(path));
   std::string before = slurp(path);
-  const SaveError notFinite{"", "a value is not a finite number"};
+  const StateError notFinite{StateError::Kind::notSaved, "", make_error_code(StateCause::notFinite),
+                             ""};
+  EXPECT_EQ(notFinite.text(), "a value is not a finite number");
   s.Range = std::numeric_limits<double>::infinity();
   EXPECT_EQ(s.save(path), std::unexpected(notFinite));
   EXPECT_EQ(slurp(path), before);
@@ -727,13 +728,22 @@ TEST(Save, NonFiniteStateLeavesTheOldFile) {
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
 }
 
-TEST(Save, ReplacesAStaleTmpFile) {
+// Every save writes a temporary file of its own, so a file at the old
+// temporary name (a crash's leftover, another writer's) is not touched.
+TEST(Save, LeavesAFileAtAnotherWritersTemporaryName) {
   tempDir d;
   std::string path = d / "state.json";
   spit(path + ".tmp", std::string(100000, 'x'));
   defaultState().save(path);
   EXPECT_EQ(slurp(path), *encodeState(defaultState()));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(slurp(path + ".tmp"), std::string(100000, 'x'));
+  EXPECT_EQ(listDir(d.path), (std::vector<std::string>{"state.json", "state.json.tmp"}));
+}
+
+// The step names a temporary of this process's own beside the file.
+bool ownTemporary(const std::string& step, const std::string& verb, const std::string& path) {
+  const std::string start = verb + " " + path + ".tmp-" + std::to_string(getpid()) + "-";
+  return step.rfind(start, 0) == 0;
 }
 
 TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
@@ -743,14 +753,7 @@ TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
   s.save(path);
   std::string before = slurp(path);
 
-  // The .tmp file cannot be created.
-  fs::create_directory(path + ".tmp");
   s.Range = 400;
-  EXPECT_EQ(s.save(path),
-            std::unexpected(SaveError{"cannot remove " + path + ".tmp", "Is a directory"}));
-  EXPECT_EQ(slurp(path), before);
-  fs::remove(path + ".tmp");
-
   // The write stops part way (the file size limit stands in for a full disk).
   struct rlimit lim;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &lim), 0);
@@ -760,15 +763,20 @@ TEST(Save, FailedWriteLeavesTheOldFileAndNoPartialTmp) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const auto cut = s.save(path);
   setrlimit(RLIMIT_FSIZE, &lim);
-  EXPECT_EQ(cut, std::unexpected(SaveError{"cannot write " + path + ".tmp", "File too large"}));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().kind, StateError::Kind::notSaved);
+  EXPECT_TRUE(ownTemporary(cut.error().step, "cannot write", path)) << cut.error().step;
+  EXPECT_EQ(cut.error().reason(), "File too large");
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(slurp(path), before);
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
 
   // A directory that cannot be made.
   spit(d / "file", "x");
-  EXPECT_EQ(s.save(d / "file/state.json"),
-            std::unexpected(SaveError{"cannot make the folder " + d / "file", "Not a directory"}));
+  const auto noFolder = s.save(d / "file/state.json");
+  ASSERT_FALSE(noFolder);
+  EXPECT_EQ(noFolder.error().kind, StateError::Kind::notSaved);
+  EXPECT_EQ(noFolder.error().text(), "cannot make the folder " + d / "file" + ": Not a directory");
   EXPECT_EQ(slurp(d / "file"), "x");
 }
 
@@ -838,7 +846,7 @@ TEST(ReadState, LoadTablesAreRepairedBeforeUse) {
       "Points": [{"Charge": 42, "FPS": 2600}, {"Charge": 40, "FPS": 2500},
                  {"Charge": 40, "FPS": 2550}, {"Charge": -1, "FPS": 2000}]}]})");
   auto s = readState(path);
-  ASSERT_TRUE(s.has_value()) << s.error().What;
+  ASSERT_TRUE(s.has_value()) << s.error().text();
   EXPECT_EQ(s->Profiles[0].Points, (std::vector<LoadPoint>{{40, 2550}, {42, 2600}}));
   Muzzle m = s->Profiles[0].muzzle();
   EXPECT_EQ(m.FPS, 2550);
@@ -862,7 +870,7 @@ TEST(ReadState, OnlyWhiteSpaceMayFollowTheDocument) {
     spit(d / "state.json", text);
     auto r = readState(d / "state.json");
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().Rejected) << r.error().What;
+    EXPECT_EQ(r.error().kind, StateError::Kind::rejected) << r.error().text();
   }
 }
 
@@ -876,8 +884,8 @@ TEST(ReadState, OversizedFileIsRejectedUnread) {
   spit(path, doc + std::string((4 << 20) - doc.size() + 1, ' '));
   auto r = readState(path);
   ASSERT_FALSE(r.has_value());
-  EXPECT_TRUE(r.error().Rejected);
-  EXPECT_EQ(r.error().What, path + ": larger than 4194304 bytes");
+  EXPECT_EQ(r.error().kind, StateError::Kind::rejected);
+  EXPECT_EQ(r.error().text(), path + ": larger than 4194304 bytes");
 
   // A sparse file far larger than memory: rejected from its size alone, and
   // moved aside like any rejected file.
@@ -951,13 +959,15 @@ TEST(Save, NeverFollowsALinkAtTheTemporaryName) {
   defaultState().save(path);
   EXPECT_EQ(slurp(d / "victim"), "precious");
   EXPECT_EQ(slurp(path), *encodeState(defaultState()));
-  EXPECT_EQ(listDir(d.path), (std::vector<std::string>{"state.json", "victim"}));
+  EXPECT_EQ(listDir(d.path), (std::vector<std::string>{"state.json", "state.json.tmp", "victim"}))
+      << "the link is not the save's to remove";
 
   // A dangling link is not followed into a new file either.
+  fs::remove(path + ".tmp");
   fs::create_symlink(d / "created", path + ".tmp");
   defaultState().save(path);
   EXPECT_FALSE(fs::exists(d / "created"));
-  EXPECT_FALSE(fs::is_symlink(path + ".tmp"));
+  EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
 }
 
 TEST(Save, FailedRenameRemovesTheTemporaryFile) {
@@ -965,9 +975,11 @@ TEST(Save, FailedRenameRemovesTheTemporaryFile) {
   std::string path = d / "state.json";
   fs::create_directory(path);  // a file cannot replace a directory
   spit(path + "/inside", "x");
-  EXPECT_EQ(
-      defaultState().save(path),
-      std::unexpected(SaveError{"cannot rename " + path + ".tmp to state.json", "Is a directory"}));
+  const auto saved = defaultState().save(path);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(ownTemporary(saved.error().step, "cannot rename", path)) << saved.error().step;
+  EXPECT_TRUE(saved.error().step.ends_with(" to state.json")) << saved.error().step;
+  EXPECT_EQ(saved.error().reason(), "Is a directory");
   EXPECT_EQ(listDir(d.path), std::vector<std::string>{"state.json"});
   EXPECT_EQ(slurp(path + "/inside"), "x");
 }
@@ -1010,8 +1022,8 @@ TEST(LoadState, FileThatCanBeNeitherReadNorMovedIsNeverSavedOver) {
     int fails = 0;
     auto check = [&](bool ok) { fails += ok ? 0 : 1; };
     auto r = readState(path);
-    check(!r.has_value() && !r.error().Rejected && !r.error().Absent &&
-          r.error().What == "cannot read " + path + ": Permission denied");
+    check(!r.has_value() && r.error().kind == StateError::Kind::unreadable &&
+          r.error().text() == "cannot read " + path + ": Permission denied");
     testing::internal::CaptureStderr();
     Loaded l = openState(path);
     SaveGuard g{l.Keep, std::nullopt, {}};
@@ -1067,12 +1079,14 @@ TEST(Save, StateOverTheReadersLimitIsNeverWritten) {
   ASSERT_EQ(encodeState(fits)->size(), maxStateBytes);
   ASSERT_TRUE(fits.save(path));
   auto back = readState(path);
-  ASSERT_TRUE(back) << back.error().What;
+  ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(*back, fits) << "the largest document written is read back";
 
   const std::string before = slurp(path);
   State over = stateOfSize(maxStateBytes + 1);
-  EXPECT_EQ(over.save(path), std::unexpected(SaveError{"", "over the state file's 4 MiB limit"}));
+  const auto refused = over.save(path);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "over the state file's 4 MiB limit");
   // A copy of a profile holding half the limit's worth of text.
   State doubled = stateOfSize(maxStateBytes / 2 + 100000);
   doubled.Profiles.push_back(doubled.Profiles.back());
@@ -1089,10 +1103,12 @@ std::size_t lines(const std::string& text) {
 
 TEST(SaveGuard, LogsAFailedSaveOncePerReasonAndAgainAfterAMinute) {
   const std::string path = "/x/vantrel/state.json";
-  const SaveError readOnly{"cannot create " + path + ".tmp", "Read-only file system"};
-  const SaveError full{"cannot write " + path + ".tmp", "No space left on device"};
+  const StateError readOnly{StateError::Kind::notSaved, "cannot create " + path + ".tmp-1-a",
+                            std::make_error_code(std::errc::read_only_file_system), ""};
+  const StateError full{StateError::Kind::notSaved, "cannot write " + path + ".tmp-1-a",
+                        std::make_error_code(std::errc::no_space_on_device), ""};
   SaveGuard g;
-  auto logged = [&](const SaveError& e) {
+  auto logged = [&](const StateError& e) {
     testing::internal::CaptureStderr();
     g.failed(path, e);
     return testing::internal::GetCapturedStderr();
@@ -1100,7 +1116,7 @@ TEST(SaveGuard, LogsAFailedSaveOncePerReasonAndAgainAfterAMinute) {
   const std::string first = logged(readOnly);
   EXPECT_EQ(lines(first), 1u) << first;
   EXPECT_NE(first.find("settings not saved to " + path + ": cannot create " + path +
-                       ".tmp: Read-only file system\n"),
+                       ".tmp-1-a: Read-only file system\n"),
             std::string::npos)
       << first;
   EXPECT_EQ(logged(readOnly), "") << "the same reason within a minute";
@@ -1150,8 +1166,8 @@ TEST(StateLock, OneHolderAtATimeAndNoneAfterItsProcessEnds) {
   for (LockFile how : {LockFile::make, LockFile::useExisting}) {
     auto second = lockState(path, how);
     ASSERT_FALSE(second);
-    EXPECT_TRUE(second.error().Busy);
-    EXPECT_EQ(second.error().What, path + ".lock is held by another process");
+    EXPECT_EQ(second.error().kind, StateError::Kind::busy);
+    EXPECT_EQ(second.error().text(), path + ".lock: held by another process");
   }
 
   // Killed, as a crash would end it: the file stays and blocks nobody.
@@ -1160,11 +1176,12 @@ TEST(StateLock, OneHolderAtATimeAndNoneAfterItsProcessEnds) {
   ASSERT_TRUE(fs::exists(path + ".lock"));
   {
     auto again = lockState(path);
-    ASSERT_TRUE(again) << again.error().What;
+    ASSERT_TRUE(again) << again.error().text();
     EXPECT_EQ(again->Path, path + ".lock");
     auto meanwhile = lockState(path, LockFile::useExisting);
     ASSERT_FALSE(meanwhile);
-    EXPECT_TRUE(meanwhile.error().Busy) << "another open of the same file is another holder";
+    EXPECT_EQ(meanwhile.error().kind, StateError::Kind::busy)
+        << "another open of the same file is another holder";
   }
   EXPECT_TRUE(lockState(path)) << "released with its object";
 }
@@ -1175,23 +1192,41 @@ TEST(StateLock, WhereNoLockCanBeHadNobodyIsBusy) {
   const std::string path = d / "vantrel/state.json";
   auto look = lockState(path, LockFile::useExisting);
   ASSERT_FALSE(look);
-  EXPECT_FALSE(look.error().Busy);
+  EXPECT_EQ(look.error().kind, StateError::Kind::noLock);
   EXPECT_TRUE(listDir(d.path).empty());
 
   // A file where the folder should be.
   spit(d / "file", "x");
   auto none = lockState(d / "file/state.json");
   ASSERT_FALSE(none);
-  EXPECT_FALSE(none.error().Busy);
-  EXPECT_EQ(none.error().What, "cannot make the folder " + d / "file" + ": Not a directory");
+  EXPECT_EQ(none.error().kind, StateError::Kind::noLock);
+  EXPECT_EQ(none.error().text(), "cannot make the folder " + d / "file" + ": Not a directory");
 
   // A link planted at the lock file's name is not followed.
   fs::create_directory(d / "v");
   fs::create_symlink(d / "elsewhere", d / "v/state.json.lock");
   auto planted = lockState(d / "v/state.json");
   ASSERT_FALSE(planted);
-  EXPECT_FALSE(planted.error().Busy);
+  EXPECT_EQ(planted.error().kind, StateError::Kind::noLock);
   EXPECT_FALSE(fs::exists(d / "elsewhere"));
+
+  // Nothing at the lock file's name can make the program wait or lock
+  // something else: a FIFO (no writer would ever come) and a folder are
+  // refused at once.
+  fs::create_directory(d / "w");
+  ASSERT_EQ(mkfifo((d / "w/state.json.lock").c_str(), 0644), 0);
+  fs::create_directory(d / "x");
+  fs::create_directory(d / "x/state.json.lock");
+  for (const std::string& dir : {d / "w", d / "x"}) {
+    for (LockFile how : {LockFile::make, LockFile::useExisting}) {
+      auto odd = lockState(dir + "/state.json", how);
+      ASSERT_FALSE(odd) << dir;
+      EXPECT_EQ(odd.error().kind, StateError::Kind::noLock);
+      // A folder is refused by the open itself when the file would be made.
+      if (dir == d / "w" || how == LockFile::useExisting)
+        EXPECT_EQ(odd.error().text(), "cannot use " + dir + "/state.json.lock: not a regular file");
+    }
+  }
 }
 
 }  // namespace

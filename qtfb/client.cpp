@@ -11,9 +11,9 @@
 
 namespace vantrel::qtfb {
 
-// ---- Errors ------------------------------------------------------------------
+using base::lastError;
 
-std::string Error::text() const { return step + ": " + code.message(); }
+// ---- Errors ------------------------------------------------------------------
 
 namespace {
 
@@ -32,8 +32,6 @@ class causeCat final : public std::error_category {
     return "unknown error";
   }
 };
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 // One message each way; a signal arriving mid-call is no failure. A server
 // that went away gives EPIPE on a send; MSG_NOSIGNAL makes sure it can never

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/error.h"
 #include "qtfb/events.h"
 #include "qtfb/mapping.h"
 #include "qtfb/wire.h"
@@ -22,14 +23,10 @@ namespace vantrel::qtfb {
 
 // ---- Errors ------------------------------------------------------------------
 
-// A failed step and its cause. The cause stays a std::error_code so callers can
-// inspect it (errno values, or the protocol causes below).
-struct Error {
-  std::string step;      // "socket", "connect /tmp/qtfb.sock", "mmap", ...
-  std::error_code code;  // the underlying system error
-  // "step: cause", e.g. "connect /tmp/qtfb.sock: No such file or directory".
-  std::string text() const;
-};
+// A failed step ("socket", "connect /tmp/qtfb.sock", "mmap", ...) and its
+// cause, a std::error_code callers can inspect (errno values, or the protocol
+// causes below); text() is "step: cause".
+using Error = base::Error;
 
 // Causes that are not system errors.
 enum class Cause {

@@ -33,8 +33,9 @@ std::expected<SavedLayout, std::string> savedRegions(const std::string& path, in
         "no state to work the names out from");
   auto read = model::readState(path);
   if (read) return SavedLayout{layOut(std::move(*read), width, height), true};
-  if (read.error().Absent) return SavedLayout{layOut(model::defaultState(), width, height), false};
-  return std::unexpected(read.error().What);
+  if (read.error().kind == model::StateError::Kind::absent)
+    return SavedLayout{layOut(model::defaultState(), width, height), false};
+  return std::unexpected(read.error().text());
 }
 
 std::string regionLines(std::span<const NamedRegion> regions) {

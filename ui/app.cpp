@@ -67,7 +67,7 @@ void App::Touch(int x, int y) {
 // set it aside and every profile with it. An action that would grow the
 // state past that size is undone instead, so the settings stay savable.
 void App::store(State before) {
-  std::expected<std::string, SaveError> doc = stateDocument(st);
+  std::expected<std::string, StateError> doc = stateDocument(st);
   bool undone = false;
   if (doc && doc->size() > maxStateBytes) {
     std::optional<std::string> old = encodeState(before);
@@ -78,14 +78,14 @@ void App::store(State before) {
     }
   }
   if (!path.empty() && guard.allows(path)) {
-    const std::expected<void, SaveError> saved =
+    const std::expected<void, StateError> saved =
         doc ? writeStateFile(path, *doc) : std::unexpected(doc.error());
     if (saved) {
       guard.saved();
       unsaved.clear();
     } else {
       guard.failed(path, saved.error());
-      unsaved = "Settings could not be saved: " + saved.error().Reason;
+      unsaved = "Settings could not be saved: " + saved.error().reason();
     }
     notice = unsaved;
   }

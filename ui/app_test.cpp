@@ -251,7 +251,7 @@ TEST(Touch, AFailedSaveIsSaidUntilASaveSucceeds) {
   tap(a, range);
   EXPECT_EQ(count(disp.frame, warnBand, red), 0);
   const auto saved = readState(path);
-  ASSERT_TRUE(saved) << saved.error().What;
+  ASSERT_TRUE(saved) << saved.error().text();
   EXPECT_EQ(*saved, a.state());
 }
 

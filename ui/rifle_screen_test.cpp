@@ -423,7 +423,7 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
     EXPECT_EQ(a.state().Profiles.size(), 21u);
     EXPECT_EQ(a.state().prof().ID, "custom-2");
     auto saved = readState(path);
-    ASSERT_TRUE(saved) << saved.error().What;
+    ASSERT_TRUE(saved) << saved.error().text();
     EXPECT_EQ(*saved, a.state());
   }
   {
@@ -438,7 +438,7 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
     testkit::tap(a, "RIFLE:COPY");
     EXPECT_EQ(a.state(), s) << "nothing copied";
     auto saved = readState(path);
-    ASSERT_TRUE(saved) << saved.error().What;
+    ASSERT_TRUE(saved) << saved.error().text();
     EXPECT_EQ(*saved, s) << "the file holds the state without the copy";
     // The notice takes the status line's box below the name.
     const testkit::PanelRect status = testkit::panelRect(

@@ -55,7 +55,10 @@ void help() {
       "Options may also be written with two hyphens (--help, --version).\n"
       "\n"
       "Vantrel draws through the tablet's framebuffer server, which listens on %s.\n"
-      "Start it from the app launcher, or by hand with the server running.\n"
+      "Start it from the app launcher. The server shows a window only for the key\n"
+      "the launcher gives when it starts the app: started by hand (over SSH, say),\n"
+      "vantrel connects, shows nothing and gets no input, whatever QTFB_KEY says.\n"
+      "By hand it only checks that the program starts and reaches the server.\n"
       "\n"
       "Environment:\n"
       "  QTFB_KEY\n"
@@ -117,12 +120,12 @@ int main(int argc, char** argv) {
     auto held = model::lockState(path);
     if (held) {
       lock = std::move(*held);
-    } else if (held.error().Busy) {
-      base::logf("another Vantrel is running (%s); close it first", held.error().What.c_str());
+    } else if (held.error().kind == model::StateError::Kind::busy) {
+      base::logf("another Vantrel is running (%s); close it first", held.error().text().c_str());
       return 1;
     } else {
       base::logf("%s; running without the guard against a second Vantrel",
-                 held.error().What.c_str());
+                 held.error().text().c_str());
     }
   }
 

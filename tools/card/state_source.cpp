@@ -15,7 +15,7 @@ std::expected<StateSource, std::string> loadFor(const std::string& named) {
       return StateSource{model::defaultState(), path, true};
   }
   auto s = model::readState(path);
-  if (!s) return std::unexpected(s.error().What);
+  if (!s) return std::unexpected(s.error().text());
   return StateSource{std::move(*s), path, false};
 }
 

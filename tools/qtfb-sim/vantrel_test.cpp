@@ -799,7 +799,7 @@ TEST_F(vantrelRun, OneVantrelAtATime) {
     process second({"-screen", "1620x2160"}, home);
     EXPECT_EQ(second.exited(), 1);
     EXPECT_EQ(occurrences(second.err, " another Vantrel is running (" + stateFile() +
-                                          ".lock is held by another process); close it first\n"),
+                                          ".lock: held by another process); close it first\n"),
               1u)
         << second.err;
     EXPECT_EQ(second.err.find("qtfb"), std::string::npos) << "it never connected:\n" << second.err;
