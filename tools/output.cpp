@@ -8,13 +8,17 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
+#include <filesystem>
 
 #include "base/fd.h"
+#include "base/replace.h"
+#include "model/state.h"
 
 namespace vantrel::tools {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::unexpected<std::string> failed(const std::string& path, int err) {
   return std::unexpected("cannot write " + path + ": " + std::strerror(err));
@@ -33,26 +37,37 @@ std::expected<void, std::string> writeInPlace(const std::string& path, std::stri
   return {};
 }
 
-// A name beside the target that nothing else uses: made with O_EXCL and
-// O_NOFOLLOW, so a file or link already there is never opened or replaced.
-base::Fd createTemporary(const std::string& target, mode_t mode, std::string& name) {
-  static std::mt19937_64 gen{std::random_device{}()};
-  const char* const alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; attempt++) {
-    name = target + ".tmp-";
-    std::uint64_t r = gen();
-    for (int i = 0; i < 8; i++, r /= 36) name += alphabet[r % 36];
-    base::Fd f(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (f || errno != EEXIST) return f;
-  }
-  errno = EEXIST;
-  return base::Fd();
+// The same file: one device and inode, or, where nothing is there yet, the
+// same place however spelt.
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
 }
 
 }  // namespace
 
-std::expected<void, std::string> writeOutput(const std::string& path, std::string_view data) {
+std::expected<void, std::string> notTheStateFile(const std::string& path,
+                                                 const std::vector<std::string>& reading) {
+  const std::string state = model::statePath();
+  const char* what = nullptr;
+  if (sameFile(path, state)) what = "the state file";
+  for (const std::string& r : reading)
+    if (what == nullptr && sameFile(path, r)) what = "the state file";
+  if (what == nullptr && !state.empty() && sameFile(path, state + ".lock"))
+    what = "the state file's lock file";
+  if (what == nullptr) return {};
+  return std::unexpected(path + " is " + what + "; it is not written over");
+}
+
+std::expected<void, std::string> writeOutput(const std::string& path, std::string_view data,
+                                             const std::vector<std::string>& reading) {
   if (path.empty()) return std::unexpected(std::string("cannot write a file without a name"));
+  if (auto mine = notTheStateFile(path, reading); !mine) return mine;
   // A link is written through, to the file it names; that file is the one
   // replaced, and the link stays.
   std::string target = path;
@@ -74,29 +89,10 @@ std::expected<void, std::string> writeOutput(const std::string& path, std::strin
   // open; the rename below would otherwise replace it regardless.
   if (exists && ::access(target.c_str(), W_OK) != 0) return failed(path, errno);
 
-  const mode_t mode = exists ? (st.st_mode & 0777) : 0666;
-  std::string tmp;
-  {
-    base::Fd f = createTemporary(target, mode, tmp);
-    if (!f) return failed(path, errno);
-    // The new file keeps the old one's permissions, whatever the umask.
-    errno = 0;
-    bool ok = (!exists || ::fchmod(f.get(), mode) == 0) && base::writeAll(f.get(), data);
-    int err = errno;
-    if (!f.close()) {
-      if (ok || err == 0) err = errno;
-      ok = false;
-    }
-    if (!ok) {
-      ::unlink(tmp.c_str());
-      return failed(path, err ? err : EIO);
-    }
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return failed(path, err);
-  }
+  // The new file keeps the old one's permissions, whatever the umask.
+  const base::ReplaceOptions how{.mode = exists ? (st.st_mode & 0777) : 0666, .exactMode = exists};
+  if (auto w = base::replaceFile(target, data, how); !w)
+    return failed(path, w.error().code.value());
   return {};
 }
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -25,7 +27,7 @@ const char* const cardUsage =
     "usage: vantrel-card [--state PATH] [--rows N] [--step 10|25|50|100] [--page N]\n"
     "                    [--format text|csv|json|pdf|svg|png] [-o FILE]\n"
     "                    [--layout sheet|dope] [--paper a4|letter] [--size WxH]\n"
-    "                    [--copies N] [--pages N] [--dpi N]\n"
+    "                    [--copies N] [--pages N] [--dpi N] [--max-elev N]\n"
     "       vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--write] ...\n"
     "Prints the SHOT solution at the state's range and a page of the range card, or\n"
     "printable sheets of the card with a trajectory chart, or small dope cards.\n"
@@ -37,6 +39,8 @@ const char* const cardUsage =
     "  --format F     text (default), csv, json, or sheets as pdf, svg or png\n"
     "  -o FILE        write to FILE instead of standard output; needed for sheets.\n"
     "                 SVG and PNG sheets of several pages go to FILE-1.svg, FILE-2.svg, ...\n"
+    "                 A name ending in .pdf, .svg or .png gives the format when --format\n"
+    "                 is not given, and must not contradict it when it is\n"
     "  --layout L     sheet (default): the whole card with a chart on a sheet;\n"
     "                 dope: a small card with elevation, clicks and wind holds\n"
     "  --paper P      a4 (default) or letter\n"
@@ -46,6 +50,8 @@ const char* const cardUsage =
     "  --pages N      consecutive card pages from --page, one per sheet, 1 to 100\n"
     "                 (default 1); none past the first the bullet does not reach\n"
     "  --dpi N        PNG resolution, 50 to 600 (default 300)\n"
+    "  --max-elev N   the turret's travel up in its unit (MIL or MOA): paper ends\n"
+    "                 before the first line that needs more\n"
     "  --help         this text\n"
     "  true           trues the muzzle velocity from an observed elevation:\n"
     "                 vantrel-card true --help says how\n";
@@ -234,18 +240,10 @@ const char* formatName(CardFormat f) {
   return "";
 }
 
-// The same file, whatever the path says: writing there would destroy it.
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // The options of the card command that take a value, without their dashes.
-constexpr std::array<std::string_view, 13> cardValueOptions = {
-    "state", "rows",  "step", "page",   "format", "o",     "output",
-    "paper", "pages", "dpi",  "layout", "size",   "copies"};
+constexpr std::array<std::string_view, 14> cardValueOptions = {
+    "state", "rows",  "step", "page",   "format", "o",      "output",
+    "paper", "pages", "dpi",  "layout", "size",   "copies", "max-elev"};
 
 bool listed(std::span<const std::string_view> names, std::string_view name) {
   return std::ranges::find(names, name) != names.end();
@@ -270,6 +268,17 @@ bool parseSize(const std::string& v, double& w, double& h) {
   return num(v.substr(0, x), w) && num(v.substr(x + 1), h);
 }
 
+// The format a file name's extension names (any letter case), if any.
+std::optional<CardFormat> formatOfName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return std::nullopt;
+  std::string ext = name.substr(dot + 1);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (CardFormat f : {CardFormat::pdf, CardFormat::svg, CardFormat::png})
+    if (ext == formatName(f)) return f;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string sheetFile(const std::string& output, int page, int pages) {
@@ -287,6 +296,7 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
   bool sheetOnly = false;  // --paper, --pages or --dpi given
   bool dopeOnly = false;   // --size or --copies given
   bool paperGiven = false;
+  bool formatGiven = false;
   for (size_t i = 0; i < args.size(); i++) {
     // One dash or two, as in the other tools: -state is --state.
     const std::optional<optionWord> word = readOption(args[i]);
@@ -360,7 +370,14 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
       if (!parseWhole(value, o.dpi) || o.dpi < 50 || o.dpi > 600)
         return std::unexpected("--dpi must be a whole number from 50 to 600, not " + value);
       sheetOnly = true;
+    } else if (name == "--max-elev") {
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), o.maxElev);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
+          !std::isfinite(o.maxElev) || o.maxElev <= 0)
+        return std::unexpected("--max-elev must be a number above 0, not " + value);
+      sheetOnly = true;
     } else {
+      formatGiven = true;
       bool known = false;
       for (CardFormat f : {CardFormat::text, CardFormat::csv, CardFormat::json, CardFormat::pdf,
                            CardFormat::svg, CardFormat::png})
@@ -373,13 +390,22 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
     }
   }
   if (o.help) return o;
+  // A file named .pdf, .svg or .png holds that format, and no other.
+  if (const std::optional<CardFormat> named = formatOfName(o.output)) {
+    if (!formatGiven)
+      o.format = *named;
+    else if (o.format != *named)
+      return std::unexpected("-o " + o.output + " names a " + formatName(*named) +
+                             " file, but --format is " + formatName(o.format));
+  }
   const bool rowsGiven = o.rows != 0;
   if (!rowsGiven) o.rows = 21;
   if (dopeOnly && o.layout != CardLayout::dope)
     return std::unexpected("--size and --copies need --layout dope");
   if (!isSheet(o.format)) {
     if (sheetOnly || dopeOnly)
-      return std::unexpected("--paper, --pages, --dpi and --layout need --format pdf, svg or png");
+      return std::unexpected(
+          "--paper, --pages, --dpi, --layout and --max-elev need --format pdf, svg or png");
     return o;
   }
   if (o.output.empty())
@@ -443,8 +469,20 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     const SheetFormat format = o->format == CardFormat::pdf   ? SheetFormat::pdf
                                : o->format == CardFormat::svg ? SheetFormat::svg
                                                               : SheetFormat::png;
-    // Pages past the bullet's reach would only repeat "--".
-    printed = usefulPages(s, o->rows, o->pages);
+    // A page with no line on paper would only repeat "--": asking for one is
+    // an error, and pages after the last useful one are not printed.
+    if (paperPage(s, o->rows, o->maxElev).empty()) {
+      const long long last = lastUsefulPage(s, o->rows, o->maxElev);
+      const char* limit =
+          o->maxElev > 0 ? "the bullet's reach or --max-elev" : "the bullet's reach";
+      if (last < 0)
+        err << "vantrel-card: no line of the card is within " << limit << '\n';
+      else
+        err << "vantrel-card: page " << s.CardPage << " is past " << limit
+            << "; the last useful page is " << last << " (--page " << last << ")\n";
+      return 1;
+    }
+    printed = usefulPages(s, o->rows, o->pages, o->maxElev);
     std::expected<std::vector<std::string>, std::string> drawn;
     if (o->layout == CardLayout::dope) {
       DopeRequest r;
@@ -457,6 +495,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Rows = o->rows;
       r.Pages = printed;
       r.Dpi = o->dpi;
+      r.MaxElev = o->maxElev;
       drawn = renderDope(s, r);
     } else {
       SheetRequest r;
@@ -465,6 +504,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Rows = o->rows;
       r.Pages = printed;
       r.Dpi = o->dpi;
+      r.MaxElev = o->maxElev;
       drawn = renderSheets(s, r);
     }
     if (!drawn) {
@@ -503,14 +543,15 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
   const int n = static_cast<int>(files.size());
   const int named = isSheet(o->format) && o->format != CardFormat::pdf ? o->pages : n;
   for (int i = 0; i < n; i++) {
-    if (sameFile(sheetFile(o->output, i, named), loaded->Path)) {
-      err << "vantrel-card: " << sheetFile(o->output, i, named)
-          << " is the state file; it is not written over\n";
+    if (auto mine = notTheStateFile(sheetFile(o->output, i, named), {loaded->Path}); !mine) {
+      err << "vantrel-card: " << mine.error() << '\n';
       return 1;
     }
   }
   for (int i = 0; i < n; i++) {
-    if (auto w = writeOutput(sheetFile(o->output, i, named), files[static_cast<size_t>(i)]); !w) {
+    if (auto w = writeOutput(sheetFile(o->output, i, named), files[static_cast<size_t>(i)],
+                             {loaded->Path});
+        !w) {
       err << "vantrel-card: " << w.error() << '\n';
       return 1;
     }
@@ -522,7 +563,8 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     err << "vantrel-card: printed " << printed << (printed == 1 ? " page" : " pages") << " of "
         << o->pages << "; the next would begin at "
         << base::strf("%.0f %s", model::cardRanges(next, o->rows).front(), s.distUnit())
-        << ", beyond the bullet's reach\n";
+        << (o->maxElev > 0 ? ", beyond the bullet's reach or --max-elev\n"
+                           : ", beyond the bullet's reach\n");
   }
   return 0;
 }

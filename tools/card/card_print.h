@@ -32,6 +32,7 @@ struct CardOptions {
   bool sized = false;                  // --size given
   bool ownPage = false;                // one dope card on a page of its size
   int copies = 0;                      // dope cards on a sheet; 0: as many as fit
+  double maxElev = 0;                  // turret travel in its unit (--max-elev); 0: none
   bool help = false;                   // print the usage and nothing else
 };
 

@@ -80,8 +80,8 @@ DopeLayout dopeLayout(double wMm, double hMm) {
   return l;
 }
 
-std::vector<DopeLine> dopeLines(const model::State& s, int rows) {
-  std::vector<model::CardLine> card = model::cardPage(s, rows);
+std::vector<DopeLine> dopeLines(const model::State& s, int rows, double maxElev) {
+  std::vector<model::CardLine> card = paperPage(s, rows, maxElev);
   const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
   std::vector<DopeLine> lines;
   for (const model::CardLine& c : card) lines.push_back({c, {}});
@@ -130,20 +130,29 @@ DopePlacement placeCards(const DopeRequest& r) {
 namespace {
 
 // The longest start of s, with an ellipsis, that fits w at size; it is cut
-// only between characters.
+// only between characters. The characters' own widths bound how many can
+// fit, so only those (and one more) are ever decoded or measured, however
+// long s is; a search among them finds the cut, kerning included.
 std::string shortened(cairo_t* cr, fontKind kind, double size, double w, const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size();) {
-    starts.push_back(i);
+  const std::string ellipsis = "\u2026";
+  const double room = w - width(cr, kind, size, ellipsis);
+  std::vector<size_t> ends{0};  // ends[k]: the bytes of the first k characters
+  for (double sum = 0; ends.back() < s.size() && sum <= room;) {
+    const size_t at = ends.back();
     // A malformed byte counts as a character of its own.
-    i += std::max<size_t>(1, base::decodeUTF8(std::string_view(s).substr(i)).len);
+    const size_t len = std::max<size_t>(1, base::decodeUTF8(std::string_view(s).substr(at)).len);
+    sum += width(cr, kind, size, s.substr(at, len));
+    ends.push_back(at + len);
   }
-  std::string cut;
-  for (size_t k = starts.size(); k-- > 0;) {
-    cut = s.substr(0, starts[k]);
-    if (width(cr, kind, size, cut + "\u2026") <= w) break;
+  size_t lo = 0, hi = ends.size() - 1;
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (width(cr, kind, size, s.substr(0, ends[mid]) + ellipsis) <= w)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
-  return cut + "\u2026";
+  return s.substr(0, ends[lo]) + ellipsis;
 }
 
 void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
@@ -183,7 +192,7 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
     const double top = l.FirstLineTop + k * l.Pitch;
     const double base = top + l.Pitch / 2 + 0.36 * l.Size;
     if (k > 0) line(cr, faint, 0.4, l.Margin, top, l.Margin + inner, top);
-    // Shaded and marked as well as red, for a black-and-white printer.
+    // Shaded and marked, with black figures, for a black-and-white printer.
     if (c.Slow) {
       fill(cr, slowTint, l.Margin, top + 0.4, inner, l.Pitch - 0.8);
       slowMarker(cr, l.Margin, top + l.Pitch / 2, l.Marker);
@@ -194,12 +203,10 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
       cairo_rectangle(cr, l.Margin + 0.4, top + 0.4, inner - 0.8, l.Pitch - 0.8);
       cairo_stroke(cr);
     }
-    const rgb ink = c.Slow ? red : black;
     std::array<std::string, 5> cells = {c.Cells[0], c.Cells[1], c.Cells[2], d.Holds[0], d.Holds[1]};
     for (size_t i = 0; i < cells.size(); i++) {
       if (cells[i].empty()) continue;
-      const rgb cellInk = cells[i] == "--" ? black : ink;
-      textRight(cr, monoBold, fit(cr, monoBold, l.Size, room[i], cells[i], 3), cellInk, l.Right[i],
+      textRight(cr, monoBold, fit(cr, monoBold, l.Size, room[i], cells[i], 3), black, l.Right[i],
                 base, cells[i]);
     }
   }
@@ -240,7 +247,7 @@ std::expected<std::vector<std::string>, std::string> renderDope(const model::Sta
                      [&](cairo_t* cr, int i) {
                        model::State t = s;
                        t.CardPage = s.CardPage + i;
-                       const std::vector<DopeLine> lines = dopeLines(t, rows);
+                       const std::vector<DopeLine> lines = dopeLines(t, rows, r.MaxElev);
                        for (const Rect& c : where.Cards) {
                          cairo_save(cr);
                          cairo_translate(cr, c.X, c.Y);

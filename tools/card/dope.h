@@ -48,10 +48,10 @@ struct DopeLine {
   std::array<std::string, 2> Holds;  // turret-unit texts; "--" where not reached
 };
 
-// The lines of the state's current page: the RANGE CARD's, with the holds
-// from the same solver for a wind of each speed from 3 o'clock, everything
-// else as in the state.
-std::vector<DopeLine> dopeLines(const model::State& s, int rows);
+// The lines of the state's current page that go on paper (paperPage): the
+// RANGE CARD's, with the holds from the same solver for a wind of each speed
+// from 3 o'clock, everything else as in the state.
+std::vector<DopeLine> dopeLines(const model::State& s, int rows, double maxElev = 0);
 
 // The header's one line: profile, zero, velocity and conditions.
 std::string dopeHeader(const model::State& s);
@@ -65,6 +65,7 @@ struct DopeRequest {
   int Rows = 0;    // 0: as many as fit
   int Pages = 1;   // consecutive card pages from the state's CardPage
   double Dpi = 300;
+  double MaxElev = 0;  // the turret's travel, in its unit; 0: no limit
 };
 
 struct DopePlacement {

@@ -115,7 +115,8 @@ TEST(DopeCard, FiguresAreTheRangeCardsAndTheHoldsThoseOfThatWind) {
         if (!card[j].Cells[i].empty()) want += (want.empty() ? "" : " ") + card[j].Cells[i];
       for (const nlohmann::json& h : held)
         want += " " + (h[j]["ok"].get<bool>() ? h[j]["wind"].get<std::string>() : "--");
-      EXPECT_TRUE(hasLine(ls, want)) << want << "\n" << all;
+      // Unreached lines are left off the card.
+      EXPECT_EQ(hasLine(ls, want), card[j].Pt.OK) << want << "\n" << all;
       (card[j].Pt.OK ? reached : unreached)++;
     }
     if (n == 3) {
@@ -198,9 +199,7 @@ TEST(DopeCard, TextStaysInsideTheCard) {
   wide.Temp = -40;
   wide.Alt = 15000;
   states.push_back(wide);
-  model::State farPage = wide;
-  farPage.CardPage = model::maxCardPage;
-  states.push_back(farPage);
+  // (A far page's long ranges are past the bullet's reach: never printed.)
 
   const std::regex word(
       "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">");

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "fonts/fonts.h"
 
@@ -122,7 +124,7 @@ void line(cairo_t* cr, rgb c, double w, double x0, double y0, double x1, double 
 }
 
 void slowMarker(cairo_t* cr, double x, double centreY, double size) {
-  fill(cr, red, x, centreY - size / 2, size, size);
+  fill(cr, black, x, centreY - size / 2, size, size);
 }
 
 void unhinted(cairo_t* cr) {
@@ -143,6 +145,40 @@ cairo_t* measuring() {
   }();
   return cr;
 }
+
+namespace {
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t c = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void putBE32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+}
+
+// The PNG with a pHYs chunk after its header (signature and IHDR: 33 bytes),
+// so that it prints at its size: pixels per metre, the same either way.
+void addResolution(std::string& png, double dpi) {
+  constexpr size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+  if (png.size() < afterHeader) return;
+  const auto ppm = static_cast<std::uint32_t>(std::lround(dpi / 0.0254));
+  std::string body = "pHYs";
+  putBE32(body, ppm);
+  putBE32(body, ppm);
+  body += '\1';  // the unit is the metre
+  std::string chunk;
+  putBE32(chunk, 9);
+  chunk += body;
+  putBE32(chunk, crc32(body));
+  png.insert(afterHeader, chunk);
+}
+
+}  // namespace
 
 std::expected<std::vector<std::string>, std::string> renderPages(
     SheetFormat f, double w, double h, double dpi, int pages, const std::string& title,
@@ -193,6 +229,7 @@ std::expected<std::vector<std::string>, std::string> renderPages(
     if (ok && f == SheetFormat::png) {
       cairo_status_t st = cairo_surface_write_to_png_stream(sf.get(), append, &files.back());
       if (st != CAIRO_STATUS_SUCCESS) ok = std::unexpected(cairo_status_to_string(st));
+      if (ok) addResolution(files.back(), dpi);
     }
     cairo_surface_finish(sf.get());
     if (ok) ok = check(sf.get(), nullptr);

@@ -61,6 +61,19 @@ ChartScale chartScale(const SheetLayout& l, const Chart& c) {
   return {l.Plot, niceAxis(0, c.End, 10), niceAxis(lo, hi, 8)};
 }
 
+std::vector<model::CardLine> paperPage(const model::State& s, int rows, double maxElev) {
+  std::vector<model::CardLine> card = model::cardPage(s, rows);
+  const bool mil = model::turrets[static_cast<size_t>(s.prof().Turret)].mil;
+  auto onPaper = [&](const model::CardLine& c) {
+    if (!c.Pt.OK) return false;
+    if (maxElev <= 0) return true;
+    const double elev = mil ? c.Pt.ElevMil() : solver::MilToMOA(c.Pt.ElevMil());
+    return std::fabs(elev) <= maxElev;
+  };
+  card.erase(std::find_if_not(card.begin(), card.end(), onPaper), card.end());
+  return card;
+}
+
 Chart pageChart(const model::State& s, int rows) {
   double reached = 0;
   for (const model::CardLine& line : model::cardPage(s, rows))
@@ -75,7 +88,7 @@ namespace {
 // ---- The card ------------------------------------------------------------
 
 const char* const footer =
-    "Drop and drift: minus = low / left.  Below Mach 1.2: shaded, marked \u25a0 and red.";
+    "Drop and drift: minus = low / left.  Below Mach 1.2: shaded and marked \u25a0.";
 
 void drawHead(cairo_t* cr, const model::State& s, const SheetLayout& l,
               const std::vector<model::CardLine>& card) {
@@ -122,8 +135,8 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
     double base = top + 9.5;
     if (k > 0) line(cr, faint, 0.5, l.Left, top, l.Right, top);
     bool here = s.Range == c.Range;
-    // Red alone is lost on a black-and-white printer: a slow line is also
-    // shaded and marked beside its range.
+    // Colour is lost on a black-and-white printer: a slow line is shaded
+    // and marked beside its range.
     if (c.Slow) {
       fill(cr, slowTint, l.Left, top + 0.5, w, l.Pitch - 1);
       slowMarker(cr, l.Left + 2, top + l.Pitch / 2, 5);
@@ -134,8 +147,10 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
       cairo_rectangle(cr, l.Left + 0.5, top + 0.5, w - 1, l.Pitch - 1);
       cairo_stroke(cr);
     }
-    fontKind kind = here ? monoBold : mono;
-    rgb ink = c.Slow ? red : black;
+    // A slow line's figures stay black and bold: red dithers to a mid grey
+    // on a black-and-white printer, and its figures would print faintest.
+    fontKind kind = here || c.Slow ? monoBold : mono;
+    rgb ink = black;
     textRight(cr, kind, 9, ink, right[0], base, c.Cells[0]);
     if (!c.Pt.OK) {
       textRight(cr, kind, 9, black, right[1], base, "--");
@@ -256,8 +271,9 @@ void drawChart(cairo_t* cr, const model::State& s, const SheetLayout& l, const C
   cairo_stroke(cr);
 }
 
-void drawSheet(cairo_t* cr, const model::State& s, const SheetLayout& l, const Chart& chart) {
-  std::vector<model::CardLine> card = model::cardPage(s, l.Rows);
+void drawSheet(cairo_t* cr, const model::State& s, const SheetLayout& l, const Chart& chart,
+               double maxElev) {
+  std::vector<model::CardLine> card = paperPage(s, l.Rows, maxElev);
   drawHead(cr, s, l, card);
   drawTable(cr, s, l, card);
   drawChart(cr, s, l, chart);
@@ -265,15 +281,20 @@ void drawSheet(cairo_t* cr, const model::State& s, const SheetLayout& l, const C
 
 }  // namespace
 
-int usefulPages(const model::State& s, int rows, int pages) {
+int usefulPages(const model::State& s, int rows, int pages, double maxElev) {
   model::State t = s;
   for (int i = 0; i < pages; i++) {
     t.CardPage = s.CardPage + i;
-    std::vector<model::CardLine> card = model::cardPage(t, rows);
-    if (std::none_of(card.begin(), card.end(), [](const model::CardLine& c) { return c.Pt.OK; }))
-      return std::max(i, 1);
+    if (paperPage(t, rows, maxElev).empty()) return std::max(i, 1);
   }
   return pages;
+}
+
+long long lastUsefulPage(const model::State& s, int rows, double maxElev) {
+  model::State t = s;
+  for (t.CardPage = 0; t.CardPage <= model::maxCardPage; t.CardPage++)
+    if (paperPage(t, rows, maxElev).empty()) break;
+  return t.CardPage - 1;
 }
 
 std::expected<std::vector<std::string>, std::string> renderSheets(const model::State& s,
@@ -291,11 +312,11 @@ std::expected<std::vector<std::string>, std::string> renderSheets(const model::S
   // changed from sheet to sheet would make them hard to compare.
   double reached = 0;
   for (int i = 0; i < r.Pages; i++)
-    for (const model::CardLine& c : model::cardPage(page(i), r.Rows))
-      if (c.Pt.OK) reached = std::max(reached, c.Range);
+    for (const model::CardLine& c : paperPage(page(i), r.Rows, r.MaxElev))
+      reached = std::max(reached, c.Range);
   const Chart chart = chartFor(s, reached);
   return renderPages(r.Format, l.W, l.H, r.Dpi, r.Pages, "Range card: " + s.prof().Name,
-                     [&](cairo_t* cr, int i) { drawSheet(cr, page(i), l, chart); });
+                     [&](cairo_t* cr, int i) { drawSheet(cr, page(i), l, chart, r.MaxElev); });
 }
 
 }  // namespace vantrel::tools

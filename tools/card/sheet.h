@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/card.h"
 #include "model/state.h"
 #include "tools/card/chart.h"
 
@@ -47,6 +48,11 @@ struct ChartScale {
 };
 ChartScale chartScale(const SheetLayout& l, const Chart& c);
 
+// The lines of the state's card page that go on paper: the leading run of
+// lines the bullet reaches and, given a turret travel maxElev (> 0, in the
+// turret's unit), whose elevation is within it. Unreached lines are left off.
+std::vector<model::CardLine> paperPage(const model::State& s, int rows, double maxElev = 0);
+
 // The chart beneath a card page: to the page's last reached range and on.
 // A run of several pages draws one chart, to the last page's reach.
 Chart pageChart(const model::State& s, int rows);
@@ -55,15 +61,19 @@ struct SheetRequest {
   SheetFormat Format = SheetFormat::pdf;
   Paper Size = Paper::a4;
   int Rows = 21;
-  int Pages = 1;     // consecutive card pages from the state's CardPage
-  double Dpi = 300;  // PNG only
+  int Pages = 1;       // consecutive card pages from the state's CardPage
+  double Dpi = 300;    // PNG only
+  double MaxElev = 0;  // the turret's travel, in its unit; 0: no limit
 };
 
 // How many of `pages` consecutive card pages from the state's CardPage are
-// worth printing: up to the last one with a line the bullet reaches, and at
+// worth printing: up to the last one with a line on paper (paperPage), and at
 // least one. Reach only shrinks with range, so the first page with no line
 // reached ends the useful ones.
-int usefulPages(const model::State& s, int rows, int pages);
+int usefulPages(const model::State& s, int rows, int pages, double maxElev = 0);
+
+// The last card page, from 0, with a line on paper; -1 when there is none.
+long long lastUsefulPage(const model::State& s, int rows, double maxElev = 0);
 
 // The files' contents: one PDF with a sheet per page, or one SVG or PNG per
 // page. An error says what cairo could not do.

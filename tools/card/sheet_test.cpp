@@ -118,8 +118,9 @@ TEST(SheetPdf, HoldsTheProfileConditionsAndCellTexts) {
 
     std::vector<model::CardLine> page = model::cardPage(s, rows);
     int unreached = 0;
+    // Unreached lines are left off the paper.
     for (const model::CardLine& l : page) {
-      EXPECT_TRUE(hasLine(ls, cellsLine(l))) << cellsLine(l) << "\n" << all;
+      EXPECT_EQ(hasLine(ls, cellsLine(l)), l.Pt.OK) << cellsLine(l) << "\n" << all;
       unreached += !l.Pt.OK;
     }
     if (s.Imperial) {
@@ -212,7 +213,10 @@ TEST(SheetPdf, ConsecutivePagesOnePerSheet) {
 
 // ---- PNG and SVG ---------------------------------------------------------------
 
-TEST(SheetPng, RedRowsAreTheSlowOnes) {
+// Every reached line is printed in black (a slow one is told by its band and
+// marker, not by red figures that a black-and-white printer greys); no red in
+// the table; an unreached line is left blank.
+TEST(SheetPng, RowsAreBlackAndUnreachedOnesBlank) {
   for (const model::State& s : knownStates()) {
     const int rows = 25;
     std::vector<std::string> files = sheetsOf(s, SheetFormat::png, rows);
@@ -236,8 +240,8 @@ TEST(SheetPng, RedRowsAreTheSlowOnes) {
           red += isRed(img.at(x, y));
           dark += isDark(img.at(x, y));
         }
-      EXPECT_EQ(red > 0, line.Slow) << line.Range << " red " << red;
-      EXPECT_EQ(dark > 0, !line.Slow) << line.Range << " dark " << dark;
+      EXPECT_EQ(red, 0) << line.Range;
+      EXPECT_EQ(dark > 0, line.Pt.OK) << line.Range << " dark " << dark;
       slow += line.Slow;
       fast += line.Pt.OK && !line.Slow;
     }
@@ -358,11 +362,14 @@ TEST(SheetPdf, PrintingStopsAtTheLastUsefulPage) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err.find("printed"), std::string::npos) << full.err;
 
-  // A single page is printed whatever it holds.
+  // A single page past the reach is an error naming the last useful one.
   cardResult one = runCard({"--state", d / "state.json", "--format", "pdf", "-o", d / "far.pdf",
-                            "--step", "100", "--page", "5"});
-  ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.err.find("printed"), std::string::npos) << one.err;
+                            "--step", "100", "--page", "5", "--rows", "30"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("page 5 is past the bullet's reach; the last useful page is 1"),
+            std::string::npos)
+      << one.err;
+  EXPECT_FALSE(fs::exists(d / "far.pdf"));
 }
 
 // Every sheet of a run draws its chart over the same range: the text under

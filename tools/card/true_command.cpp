@@ -258,17 +258,28 @@ std::string today() {
 
 // A running Vantrel holds the lock; its state in memory is saved at every
 // tap and would undo a write. True when the file may be written.
-bool mayWrite(const StateSource& src, std::ostream& err) {
+// The state file's lock, held while the write is made, or nothing (and why on
+// err). Every writer of the state file holds it while it writes (the lock
+// file is made when missing): a running Vantrel holds it for its whole run,
+// and its state in memory, saved at every tap, would undo this write; another
+// true --write holds it until its write is done.
+std::optional<model::StateLock> lockToWrite(const StateSource& src, std::ostream& err) {
   if (src.Path.empty()) {
     err << "vantrel-card: there is no state file to write to: give --state PATH\n";
-    return false;
+    return std::nullopt;
   }
-  const auto lock = model::lockState(src.Path, model::LockFile::useExisting);
-  if (!lock && lock.error().Busy) {
-    err << "vantrel-card: Vantrel is running and would overwrite this change; close it first\n";
-    return false;
+  auto lock = model::lockState(src.Path);
+  if (!lock && lock.error().kind == model::StateError::Kind::busy) {
+    err << "vantrel-card: not written: " << src.Path
+        << " is in use: a running Vantrel would overwrite this change (close it first), or "
+           "another vantrel-card is writing it (try again)\n";
+    return std::nullopt;
   }
-  return true;
+  if (!lock) {
+    err << "vantrel-card: not written: " << lock.error().text() << '\n';
+    return std::nullopt;
+  }
+  return std::move(*lock);
 }
 
 struct Observation {
@@ -352,7 +363,9 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
         << " as the chronograph velocity" << atReference << ".\n";
     return out ? 0 : 1;
   }
-  if (!go || !mayWrite(src, err)) return 1;
+  if (!go) return 1;
+  const std::optional<model::StateLock> lock = lockToWrite(src, err);
+  if (!lock) return 1;
   model::Profile& w = s.prof();
   w.ChronoMV = stored;
   w.VelSrc = 1;
@@ -454,7 +467,9 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
         << " BC.\n";
     return out ? 0 : 1;
   }
-  if (!go || !mayWrite(src, err)) return 1;
+  if (!go) return 1;
+  const std::optional<model::StateLock> lock = lockToWrite(src, err);
+  if (!lock) return 1;
   s.prof().BC = trued;
   if (auto saved = s.save(src.Path); !saved) {
     err << "vantrel-card: not written: " << saved.error().text() << '\n';

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -167,7 +168,8 @@ TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
       after.prof().TruedMV = before.prof().TruedMV;
       after.prof().TruedAt = before.prof().TruedAt;
       EXPECT_EQ(after, before);
-      EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path}));
+      // The lock it wrote under is made beside the file.
+      EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path, path + ".lock"}));
     }
   }
 }
@@ -274,7 +276,10 @@ TEST_F(TrueCommand, GuardRailsAgainstAnImplausibleVelocity) {
         << refused.err;
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
     EXPECT_EQ(slurp(path), bytes);
-    EXPECT_EQ(tree(d.path), files);
+    // Only the lock file of the write before has come.
+    std::set<std::string> withLock(files.begin(), files.end());
+    withLock.insert(path + ".lock");
+    EXPECT_EQ(tree(d.path), std::vector<std::string>(withLock.begin(), withLock.end()));
 
     // --force writes it anyway.
     cardResult forced =
@@ -581,9 +586,9 @@ TEST_F(TrueCommand, WriteIsRefusedWhileVantrelRuns) {
                                          "--write"};
   const cardResult refused = runCard(args);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "state: " + path +
-                             "\nvantrel-card: Vantrel is running and would overwrite this "
-                             "change; close it first\n");
+  EXPECT_EQ(refused.err, "state: " + path + "\nvantrel-card: not written: " + path +
+                             " is in use: a running Vantrel would overwrite this change (close "
+                             "it first), or another vantrel-card is writing it (try again)\n");
   EXPECT_EQ(slurp(path), bytes);
   EXPECT_EQ(tree(d.path), (std::vector<std::string>{d / "vantrel", path, path + ".lock"}));
 

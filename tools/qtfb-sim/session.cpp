@@ -117,28 +117,55 @@ void session::listRegions() {
               statePath.c_str(), regionLines(regions->regions).c_str());
 }
 
+namespace {
+
+// What is left on a command's line after the words it takes, blanks trimmed.
+std::string rest(std::istringstream& line) {
+  std::string r;
+  std::getline(line, r);
+  const size_t first = r.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return r.substr(first, r.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A command given more words than it takes says which it ignored.
+void sayIgnored(const std::string& cmd, std::istringstream& line) {
+  if (const std::string more = rest(line); !more.empty())
+    std::printf("%s: ignoring \"%s\"\n", cmd.c_str(), more.c_str());
+}
+
+}  // namespace
+
 bool session::command(std::string_view text) {
   std::istringstream line{std::string(text)};
   std::string cmd;
   line >> cmd;
   if (cmd.empty()) return true;
-  if (cmd == "quit") return false;
+  if (cmd == "quit") {
+    sayIgnored(cmd, line);
+    std::fflush(stdout);
+    return false;
+  }
   if (cmd == "tap") {
     const auto args = line.tellg();
     std::string word;
     int x, y;
     if ((line >> word) && looksLikeName(word)) {
+      sayIgnored("tap " + word, line);
       tapByName(word);
     } else if (line.clear(), line.seekg(args), line >> x >> y) {
+      sayIgnored(base::strf("tap %d %d", x, y), line);
       sayTapped(base::strf("tap %d %d", x, y), x, y);
     } else {
       std::printf("usage: tap X Y (panel pixels) or tap NAME (a touch region's name)\n");
     }
   } else if (cmd == "regions") {
+    sayIgnored(cmd, line);
     listRegions();
   } else if (cmd == "png") {
-    std::string path;
-    if (!(line >> path))
+    // The rest of the line is the path, blanks inside it included.
+    const std::string path = rest(line);
+    if (path.empty())
       std::printf("usage: png PATH\n");
     else if (save(path))
       std::printf("wrote %s\n", path.c_str());

@@ -178,6 +178,46 @@ TEST_F(simRun, UnwritablePngEndsWithAnErrorNamingIt) {
   EXPECT_TRUE(fs::exists(good));
 }
 
+// "png PATH" takes the rest of the line, blanks and all; a command given
+// words it does not take says which it ignored.
+TEST_F(simRun, PngTakesAPathWithBlanksAndIgnoredWordsAreSaid) {
+  fs::create_directories(dir.path + "/pics");
+  const std::string spaced = dir.path + "/pics/my picture.png";
+  ran r = sim({"-no-refresh-pause"},
+              "png " + spaced + "  \nregions of the screen\ntap TAB:RIFLE twice\nquit now\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("wrote " + spaced + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readPNG(spaced).width, 1620);
+  EXPECT_FALSE(fs::exists(dir.path + "/pics/my")) << "never the first word alone";
+  for (const char* said : {"regions: ignoring \"of the screen\"\n",
+                           "tap TAB:RIFLE: ignoring \"twice\"\n", "quit: ignoring \"now\"\n"})
+    EXPECT_NE(r.out.find(said), std::string::npos) << said << " in\n" << r.out;
+  EXPECT_NE(r.out.find("tap TAB:RIFLE at "), std::string::npos) << "the tap is still made";
+}
+
+// No picture goes over vantrel's state file or its lock file, by any name.
+TEST_F(simRun, PngNeverWritesOverTheStateFileOrItsLock) {
+  const std::string state = home + "/.config/vantrel/state.json";
+  const std::string link = dir.path + "/link.png";
+  fs::create_symlink(state, link);
+  // The tap saves the state; then every png aimed at it is refused.
+  ran r =
+      sim({"-no-refresh-pause"}, "tap TAB:RIFLE\npng " + state + "\npng " + link + "\npng " + home +
+                                     "/.config/vantrel/../vantrel/state.json.lock\nquit\n");
+  EXPECT_EQ(r.status, 1) << "a png asked for was not written: " << r.out << r.err;
+  EXPECT_NE(r.err.find(state + " is the state file; it is not written over"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(link + " is the state file; it is not written over"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("state.json.lock is the state file's lock file; it is not written over"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("wrote "), std::string::npos) << r.out;
+  const std::string saved = slurp(state);
+  EXPECT_EQ(saved.substr(0, 1), "{") << "still the state: " << saved.substr(0, 8);
+  EXPECT_NE(saved.find("\"Tab\": 2"), std::string::npos) << saved;
+}
+
 TEST_F(simRun, DefaultPngIsTheUsersOwn) {
   ran r = sim({}, "quit\n");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -112,10 +112,15 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
 }
 
 std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out) {
+  // Neither output may land on the state file or the one read: refused
+  // before anything is written.
+  const std::vector<std::string> reading{o.state};
+  for (const std::string& to : {o.png, o.stateOut})
+    if (auto mine = notTheStateFile(to, reading); !mine) return mine;
   model::State st = model::defaultState();
   if (!o.state.empty()) {
     auto read = model::readState(o.state);
-    if (!read) return std::unexpected(read.error().What);
+    if (!read) return std::unexpected(read.error().text());
     st = std::move(*read);
   }
 
@@ -152,7 +157,7 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
   if (!o.stateOut.empty()) {
     const auto doc = model::encodeState(a.state());
     if (!doc) return std::unexpected("the state holds a number JSON cannot express");
-    if (auto w = writeOutput(o.stateOut, *doc); !w) return w;
+    if (auto w = writeOutput(o.stateOut, *doc, reading); !w) return w;
   }
   return {};
 }
