@@ -322,8 +322,8 @@ TEST_F(installed, AnInstallOrUninstallStoppedByASignalLeavesOneWholeAppAndSaysWh
   const std::set<std::string> oldApp{"mine"};
   // Each rename of install.sh, by its words: the old app aside, the new copy
   // in, its manifest in.
-  for (const char* at : {"*/vantrel */.vantrel.old", "*/.vantrel.new *",
-                         "*/external.manifest.json.new *"}) {
+  for (const char* at :
+       {"*/vantrel */.vantrel.old", "*/.vantrel.new *", "*/external.manifest.json.new *"}) {
     for (const char* sig : {"TERM", "HUP", "INT"}) {
       for (const char* how : {"after", "instead"}) {
         SCOPED_TRACE(std::string("install, ") + at + ", " + sig + ", " + how);
