@@ -27,8 +27,9 @@ struct paper : ::testing::Test {
     return runTool(args, "", env, timeout);
   }
   // The page's lines as the JSON output gives them: range and elevation.
-  std::vector<std::pair<double, std::optional<double>>> jsonPage(long long page) {
-    ran r = card({"--format", "json", "--page", std::to_string(page)});
+  std::vector<std::pair<double, std::optional<double>>> jsonPage(long long page, int rows = 21) {
+    ran r =
+        card({"--format", "json", "--page", std::to_string(page), "--rows", std::to_string(rows)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::pair<double, std::optional<double>>> lines;
     const std::string cardPart = r.out.substr(r.out.find("\"card\""));
@@ -57,19 +58,19 @@ bool startsALine(const std::string& text, double range) {
 
 TEST_F(paper, APagePastTheReachIsAnErrorNamingTheLastUsefulOne) {
   // The last page with a reached line, from the text formats, which keep
-  // printing every page.
+  // printing every page; ten lines, as many as the dope card holds.
   long long last = -1;
-  for (long long p = 0; p < 20; p++) {
-    const auto lines = jsonPage(p);
+  for (long long p = 0; p < 40; p++) {
+    const auto lines = jsonPage(p, 10);
     if (std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.second; })) break;
     last = p;
   }
   ASSERT_GE(last, 0);
   for (const char* layout : {"sheet", "dope"}) {
     SCOPED_TRACE(layout);
-    const std::string pdf = d / "card.pdf";
-    ran r = card(
-        {"--layout", layout, "--format", "pdf", "-o", pdf, "--page", std::to_string(last + 1)});
+    const std::string pdf = d / (std::string(layout) + ".pdf");
+    ran r = card({"--layout", layout, "--format", "pdf", "-o", pdf, "--rows", "10", "--page",
+                  std::to_string(last + 1)});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("page " + std::to_string(last + 1) +
                          " is past the bullet's reach; the last useful page is " +
@@ -77,7 +78,8 @@ TEST_F(paper, APagePastTheReachIsAnErrorNamingTheLastUsefulOne) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(pdf));
-    r = card({"--layout", layout, "--format", "pdf", "-o", pdf, "--page", std::to_string(last)});
+    r = card({"--layout", layout, "--format", "pdf", "-o", pdf, "--rows", "10", "--page",
+              std::to_string(last)});
     EXPECT_EQ(r.status, 0) << r.err;
     // Unreached lines are left off: no "--" where a figure would be.
     EXPECT_EQ(pdfText(pdf).find("--"), std::string::npos) << pdfText(pdf);
@@ -205,11 +207,15 @@ TEST_F(paper, ALongProfileNameIsCutQuickly) {
   const std::string state = d / "long.json";
   ran r = runTool({VANTREL_SNAPSHOT, "--state-out", state}, "", env);
   ASSERT_EQ(r.status, 0) << r.err;
+  // Every profile's name, the selected one's among them.
   std::string doc = slurp(state);
-  const size_t name = doc.find("\"Name\": \"");
-  ASSERT_NE(name, std::string::npos);
-  const size_t from = name + 9, to = doc.find('"', from);
-  doc.replace(from, to - from, std::string(32000, 'W'));
+  int names = 0;
+  for (size_t at = doc.find("\"Name\": \""); at != std::string::npos;
+       at = doc.find("\"Name\": \"", at + 1), names++) {
+    const size_t from = at + 9, to = doc.find('"', from);
+    doc.replace(from, to - from, std::string(32000, 'W'));
+  }
+  ASSERT_GT(names, 1);
   { std::ofstream(state) << doc; }
   const std::string pdf = d / "dope.pdf";
   // A generous bound: the quadratic cut took minutes.

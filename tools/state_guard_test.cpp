@@ -34,8 +34,11 @@ struct savedState : ::testing::Test {
     state = d / "cfg/vantrel/state.json";
     lock = state + ".lock";
     fs::create_directories(d / "cfg/vantrel");
-    ran r = runTool({VANTREL_SNAPSHOT, "--tap", "TAB:RIFLE", "--state-out", state}, "", env);
+    // Made beside it and moved in: no tool writes the state file itself.
+    ran r =
+        runTool({VANTREL_SNAPSHOT, "--tap", "TAB:RIFLE", "--state-out", d / "made.json"}, "", env);
     ASSERT_EQ(r.status, 0) << r.err;
+    fs::rename(d / "made.json", state);
     ASSERT_NE(slurp(state).find("\"Tab\": 2"), std::string::npos);
   }
   ran run(std::vector<std::string> args, std::chrono::seconds timeout = std::chrono::seconds(60)) {
@@ -122,11 +125,18 @@ std::string truedFps(const std::string& out) {
   return m[1];
 }
 
+// The selected profile's stored chronograph velocity: the ChronoMV of the
+// profile "Sel" counts to.
 std::string storedFps(const std::string& state) {
-  std::smatch m;
   const std::string text = slurp(state);
-  if (!std::regex_search(text, m, std::regex(R"("ChronoMV": (\d+))"))) return "";
-  return m[1];
+  std::smatch sel;
+  if (!std::regex_search(text, sel, std::regex(R"("Sel": (\d+))"))) return "";
+  int skip = std::stoi(sel[1]);
+  const std::regex chrono(R"("ChronoMV": (\d+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), chrono);
+       it != std::sregex_iterator(); ++it)
+    if (skip-- == 0) return (*it)[1];
+  return "";
 }
 
 TEST_F(savedState, TrueWriteTakesTheLockAndATemporaryOfItsOwn) {
@@ -200,12 +210,12 @@ TEST_F(savedState, AFifoAtTheLockFileMakesNoProgramWait) {
   EXPECT_EQ(slurp(state), before);
 
   // vantrel goes on without the guard, as where no lock file can be made,
-  // and then meets no server here.
-  ran vantrel = run({VANTREL_BIN, "-screen", "1620x2160"}, std::chrono::seconds(20));
-  ASSERT_TRUE(vantrel.status) << "vantrel waited on the FIFO: " << vantrel.err;
+  // and says so before it connects (a server may or may not be listening
+  // here: whether it then runs or ends is no matter).
+  ran vantrel = run({VANTREL_BIN, "-screen", "1620x2160"}, std::chrono::seconds(10));
   EXPECT_NE(vantrel.err.find(why + "; running without the guard against a second Vantrel"),
             std::string::npos)
-      << vantrel.err;
+      << "vantrel waited on the FIFO: " << vantrel.err;
   EXPECT_TRUE(fs::is_fifo(lock)) << "left as it was";
 }
 
