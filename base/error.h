@@ -2,6 +2,7 @@
 // the system (the framebuffer client, the state file, the tools' outputs).
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 

@@ -1223,8 +1223,9 @@ TEST(StateLock, WhereNoLockCanBeHadNobodyIsBusy) {
       ASSERT_FALSE(odd) << dir;
       EXPECT_EQ(odd.error().kind, StateError::Kind::noLock);
       // A folder is refused by the open itself when the file would be made.
-      if (dir == d / "w" || how == LockFile::useExisting)
+      if (dir == d / "w" || how == LockFile::useExisting) {
         EXPECT_EQ(odd.error().text(), "cannot use " + dir + "/state.json.lock: not a regular file");
+      }
     }
   }
 }
