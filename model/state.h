@@ -317,7 +317,7 @@ constexpr std::size_t maxStateBytes = 4 << 20;
 struct SaveGuard {
   bool Keep = false;
   std::optional<std::chrono::steady_clock::time_point> lastLog;
-  std::string lastFailure;  // the failure last logged; empty after a save
+  std::string lastFailure;  // the reason last logged; empty after a save
   bool allows(const std::string& path);
   void failed(const std::string& path, const StateError& e);
   void saved() { lastFailure.clear(); }

@@ -654,10 +654,12 @@ bool SaveGuard::allows(const std::string& path) {
 
 void SaveGuard::failed(const std::string& path, const StateError& e) {
   const auto now = std::chrono::steady_clock::now();
-  const std::string what = e.text();
-  if (what == lastFailure && lastLog && now - *lastLog < std::chrono::minutes(1)) return;
-  base::logf("settings not saved to %s: %s", path.c_str(), what.c_str());
-  lastFailure = what;
+  // Each save has a temporary of its own: the same failure names another
+  // file every time, so the reason is what tells a new failure.
+  const std::string why = e.reason();
+  if (why == lastFailure && lastLog && now - *lastLog < std::chrono::minutes(1)) return;
+  base::logf("settings not saved to %s: %s", path.c_str(), e.text().c_str());
+  lastFailure = why;
   lastLog = now;
 }
 

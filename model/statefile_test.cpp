@@ -1120,6 +1120,9 @@ TEST(SaveGuard, LogsAFailedSaveOncePerReasonAndAgainAfterAMinute) {
             std::string::npos)
       << first;
   EXPECT_EQ(logged(readOnly), "") << "the same reason within a minute";
+  StateError again = readOnly;
+  again.step = "cannot create " + path + ".tmp-2-b";
+  EXPECT_EQ(logged(again), "") << "the same reason through another temporary";
   EXPECT_EQ(lines(logged(full)), 1u) << "a new reason";
   EXPECT_EQ(logged(full), "");
   g.lastLog = *g.lastLog - std::chrono::seconds(61);

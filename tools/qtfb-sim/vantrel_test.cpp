@@ -777,10 +777,12 @@ TEST_F(vantrelRun, ReadOnlyConfigFolderSaysSavesFailUntilOneWorks) {
   EXPECT_EQ(proc->exited(), 0) << proc->err;
 
   // Two failed saves for one reason: one line naming the file and the reason.
-  const std::string failed = " settings not saved to " + stateFile() + ": cannot create " +
-                             stateFile() + ".tmp: Read-only file system\n";
+  // (The temporary file's name is the save's own: state.json.tmp-PID-XXXXXX.)
+  const std::string failed =
+      " settings not saved to " + stateFile() + ": cannot create " + stateFile() + ".tmp-";
   EXPECT_EQ(occurrences(proc->err, " settings not saved to "), 1u) << proc->err;
   EXPECT_EQ(occurrences(proc->err, failed), 1u) << proc->err;
+  EXPECT_EQ(occurrences(proc->err, ": Read-only file system\n"), 1u) << proc->err;
   // No lock file could be made there: it runs as before, and says so.
   EXPECT_EQ(occurrences(proc->err, " cannot open " + stateFile() +
                                        ".lock: Read-only file system; running without the "
