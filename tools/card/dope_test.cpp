@@ -208,6 +208,8 @@ TEST(DopeCard, TextStaysInsideTheCard) {
     const std::string size = base::strf("%gx%g", w, h);
     for (size_t n = 0; n < states.size(); n++) {
       SCOPED_TRACE(size + " state " + std::to_string(n));
+      // A page past the bullet's reach on a card this size is not printed.
+      if (paperPage(states[n], l.Rows).empty()) continue;
       states[n].save(d / "state.json");
       print({"--state", d / "state.json", "--layout", "dope", "--size", size, "--format", "pdf",
              "-o", d / "dope.pdf"});
