@@ -459,7 +459,7 @@ TEST(FieldMembers, OutOfRangeInAFileIsClampedAndRoundTrips) {
       "PowderSens": -1e308, "PowderRefF": 1e9}], "Pressure": 1e-300, "Humidity": 1e300,
       "Temp": 15})");
   auto s = readState(path);
-  ASSERT_TRUE(s.has_value()) << s.error().What;
+  ASSERT_TRUE(s.has_value()) << s.error().text();
   const Profile& p = s->Profiles[0];
   EXPECT_EQ(p.TwistIn, -20);
   EXPECT_EQ(p.BulletLenIn, 3.0);
