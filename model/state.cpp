@@ -135,6 +135,8 @@ double onOrOff(double v, double lo, double hi) {
 void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < 0 || Tab > 3) Tab = 0;
+  if (ShotPage < 0 || ShotPage > 1) ShotPage = 0;
+  if (RiflePage < 0 || RiflePage > 1) RiflePage = 0;
   if (WindClock < 1 || WindClock > 12) WindClock = 3;
   if (!(CardStep == 10 || CardStep == 25 || CardStep == 50 || CardStep == 100)) CardStep = 50;
   if (CardPage < 0) CardPage = 0;

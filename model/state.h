@@ -177,6 +177,11 @@ struct State {
   double CardStep = 0;         // 10, 25, 50 or 100, yd or m
   std::int64_t CardPage = 0;   // range-card page, from 0
   std::int64_t NextID = 0;     // number of the next custom copy
+  // The page a tab shows, kept like Tab (written only when not 0): SHOT's
+  // air page (1) in place of its range and wind controls (0), RIFLE's second
+  // page (1) with the twist, bullet size and powder.
+  std::int64_t ShotPage = 0;
+  std::int64_t RiflePage = 0;
 
   Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
   const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }

@@ -99,6 +99,8 @@ const field<State> stateFields[] = {
     {"CardStep", &State::CardStep},
     {"CardPage", &State::CardPage},
     {"NextID", &State::NextID},
+    {"ShotPage", &State::ShotPage, written::whenSet},
+    {"RiflePage", &State::RiflePage, written::whenSet},
 };
 
 // ---- Writer --------------------------------------------------------------

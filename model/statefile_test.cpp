@@ -423,6 +423,27 @@ TEST(FieldMembers, WrittenOnlyWhenSetAfterTheirNeighbours) {
   EXPECT_FALSE(encodeState(s).has_value());
 }
 
+// The open page of SHOT and RIFLE comes last, and only while a second page
+// is open: a file that never opened one keeps its bytes.
+TEST(PageMembers, WrittenOnlyWhenASecondPageIsOpen) {
+  State s = smallState();
+  EXPECT_EQ(*encodeState(s), smallStateText);
+  s.ShotPage = 1;
+  s.RiflePage = 1;
+  std::string want = smallStateText;
+  const std::string last = " \"NextID\": 2\n";
+  want.replace(want.find(last), last.size(),
+               " \"NextID\": 2,\n \"ShotPage\": 1,\n \"RiflePage\": 1\n");
+  EXPECT_EQ(*encodeState(s), want);
+  auto back = decodeState(want);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, s);
+  auto old = decodeState(smallStateText);
+  ASSERT_TRUE(old.has_value());
+  EXPECT_EQ(old->ShotPage, 0);
+  EXPECT_EQ(old->RiflePage, 0);
+}
+
 TEST(FieldMembers, AbsentIsOffAndTheyAreReadLikeTheOthers) {
   auto old = decodeState(smallStateText);
   ASSERT_TRUE(old.has_value());

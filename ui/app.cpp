@@ -138,7 +138,13 @@ void App::drawFrame(canvas& c) {
       cardScreen(c);
       break;
     case 2:
-      rifleScreen(c);
+      // The second page in place of the first; MORE and BACK switch them.
+      if (st.RiflePage == 1) {
+        morePage(c);
+      } else {
+        rifleScreen(c);
+        moreControl(c);
+      }
       break;
     case 3:
       loadScreen(c);

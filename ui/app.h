@@ -42,6 +42,13 @@ extern const std::array<const char*, 4> tabNames;
 //   LOAD:REMOVE:1 (by line number), LOAD:NEW-CHARGE:+0.1,
 //   LOAD:NEW-VELOCITY:+5, LOAD:ADD-POINT, LOAD:CHARGE-IN-USE:+0.5,
 //   LOAD:USE-TABLE
+//   SHOT:AIR                  the AIR DENSITY block: opens (and closes) the air page
+//   SHOT:PRESSURE-FROM:BAROMETER, SHOT:STATION-PRESSURE:+1, SHOT:HUMIDITY:+10,
+//   SHOT:BACK                 the air page
+//   RIFLE:MORE                the second page, RIFLE:BACK back to the first
+//   RIFLE:TWIST:+0.25, RIFLE:TWIST-DIRECTION:LEFT, RIFLE:BULLET-LENGTH:+1,
+//   RIFLE:BULLET-DIAMETER:+0.01, RIFLE:POWDER-SENS:+0.1, RIFLE:POWDER-TEMP:-5
+//                             the second page
 // A name is unique within a frame.
 
 // ---- Widgets -----------------------------------------------------------------
@@ -58,6 +65,19 @@ class Field {
  private:
   double State::*inState = nullptr;
   double Profile::*inProfile = nullptr;
+};
+
+// A number kept in fixed units (inches, ft/s, degrees F, inHg) and stepped
+// in the user's: shown = stored x scale + offset. Such an input can be off
+// (0): stepping down from the bottom of its range turns it off, and stepping
+// up from off starts it at start (a stored value, put on the steps' grid).
+struct FieldStep {
+  Field v;
+  double scale = 1, offset = 0;
+  double lo = 0, hi = 0;   // the range while on, shown units
+  bool offBelow = false;   // else 0 is a value like any other
+  double start = 0;        // stored
+  bool magnitude = false;  // the steps move the size, the sign stays (the twist's hand)
 };
 
 // One adjustable quantity of the SHOT screen's lower right block.
@@ -111,6 +131,11 @@ class App {
   void stat(canvas& c, const StatLayout& L, std::string_view title, std::string_view value,
             std::string_view note);
   void drawRow(canvas& c, const row& r, const RowLayout& L, std::string_view name);
+  // A stepper over a FieldStep; value is the text shown. Region names as
+  // for stepper.
+  void fieldStepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
+                    std::string_view value, std::span<const double> steps, const FieldStep& f,
+                    std::string_view name);
 
   // The layouts of this panel.
   const Layouts& layouts() const { return lay; }
@@ -129,6 +154,12 @@ class App {
   void cardScreen(canvas& c);
   void rifleScreen(canvas& c);
   void loadScreen(canvas& c);
+  // The second pages, drawn by shotScreen and rifleScreen in place of their
+  // controls, and the controls that open them.
+  void airControl(canvas& c);
+  void airPage(canvas& c);
+  void moreControl(canvas& c);
+  void morePage(canvas& c);
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs

@@ -76,7 +76,12 @@ void App::cardScreen(canvas& c) {
         base::strf("CARD:LINE:%d", k + 1));
   }
 
-  textIn(c, fontRegular, black, L.footer, footer);
+  // Said once on the page: the windage holds the spin drift.
+  if (st.prof().spinOn()) {
+    fitIn(c, fontRegular, black, L.footer, std::string(footer) + "  Windage includes spin drift.");
+  } else {
+    textIn(c, fontRegular, black, L.footer, footer);
+  }
 }
 
 }  // namespace vantrel::ui

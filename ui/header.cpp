@@ -6,6 +6,14 @@
 
 namespace vantrel::ui {
 
+std::string fieldTags(const State& s) {
+  const Profile& p = s.prof();
+  std::string tags;
+  if (p.spinOn()) tags += "  ·  spin drift";
+  if (p.powderOn()) tags += "  ·  powder temp.";
+  return tags;
+}
+
 // The selected profile's name and the figures the solution depends on, with
 // the EXIT button. It is drawn first, so EXIT is every frame's first region.
 void App::header(canvas& c) {
@@ -21,7 +29,7 @@ void App::header(canvas& c) {
   const int nameSize = c.fit(fontBold, L.name.size, L.name.box.w, p.Name);
   c.text(fontBold, nameSize, black, L.name.box.x, L.name.base, p.Name);
 
-  const std::string line = summaryLine(st);
+  const std::string line = summaryLine(st) + fieldTags(st);
   const int lineSize = c.fit(fontRegular, L.summary.size, L.summary.box.w, line);
   c.text(fontRegular, lineSize, blue, L.summary.box.x, L.summary.base, line);
 

@@ -174,6 +174,30 @@ ShotLayout shotLayout(const Context& cx) {
   const int wordsY = d.cy + 393;
   const int room = wordsY < L.row[2].button[0].bottom() ? 720 : contentW;
   d.words = textSlot(margin, wordsY, room, 32);
+
+  // The AIR DENSITY block's region and frame reach 14 left of it (clear of
+  // TIME OF FLIGHT's fitted texts), 12 above it and 4 below it (clear of the
+  // warning line), so that its texts keep off the frame; the word that says
+  // it opens ends 14 inside, on the value's line.
+  const Rect& block = L.stat[3].block;
+  L.air = {block.x - 14, block.y - 12, block.right() - block.x + 14, block.h + 16};
+  L.airTag = textSlot(L.air.right() - 14 - 180, block.y + 88, 180, 30);
+  return L;
+}
+
+ShotAirLayout shotAirLayout(const Context& cx) {
+  // The lines of the controls below the separator, 120 apart plus the extra
+  // height of a button line, from where RANGE starts.
+  const ShotLayout s = shotLayout(cx);
+  const int b = btnH(cx);
+  const int top = s.range.line.y, pitch = s.D + 120;
+  ShotAirLayout L;
+  L.source = chipsLayout(band(top, b), 620, 2);
+  L.pressure = stepperLayout(band(top + pitch, b), 2);
+  L.humidity = stepperLayout(band(top + 2 * pitch, b), 2);
+  L.density1 = textSlot(margin, top + 3 * pitch + 44, contentW, 34);
+  L.density2 = textSlot(margin, top + 3 * pitch + 92, contentW, 34);
+  L.back = band(top + 3 * pitch + 140, b);
   return L;
 }
 
@@ -240,6 +264,34 @@ RifleLayout rifleLayout(const Context& cx) {
   L.sight = stepperLayout(line(10), 2);
   L.turret = chipsLayout(line(11), 340, 6);
   L.units = chipsLayout(line(12), 620, 2);
+  // MORE fills the band between UNITS and the tab bar, 14 clear of each.
+  const int free = L.units.line.bottom(), bar = cx.logicalH() - tabH(cx);
+  L.more = band(free + 14, bar - free - 28);
+  return L;
+}
+
+RifleMoreLayout rifleMoreLayout(const Context& cx) {
+  // The first page's lines: its name and status stay, BACK takes MORE's place.
+  const RifleLayout r = rifleLayout(cx);
+  const int B = btnH(cx);
+  const auto line = [&](int k) { return band(236 + k * (133 + r.G), B); };
+  // A text line's baseline, 14 below its line's middle.
+  const auto textLine = [&](int k, int size) {
+    return textSlot(margin, line(k).y + B / 2 + 14, contentW, size);
+  };
+  RifleMoreLayout L;
+  L.name = r.name;
+  L.status = r.status;
+  L.twist = stepperLayout(line(1), 2);
+  L.hand = chipsLayout(line(2), 620, 2);
+  L.handOff = textSlot(L.hand.chip[0].x, L.hand.caption.base, contentW + margin - 620, 34);
+  L.length = stepperLayout(line(3), 2);
+  L.diameter = stepperLayout(line(4), 2);
+  L.stability = textLine(5, 36);
+  L.powderSens = stepperLayout(line(6), 2);
+  L.powderTemp = stepperLayout(line(7), 2);
+  L.velocity = textLine(8, 36);
+  L.back = r.more;
   return L;
 }
 
@@ -297,7 +349,9 @@ Layouts::Layouts(const Context& cx)
       shot(shotLayout(cx)),
       card(cardLayout(cx)),
       rifle(rifleLayout(cx)),
-      load(loadLayout(cx)) {}
+      load(loadLayout(cx)),
+      shotAir(shotAirLayout(cx)),
+      rifleMore(rifleMoreLayout(cx)) {}
 
 // ---- As data -----------------------------------------------------------------
 
@@ -381,6 +435,8 @@ std::vector<Part> parts(const Layouts& L) {
     for (int k = 0; k < 4; ++k)
       l.button(base::strf("row[%d].button[%d]", i, k), s.row[i].button[k]);
   }
+  l.region("air", s.air);
+  l.text("airTag", s.airTag);
 
   l.at = "card.";
   const CardLayout& c = L.card;
@@ -412,6 +468,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("sight", r.sight);
   l.chips("turret", r.turret);
   l.chips("units", r.units);
+  l.button("more", r.more);
 
   l.at = "load.";
   const LoadLayout& d = L.load;
@@ -443,6 +500,30 @@ std::vector<Part> parts(const Layouts& L) {
   l.text("velocity", d.velocity);
   l.text("hint", d.hint);
   l.button("use", d.use);
+
+  l.at = "shotAir.";
+  const ShotAirLayout& a = L.shotAir;
+  l.chips("source", a.source);
+  l.stepper("pressure", a.pressure);
+  l.stepper("humidity", a.humidity);
+  l.text("density1", a.density1);
+  l.text("density2", a.density2);
+  l.button("back", a.back);
+
+  l.at = "rifleMore.";
+  const RifleMoreLayout& m = L.rifleMore;
+  l.fill("name", m.name);
+  l.fill("status", m.status);
+  l.stepper("twist", m.twist);
+  l.chips("hand", m.hand);
+  l.text("handOff", m.handOff);
+  l.stepper("length", m.length);
+  l.stepper("diameter", m.diameter);
+  l.text("stability", m.stability);
+  l.stepper("powderSens", m.powderSens);
+  l.stepper("powderTemp", m.powderTemp);
+  l.text("velocity", m.velocity);
+  l.button("back", m.back);
   return out;
 }
 

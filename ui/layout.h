@@ -153,8 +153,23 @@ struct ShotLayout {
   StepperLayout range, windSpeed;
   DialLayout dial;
   std::array<RowLayout, 3> row{};
+  // The AIR DENSITY block as the control that opens the air page: its touch
+  // region and frame around the block, and the word on its title's line.
+  Rect air;
+  TextSlot airTag;  // aligned right
 };
 ShotLayout shotLayout(const Context& cx);
+
+// SHOT's air page: the day's pressure and humidity, in place of the controls
+// below the separator; the results above it stay in view.
+struct ShotAirLayout {
+  ChipsLayout source;           // the pressure from the altitude or a barometer
+  StepperLayout pressure;       // station pressure
+  StepperLayout humidity;       // relative humidity
+  TextSlot density1, density2;  // what the density ratio is made of
+  Rect back;                    // back to the range and wind controls
+};
+ShotAirLayout shotAirLayout(const Context& cx);
 
 // The right edges of the card's ten columns, RANGE to TIME, across the
 // table from 50 to 1570 whatever the panel; the printed sheet scales them.
@@ -192,8 +207,24 @@ struct RifleLayout {
   ChipsLayout dragModel, velocityFrom;
   StepperLayout barrel, perInch, chrono, zero, sight;
   ChipsLayout turret, units;
+  Rect more;  // to the second page: in the band between UNITS and the tab bar
 };
 RifleLayout rifleLayout(const Context& cx);
+
+// RIFLE's second page: the rifling, the bullet's size and the powder's
+// temperature, on the first page's lines.
+struct RifleMoreLayout {
+  Rect name, status;  // as on the first page
+  StepperLayout twist;
+  ChipsLayout hand;  // the twist's direction
+  TextSlot handOff;  // in place of its chips while the twist is off
+  StepperLayout length, diameter;
+  TextSlot stability;  // Sg, or what spin drift still needs
+  StepperLayout powderSens, powderTemp;
+  TextSlot velocity;  // the muzzle velocity the powder's temperature gives
+  Rect back;          // where the first page has MORE
+};
+RifleMoreLayout rifleMoreLayout(const Context& cx);
 
 struct LoadLine {
   Rect rule;  // under the line
@@ -226,6 +257,8 @@ struct Layouts {
   CardLayout card;
   RifleLayout rifle;
   LoadLayout load;
+  ShotAirLayout shotAir;
+  RifleMoreLayout rifleMore;
 };
 
 // ---- As data -----------------------------------------------------------------
@@ -239,7 +272,8 @@ struct Part {
   int base = 0;  // a text's baseline
 };
 // Every rectangle of every layout, screen by screen ("shell", "shot", "card",
-// "rifle", "load" as the names' first word).
+// "rifle", "load", and the second pages "shotAir" and "rifleMore", as the
+// names' first word).
 std::vector<Part> parts(const Layouts& L);
 
 }  // namespace vantrel::ui

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -334,6 +335,10 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
     p.addPoint();
   } else if (name == "LOAD:USE-TABLE") {
     p.VelSrc = p.VelSrc == 2 ? 0 : 2;
+  } else if (name == "SHOT:AIR") {
+    s.ShotPage = 1 - s.ShotPage;
+  } else if (name == "RIFLE:MORE") {
+    s.RiflePage = 1;
   } else {
     return std::nullopt;
   }
@@ -570,6 +575,284 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
   // ENERGY and TIME.
   EXPECT_EQ(card.columnRight,
             (std::array<int, 10>{180, 370, 500, 710, 840, 1010, 1160, 1300, 1450, 1560}));
+}
+
+// ---- The second pages ------------------------------------------------------------
+
+// The rectangles a page's frame holds: the shell's and those of its page
+// prefixes, and of the first page only those named.
+std::vector<Part> pageParts(const std::vector<Part>& all, const std::vector<std::string>& prefixes,
+                            const std::vector<std::string>& also = {}) {
+  std::vector<Part> out;
+  for (const Part& p : all) {
+    bool in = p.name.starts_with("shell.") || std::ranges::find(also, p.name) != also.end();
+    for (const std::string& pre : prefixes) in = in || p.name.starts_with(pre);
+    if (in) out.push_back(p);
+  }
+  return out;
+}
+
+// SHOT's air page keeps the results (and the AIR DENSITY control) above its
+// controls; RIFLE's second page stands alone.
+std::vector<Part> airPageParts(const std::vector<Part>& all, const Context& cx) {
+  const int separator = shotLayout(cx).separator.y;
+  std::vector<std::string> results;
+  for (const Part& p : all)
+    if (p.name.starts_with("shot.") && p.r.bottom() <= separator) results.push_back(p.name);
+  return pageParts(all, {"shotAir."}, results);
+}
+
+TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
+  const Layouts L(cx);
+  const std::vector<Part> all = parts(L);
+  const ShotLayout& shot = L.shot;
+  const std::vector<Part> air = pageParts(all, {"shotAir."}, {"shot.air"});
+  const std::vector<Part> more = pageParts(all, {"rifleMore."});
+  for (const std::vector<Part>* page : {&air, &more}) {
+    ASSERT_GT(page->size(), 20u);
+    for (std::size_t i = 0; i < page->size(); ++i)
+      for (std::size_t j = i + 1; j < page->size(); ++j) {
+        const Part &a = (*page)[i], &b = (*page)[j];
+        if ((a.kind == Part::button || a.kind == Part::region) &&
+            (b.kind == Part::button || b.kind == Part::region))
+          EXPECT_FALSE(a.r.overlaps(b.r))
+              << a.name << " " << a.r << " overlaps " << b.name << " " << b.r;
+      }
+  }
+  // The air page's controls start below the separator, clear of the results.
+  for (const Part& p : all)
+    if (p.name.starts_with("shotAir.")) EXPECT_GE(p.r.y, shot.separator.bottom()) << p.name;
+  // MORE (and BACK in its place) in the band between UNITS and the tab bar.
+  EXPECT_GE(L.rifle.more.y, L.rifle.units.line.bottom() + 14);
+  EXPECT_LE(L.rifle.more.bottom(), L.shell.bar.y - 14);
+  EXPECT_GE(L.rifle.more.h, 70);
+  EXPECT_EQ(L.rifleMore.back, L.rifle.more);
+  // The AIR DENSITY control holds its block and keeps off its neighbours.
+  EXPECT_TRUE(shot.air.contains(shot.stat[3].block));
+  EXPECT_FALSE(shot.air.overlaps(shot.stat[2].block));
+  EXPECT_FALSE(shot.air.overlaps(shot.windage.box));
+  EXPECT_LT(shot.air.bottom(), shot.warning.base - shot.warning.size * 3 / 4);
+}
+
+// Stored values on the grid of each second-page control's first step, in
+// the middle of their ranges, with the input on.
+State secondPages(bool imperial, std::int64_t tab) {
+  State s = midState(imperial);
+  s.Tab = tab;
+  s.ShotPage = tab == 0;
+  s.RiflePage = tab == 2;
+  Profile& p = s.prof();
+  p.TwistIn = -10;
+  p.BulletLenIn = imperial ? 1.24 : 31.5 / 25.4;
+  p.BulletDiaIn = imperial ? 0.308 : 7.82 / 25.4;
+  p.PowderSens = imperial ? 1 : 0.55 / 0.54864;
+  p.PowderRefF = 59;  // 15 degC
+  s.Pressure = imperial ? 29.5 : 1000 / 33.8639;
+  s.Humidity = 50;
+  return s;
+}
+
+// A second page's number, its unit's scale and offset (shown = stored x
+// scale + offset) and whether it keeps its sign, by the caption in a name.
+struct Shown {
+  double* v;
+  double scale = 1, offset = 0;
+  bool hand = false;
+};
+std::optional<Shown> shownOf(State& s, const std::string& caption) {
+  Profile& p = s.prof();
+  const bool imp = s.Imperial;
+  if (caption == "TWIST") return Shown{&p.TwistIn, 1, 0, true};
+  if (caption == "BULLET-LENGTH") return Shown{&p.BulletLenIn, imp ? 1 : 25.4};
+  if (caption == "BULLET-DIAMETER") return Shown{&p.BulletDiaIn, imp ? 1 : 25.4};
+  if (caption == "POWDER-SENS") return Shown{&p.PowderSens, imp ? 1 : 0.3048 * 1.8};
+  if (caption == "POWDER-TEMP") return Shown{&p.PowderRefF, imp ? 1 : 1 / 1.8, imp ? 0 : -32 / 1.8};
+  if (caption == "STATION-PRESSURE") return Shown{&s.Pressure, imp ? 1 : 33.8639};
+  if (caption == "HUMIDITY") return Shown{&s.Humidity};
+  return std::nullopt;
+}
+
+// What a tap on a second page's region does, from its name alone.
+std::optional<State> afterSecond(const std::string& name, State s) {
+  const std::vector<std::string> w = split(name);
+  if (w.size() == 3 && (w[2][0] == '+' || w[2][0] == '-')) {
+    const std::optional<Shown> f = shownOf(s, w[1]);
+    if (!f) return std::nullopt;
+    const double sign = f->hand && *f->v < 0 ? -1 : 1;
+    const double shown = sign * *f->v * f->scale + f->offset + std::stod(w[2]);
+    *f->v = sign * (shown - f->offset) / f->scale;
+  } else if (name == "RIFLE:TWIST-DIRECTION:LEFT") {
+    s.prof().TwistIn = -std::fabs(s.prof().TwistIn);
+  } else if (name == "RIFLE:TWIST-DIRECTION:RIGHT") {
+    s.prof().TwistIn = std::fabs(s.prof().TwistIn);
+  } else if (name == "SHOT:PRESSURE-FROM:ALTITUDE") {
+    s.Pressure = 0;
+  } else if (name == "SHOT:PRESSURE-FROM:BAROMETER") {
+    // Already read from a barometer: it stays.
+  } else if (name == "SHOT:BACK" || name == "SHOT:AIR") {
+    s.ShotPage = 0;
+  } else if (name == "RIFLE:BACK") {
+    s.RiflePage = 0;
+  } else {
+    return after(name, s, 0);
+  }
+  return s;
+}
+
+TEST_P(LayoutOn, SecondPagesRegionsAreApartAndATapDoesWhatTheirNameSays) {
+  int tried = 0;
+  for (bool imperial : {false, true})
+    for (std::int64_t tab : {0, 2}) {
+      AppFixture f(secondPages(imperial, tab), GetParam().w, GetParam().h);
+      const State before = f.state();
+      const std::vector<hit> hits = f.regions();
+      std::map<std::string, int> names;
+      for (std::size_t i = 0; i < hits.size(); ++i) {
+        const hit& h = hits[i];
+        SCOPED_TRACE(h.name + (imperial ? ", imperial" : ", metric"));
+        EXPECT_EQ(++names[h.name], 1) << "twice";
+        EXPECT_TRUE(h.x0 >= 0 && h.y0 >= 0 && h.x1 <= cx.panelW() && h.y1 <= cx.panelH() &&
+                    h.x0 < h.x1 && h.y0 < h.y1)
+            << rectOf(h);
+        for (std::size_t j = i + 1; j < hits.size(); ++j)
+          EXPECT_FALSE(overlap(rectOf(h), rectOf(hits[j]))) << "overlaps " << hits[j].name;
+        if (h.name == "EXIT") continue;
+        const std::optional<State> want = afterSecond(h.name, before);
+        ASSERT_TRUE(want.has_value()) << "a region no check knows";
+        h.fn();
+        State got = f.state();
+        got.sanitize();
+        State w = *want;
+        // The numbers a step changed, allowed the last bits of rounding.
+        for (auto [g, e] : {std::pair{&got.prof().TwistIn, &w.prof().TwistIn},
+                            {&got.prof().BulletLenIn, &w.prof().BulletLenIn},
+                            {&got.prof().BulletDiaIn, &w.prof().BulletDiaIn},
+                            {&got.prof().PowderSens, &w.prof().PowderSens},
+                            {&got.prof().PowderRefF, &w.prof().PowderRefF},
+                            {&got.Pressure, &w.Pressure},
+                            {&got.Humidity, &w.Humidity}})
+          if (std::fabs(*g - *e) <= 1e-9 * std::max(1.0, std::fabs(*e))) *e = *g;
+        EXPECT_TRUE(got == w) << "the state is not what the region's name says";
+        ++tried;
+        f.edit([&](State& s) { s = before; });
+      }
+    }
+  EXPECT_GT(tried, 60);
+}
+
+// Each text of a second page inks inside a rectangle of its page, at the
+// inputs' ends and with the longest texts.
+TEST_P(LayoutOn, SecondPagesTextsInkInsideTheirRectangles) {
+  std::vector<TextInk> seen;
+  Context probing(GetParam().w, GetParam().h);
+  probing.SetTextProbe([&](const TextInk& t) {
+    if (t.x1 > t.x0) seen.push_back(t);
+  });
+  App app(nullptr, {}, "", defaultState(), std::move(probing));
+  const Context& c = app.context();
+  const std::vector<Part> all = parts(app.layouts());
+  const std::vector<Part> air = airPageParts(all, c);
+  const std::vector<Part> more = pageParts(all, {"rifleMore."});
+
+  std::vector<State> states;
+  for (bool imperial : {false, true})
+    for (std::int64_t tab : {0, 2}) {
+      State s = widest(imperial, 10);
+      s.Tab = tab;
+      s.ShotPage = tab == 0;
+      s.RiflePage = tab == 2;
+      states.push_back(s);  // every input off
+      Profile& p = s.prof();
+      p.TwistIn = -19.75;
+      p.BulletLenIn = 3;
+      p.BulletDiaIn = 0.17;  // unstable: the warning
+      p.PowderSens = -5;
+      p.PowderRefF = -40;
+      s.Pressure = 31.99;
+      s.Humidity = 100;
+      states.push_back(s);
+      p.BulletDiaIn = 0.51;  // stable
+      p.PowderSens = 4.9;
+      p.PowderRefF = 118;
+      s.Pressure = 15;
+      states.push_back(s);
+    }
+  for (const State& st : states) {
+    seen.clear();
+    app.Edit([&](State& s) { s = st; });
+    const std::vector<Part>& page = st.Tab == 0 ? air : more;
+    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << (st.Imperial ? ", imperial" : "")
+                                    << ", twist " << st.prof().TwistIn);
+    ASSERT_GT(seen.size(), 10u);
+    for (const TextInk& t : seen) {
+      const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
+      const Part* own = nullptr;
+      bool inside = false;
+      for (const Part& p : page) {
+        if (p.name == "shell.bar" || p.name.ends_with(".box") || p.name == "shot.air" ||
+            !holds(px(c, p.r), mx, my))
+          continue;
+        if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
+        const PanelRect in = px(c, p.kind == Part::button ? p.r.inset(4) : p.r);
+        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
+                            t.y1 <= in.y1);
+      }
+      ASSERT_NE(own, nullptr) << "\"" << t.text << "\" is in no rectangle";
+      EXPECT_TRUE(inside) << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1}
+                          << " outside " << own->name << " " << px(c, own->r);
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      for (std::size_t j = i + 1; j < seen.size(); ++j) {
+        const PanelRect a{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1};
+        const PanelRect b{seen[j].x0, seen[j].y0, seen[j].x1, seen[j].y1};
+        EXPECT_FALSE(overlap(a, b))
+            << "\"" << seen[i].text << "\" runs into \"" << seen[j].text << "\"";
+      }
+  }
+}
+
+// The entry controls and the second pages where they are on 1620x2160.
+TEST(Layout2160, SecondPagesSitWhereDocumented) {
+  struct Pin {
+    const char* name;
+    Rect r;
+    int base = 0;
+  };
+  const Pin pins[] = {
+      {"rifle.more", {50, 1946, 1520, 70}},
+      {"shot.air", {1176, 660, 394, 156}},
+      {"shot.airTag", {1376, 0, 180, 0}, 760},
+      {"shotAir.source.chip[0]", {620, 890, 470, 100}},
+      {"shotAir.source.chip[1]", {1100, 890, 470, 100}},
+      {"shotAir.pressure.value", {970, 1010, 300, 100}},
+      {"shotAir.humidity.plus[1]", {1430, 1130, 140, 100}},
+      {"shotAir.density1", {50, 0, 1520, 0}, 1294},
+      {"shotAir.density2", {50, 0, 1520, 0}, 1342},
+      {"shotAir.back", {50, 1390, 1520, 100}},
+      {"rifleMore.name", {280, 236, 1060, 60}},
+      {"rifleMore.twist.value", {970, 369, 300, 100}},
+      {"rifleMore.hand.chip[1]", {1100, 502, 470, 100}},
+      {"rifleMore.handOff", {620, 0, 950, 0}, 564},
+      {"rifleMore.length.minus[1]", {670, 635, 140, 100}},
+      {"rifleMore.diameter.plus[0]", {1280, 768, 140, 100}},
+      {"rifleMore.stability", {50, 0, 1520, 0}, 965},
+      {"rifleMore.powderSens.value", {970, 1034, 300, 100}},
+      {"rifleMore.powderTemp.minus[0]", {820, 1167, 140, 100}},
+      {"rifleMore.velocity", {50, 0, 1520, 0}, 1364},
+      {"rifleMore.back", {50, 1946, 1520, 70}},
+  };
+  const std::vector<Part> all = parts(Layouts(Context(1620, 2160)));
+  for (const Pin& pin : pins) {
+    const auto it = std::ranges::find(all, std::string(pin.name), &Part::name);
+    ASSERT_NE(it, all.end()) << pin.name;
+    if (it->kind == Part::text) {
+      EXPECT_EQ(it->r.x, pin.r.x) << pin.name;
+      EXPECT_EQ(it->r.w, pin.r.w) << pin.name;
+      EXPECT_EQ(it->base, pin.base) << pin.name;
+    } else {
+      EXPECT_EQ(it->r, pin.r) << pin.name;
+    }
+  }
 }
 
 }  // namespace

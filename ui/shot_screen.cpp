@@ -16,9 +16,11 @@ constexpr double windSteps[] = {1, 5};
 
 }  // namespace
 
-std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning) {
+std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
+                        std::string_view stability) {
   if (!pt.OK) return "The bullet does not reach this range";
   if (!muzzleWarning.empty()) return std::string(muzzleWarning);
+  if (!stability.empty()) return std::string(stability);
   if (pt.Mach < 1.2) {
     return base::strf(
         "Transonic or subsonic at the target (Mach %.2f): expect less accurate predictions",
@@ -43,12 +45,12 @@ void App::shotScreen(canvas& c) {
   // ---- Results ---------------------------------------------------------------
   resultBox(c, L.elevation, "ELEVATION", ce.Value, ce.Unit, ce.Clicks, pt.OK,
             dirWord(elev, "UP", "DOWN"),
-            base::strf("%s  ·  bullet %s %s", ce.Other.c_str(), st.smallLen(pt.Y).c_str(),
-                       dirWord(pt.Y, "high", "low")));
+            base::strf("%s  ·  bullet %s %s%s", ce.Other.c_str(), st.smallLen(pt.Y).c_str(),
+                       dirWord(pt.Y, "high", "low"), p.powderOn() ? "  ·  powder temp." : ""));
   resultBox(c, L.windage, "WINDAGE", cw.Value, cw.Unit, cw.Clicks, pt.OK,
             dirWord(wind, "RIGHT", "LEFT"),
-            base::strf("%s  ·  drift %s %s", cw.Other.c_str(), st.smallLen(pt.Z).c_str(),
-                       dirWord(pt.Z, "right", "left")));
+            base::strf("%s  ·  drift %s %s%s", cw.Other.c_str(), st.smallLen(pt.Z).c_str(),
+                       dirWord(pt.Z, "right", "left"), p.spinOn() ? "  ·  with spin" : ""));
 
   if (pt.OK) {
     stat(c, L.stat[0], "VELOCITY AT TARGET", st.velStr(pt.Vel), base::strf("Mach %.2f", pt.Mach));
@@ -56,13 +58,19 @@ void App::shotScreen(canvas& c) {
          base::strf("%.0f gr bullet", p.WeightGr));
     stat(c, L.stat[2], "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), "");
   }
-  const solver::Air air = solver::Atmosphere(s.TempF, s.AltFt);
+  const solver::Air air = st.air();
   stat(c, L.stat[3], "AIR DENSITY", base::strf("%.0f%%", 100 * air.DensityRatio),
        "of sea-level standard");
 
-  const std::string warning = notice.empty() ? shotWarning(pt, p.muzzle().Warning) : notice;
+  const std::string warning =
+      notice.empty() ? shotWarning(pt, st.muzzle().Warning, st.stabilityWarning()) : notice;
   if (!warning.empty()) fitIn(c, fontBold, red, L.warning, warning);
   c.fill(L.separator, black);
+  airControl(c);
+  if (st.ShotPage == 1) {
+    airPage(c);
+    return;
+  }
 
   // ---- Controls --------------------------------------------------------------
   stepper(c, L.range, "RANGE", "to target", base::strf("%.0f %s", st.Range, st.distUnit()),

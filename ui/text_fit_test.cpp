@@ -358,6 +358,45 @@ TEST_P(TextFit, LoadScreen) {
   }
 }
 
+// The second pages: RIFLE's with every profile at the ends of the twist, the
+// bullet's size and the powder, stable and not; SHOT's air page with the
+// pressure and humidity at their ends in the weathers, and both pages with
+// every input off.
+TEST_P(TextFit, SecondPages) {
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  for (std::size_t p = 0; p < profileCount(); ++p) {
+    State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
+    s.Tab = 2;
+    s.RiflePage = 1;
+    sweep.check(s, name(s, "second page, all off"), f);
+    Profile& pr = s.prof();
+    pr.TwistIn = p % 2 ? -19.75 : 5.25;
+    pr.BulletLenIn = p % 2 ? 2.99 : 0.3;
+    pr.BulletDiaIn = p % 2 ? 0.171 : 0.509;
+    pr.PowderSens = p % 2 ? -4.9 : 4.9;
+    pr.PowderRefF = p % 2 ? -40 : 120;
+    s.Temp = p % 2 ? (imp() ? 120 : 50) : -40;  // the powder floor's warning on the slow ones
+    sweep.check(s, name(s, "second page, ends"), f);
+  }
+  for (const Weather& w : weathers)
+    for (double pressure : {0.0, 15.0, 31.99}) {
+      State s = stateFor(imp(), 0, 3);
+      s.Tab = 0;
+      s.ShotPage = 1;
+      setWeather(s, w);
+      s.Range = 1000;
+      s.Pressure = pressure;
+      s.Humidity = pressure == 0 ? 0 : 100;
+      Profile& pr = s.prof();
+      pr.TwistIn = 20;
+      pr.BulletLenIn = 3;
+      pr.BulletDiaIn = 0.17;  // unstable: the warning line
+      pr.PowderSens = 5;
+      sweep.check(s, name(s, "air page"), f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, TextFit,
                          ::testing::Values(Panel{1620, 2160, false}, Panel{1620, 2160, true},
                                            Panel{1404, 1872, false}, Panel{1404, 1872, true},

@@ -18,6 +18,10 @@ std::string stepLabel(double x);
 // v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
+// A step of a FieldStep's stepper: v moves by delta in the shown unit,
+// snapped to quantum and kept in the range, or turns off or on at its bottom.
+void fieldBump(double& v, double delta, double quantum, const FieldStep& f);
+
 // The size of a result box's value when it, its unit and its direction word
 // (gap after it at size 150) share room units of width: 150 unless that is
 // too wide.
@@ -35,9 +39,15 @@ void rightIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string
 
 // ---- Screens -------------------------------------------------------------------
 
-// The SHOT screen's warning line for a solver row and the muzzle warning:
-// not reached, then the muzzle warning, then transonic; empty when none applies.
-std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning);
+// The SHOT screen's warning line for a solver row, the muzzle warning and
+// the bullet's stability: not reached, then the muzzle warning, then an
+// unstable bullet, then transonic; empty when none applies.
+std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
+                        std::string_view stability = {});
+
+// What the solution holds beyond the standard model, for the header's
+// summary line: "  ·  spin drift  ·  powder temp.", empty when neither is on.
+std::string fieldTags(const State& s);
 
 // The name without a leading "Custom N:" copy prefix.
 std::string baseName(std::string_view name);

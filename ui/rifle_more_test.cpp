@@ -1,0 +1,221 @@
+// RIFLE's second page through its named regions: MORE and BACK, the twist
+// and the bullet's size and the powder in the user's units with their
+// limits and off, and the stability said here, on SHOT and in the header.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "base/format.h"
+#include "model/card.h"
+#include "model/state.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+#include "ui/ui_internal.h"
+
+namespace vantrel::ui {
+namespace {
+
+using testkit::AppFixture;
+using testkit::PanelRect;
+
+const hit* region(const AppFixture& f, std::string_view name) {
+  const auto it = std::ranges::find(f.regions(), name, &hit::name);
+  return it == f.regions().end() ? nullptr : &*it;
+}
+
+// A tap at the centre of the region of that name.
+void tapName(AppFixture& f, std::string_view name) {
+  const hit* h = region(f, name);
+  ASSERT_NE(h, nullptr) << name << " is not in the frame";
+  f.texts.clear();
+  f.app->Touch((h->x0 + h->x1) / 2, (h->y0 + h->y1) / 2);
+}
+
+State secondPage(bool imperial) {
+  State s = defaultState();
+  s.setImperial(imperial);
+  s.Tab = 2;
+  s.RiflePage = 1;
+  return s;
+}
+
+int drawnCount(const AppFixture& f, std::string_view text) {
+  return static_cast<int>(std::ranges::count(f.texts, text, &TextInk::text));
+}
+
+TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
+  State s = defaultState();
+  s.Tab = 2;
+  AppFixture f(s);
+  // MORE fills the band between UNITS (ending at 1932) and the tab bar
+  // (from 2030), 14 clear of each.
+  const hit* more = region(f, "RIFLE:MORE");
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ((PanelRect{more->x0, more->y0, more->x1, more->y1}), (PanelRect{50, 1946, 1570, 2016}));
+  EXPECT_TRUE(f.drew("MORE: TWIST, BULLET SIZE, POWDER TEMPERATURE"));
+
+  tapName(f, "RIFLE:MORE");
+  EXPECT_EQ(f.state().RiflePage, 1);
+  EXPECT_EQ(f.state().Tab, 2);
+  for (const char* name : {"RIFLE:TWIST:+0.25", "RIFLE:TWIST:-1", "RIFLE:BULLET-LENGTH:+1",
+                           "RIFLE:BULLET-DIAMETER:-0.01", "RIFLE:POWDER-SENS:+0.05",
+                           "RIFLE:POWDER-TEMP:-5", "RIFLE:BACK", "TAB:SHOT", "EXIT"})
+    EXPECT_NE(region(f, name), nullptr) << name;
+  for (const char* name : {"RIFLE:MORE", "RIFLE:COPY", "RIFLE:PREV", "RIFLE:UNITS:YD"})
+    EXPECT_EQ(region(f, name), nullptr) << name;
+  // BACK takes MORE's place, and says where it goes.
+  const hit* back = region(f, "RIFLE:BACK");
+  EXPECT_EQ((PanelRect{back->x0, back->y0, back->x1, back->y1}), (PanelRect{50, 1946, 1570, 2016}));
+  EXPECT_TRUE(f.drew("BACK TO THE FIRST PAGE"));
+  // Every input starts off and says so; the profile's name stays in view.
+  EXPECT_EQ(drawnCount(f, "off"), 4);
+  EXPECT_TRUE(f.drew(".308 Win 175 gr SMK"));
+
+  tapName(f, "RIFLE:BACK");
+  EXPECT_EQ(f.state().RiflePage, 0);
+  EXPECT_NE(region(f, "RIFLE:COPY"), nullptr);
+  // A tab change leaves the page as it was.
+  tapName(f, "RIFLE:MORE");
+  tapName(f, "TAB:SHOT");
+  tapName(f, "TAB:RIFLE");
+  EXPECT_NE(region(f, "RIFLE:BACK"), nullptr);
+}
+
+TEST(RifleMore, TwistStepsFromOffThroughItsRangeAndTakesAHand) {
+  AppFixture f(secondPage(false));
+  // No hand to choose while the twist is off.
+  EXPECT_EQ(region(f, "RIFLE:TWIST-DIRECTION:LEFT"), nullptr);
+  EXPECT_TRUE(f.drew("once the twist is set"));
+  tapName(f, "RIFLE:TWIST:-1");
+  EXPECT_EQ(f.state().prof().TwistIn, 0);
+  tapName(f, "RIFLE:TWIST:+0.25");
+  EXPECT_EQ(f.state().prof().TwistIn, 5);
+  EXPECT_TRUE(f.drew("1:5 in R"));
+  for (int i = 0; i < 5; ++i) tapName(f, "RIFLE:TWIST:+1");
+  EXPECT_EQ(f.state().prof().TwistIn, 10);
+  tapName(f, "RIFLE:TWIST-DIRECTION:LEFT");
+  EXPECT_EQ(f.state().prof().TwistIn, -10);
+  EXPECT_TRUE(f.drew("1:10 in L"));
+  tapName(f, "RIFLE:TWIST:+0.25");
+  EXPECT_EQ(f.state().prof().TwistIn, -10.25);
+  for (int i = 0; i < 12; ++i) tapName(f, "RIFLE:TWIST:+1");
+  EXPECT_EQ(f.state().prof().TwistIn, -20) << "the top of the range";
+  tapName(f, "RIFLE:TWIST-DIRECTION:RIGHT");
+  EXPECT_EQ(f.state().prof().TwistIn, 20);
+  for (int i = 0; i < 15; ++i) tapName(f, "RIFLE:TWIST:-1");
+  EXPECT_EQ(f.state().prof().TwistIn, 5) << "a step stops at the bottom";
+  tapName(f, "RIFLE:TWIST:-0.25");
+  EXPECT_EQ(f.state().prof().TwistIn, 0) << "one more turns it off";
+  EXPECT_EQ(drawnCount(f, "off"), 4);
+}
+
+TEST(RifleMore, BulletSizeIsSteppedInTheUsersUnits) {
+  AppFixture metric(secondPage(false));
+  tapName(metric, "RIFLE:BULLET-LENGTH:+1");
+  EXPECT_NEAR(metric.state().prof().BulletLenIn, 0.3, 1e-12) << "on at the bottom, 7.62 mm";
+  EXPECT_TRUE(metric.drew("7.6 mm"));
+  tapName(metric, "RIFLE:BULLET-LENGTH:+1");
+  EXPECT_NEAR(metric.state().prof().BulletLenIn, 8.6 / 25.4, 1e-12) << "onto the 0.1 mm grid";
+  EXPECT_TRUE(metric.drew("8.6 mm"));
+  tapName(metric, "RIFLE:BULLET-DIAMETER:+0.01");
+  EXPECT_TRUE(metric.drew("4.32 mm"));
+  tapName(metric, "RIFLE:BULLET-DIAMETER:-0.01");
+  EXPECT_NEAR(metric.state().prof().BulletDiaIn, 0.17, 1e-12) << "stops at 4.318 mm";
+  tapName(metric, "RIFLE:BULLET-DIAMETER:-0.01");
+  EXPECT_EQ(metric.state().prof().BulletDiaIn, 0) << "below it is off";
+
+  AppFixture imperial(secondPage(true));
+  tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
+  tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
+  EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.18, 1e-12);
+  EXPECT_TRUE(imperial.drew("0.180 in"));
+  for (int i = 0; i < 40; ++i) tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
+  EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.51, 1e-12) << "the top";
+  tapName(imperial, "RIFLE:BULLET-LENGTH:+0.1");
+  EXPECT_TRUE(imperial.drew("0.30 in"));
+  for (int i = 0; i < 40; ++i) tapName(imperial, "RIFLE:BULLET-LENGTH:+0.1");
+  EXPECT_NEAR(imperial.state().prof().BulletLenIn, 3.0, 1e-12) << "the top";
+}
+
+TEST(RifleMore, PowderIsSteppedInTheUsersUnits) {
+  AppFixture metric(secondPage(false));
+  EXPECT_TRUE(metric.drew("-18 \u00b0C")) << "a reference of 0 degF";
+  tapName(metric, "RIFLE:POWDER-SENS:+0.5");
+  // 0.5 m/s per degC is 0.5 / 0.3048 ft/s per 1.8 degF.
+  EXPECT_NEAR(metric.state().prof().PowderSens, 0.5 / 0.3048 / 1.8, 1e-9);
+  EXPECT_TRUE(metric.drew("0.50 m/s per \u00b0C"));
+  tapName(metric, "RIFLE:POWDER-TEMP:+5");
+  EXPECT_NEAR(metric.state().prof().PowderRefF, -13 * 1.8 + 32, 1e-9) << "-17.8 degC, +5: -13";
+  for (int i = 0; i < 20; ++i) tapName(metric, "RIFLE:POWDER-SENS:-0.5");
+  EXPECT_NEAR(metric.state().prof().PowderSens, -5, 1e-9) << "the bottom, -2.74 m/s per degC";
+
+  AppFixture imperial(secondPage(true));
+  tapName(imperial, "RIFLE:POWDER-SENS:+1");
+  EXPECT_EQ(imperial.state().prof().PowderSens, 1);
+  EXPECT_TRUE(imperial.drew("1.0 fps per \u00b0F"));
+  tapName(imperial, "RIFLE:POWDER-SENS:-1");
+  EXPECT_EQ(imperial.state().prof().PowderSens, 0);
+  EXPECT_EQ(drawnCount(imperial, "off"), 4);
+  for (int i = 0; i < 30; ++i) tapName(imperial, "RIFLE:POWDER-TEMP:+5");
+  EXPECT_EQ(imperial.state().prof().PowderRefF, 120);
+}
+
+// With 1 fps per degF measured at 59 degF, a morning at 23 degF takes 36 fps
+// off the barrel estimate, and the page says both velocities.
+TEST(RifleMore, TheVelocityLineShowsThePowdersShift) {
+  State s = secondPage(true);
+  s.Temp = 23;
+  s.prof().PowderSens = 1;
+  s.prof().PowderRefF = 59;
+  AppFixture f(s);
+  const double source = s.prof().barrelVelocity();
+  EXPECT_TRUE(
+      f.drew(base::strf("Muzzle velocity %.0f fps at 23 \u00b0F today (%.0f fps at 59 \u00b0F)",
+                        source - 36, source)));
+}
+
+// The .308 175 gr SMK (1.240 in, 0.308 in) from its 24 in barrel at 2600
+// fps, 59 degF and the 100 m altitude's 29.5702 inHg: Sg = 2.400 x 29.92 /
+// 29.5702 = 2.43 with a 1:10 twist, and a quarter of that, 0.61, with 1:20.
+TEST(RifleMore, StabilityIsSaidWhereTheTwistIsSetOnShotAndSpinDriftInTheHeader) {
+  State s = secondPage(false);
+  Profile& p = s.prof();
+  p.BulletLenIn = 1.24;
+  p.BulletDiaIn = 0.308;
+  p.TwistIn = 10;
+  AppFixture f(s);
+  EXPECT_TRUE(f.drew("Sg 2.43: stable; windage includes spin drift"));
+  const std::string summary = summaryLine(f.state());
+  EXPECT_TRUE(f.drew(summary + "  \u00b7  spin drift"));
+
+  // Ten steps of 1 take the twist to 1:20, where the page says the bullet
+  // is unstable, in red.
+  for (int i = 0; i < 10; ++i) tapName(f, "RIFLE:TWIST:+1");
+  EXPECT_EQ(f.state().prof().TwistIn, 20);
+  const std::string warning = f.state().stabilityWarning();
+  ASSERT_NE(warning.find("0.61"), std::string::npos) << warning;
+  ASSERT_TRUE(f.drew(warning));
+  const TextInk t = f.ink(warning);
+  EXPECT_TRUE(testkit::anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, red));
+
+  tapName(f, "TAB:SHOT");
+  ASSERT_TRUE(f.drew(warning)) << "on SHOT's warning line";
+  const TextInk w = f.ink(warning);
+  EXPECT_TRUE(testkit::anyOf(f.frame(), {w.x0, w.y0, w.x1, w.y1}, red));
+  // Unstable is a warning, not a refusal: the solution still shows.
+  EXPECT_FALSE(f.drew("--"));
+
+  // With spin drift and powder both off the header says neither.
+  f.edit([](State& st) {
+    st.prof().TwistIn = 0;
+    st.prof().PowderSens = 0;
+  });
+  EXPECT_TRUE(f.drew(summaryLine(f.state())));
+  f.edit([](State& st) { st.prof().PowderSens = 1; });
+  EXPECT_TRUE(f.drew(summaryLine(f.state()) + "  \u00b7  powder temp."));
+}
+
+}  // namespace
+}  // namespace vantrel::ui
