@@ -629,7 +629,9 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   EXPECT_EQ(L.rifleMore.back, L.rifle.more);
   // The AIR DENSITY control holds its block and keeps off its neighbours.
   EXPECT_TRUE(shot.air.contains(shot.stat[3].block));
-  EXPECT_FALSE(shot.air.overlaps(shot.stat[2].block));
+  // TIME OF FLIGHT's value and note are fitted to end before it.
+  EXPECT_LE(shot.stat[2].value.box.right(), shot.air.x);
+  EXPECT_LE(shot.stat[2].note.box.right(), shot.air.x);
   EXPECT_FALSE(shot.air.overlaps(shot.windage.box));
   EXPECT_LT(shot.air.bottom(), shot.warning.base - shot.warning.size * 3 / 4);
 }
