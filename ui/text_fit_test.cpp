@@ -394,6 +394,11 @@ TEST_P(TextFit, SecondPages) {
       pr.BulletDiaIn = 0.17;  // unstable: the warning line
       pr.PowderSens = 5;
       sweep.check(s, name(s, "air page"), f);
+      // The range card's footer with the spin drift said, at the widest
+      // conditions line the air gives.
+      s.Tab = 1;
+      s.CardStep = 10;
+      sweep.check(s, name(s, "card with spin drift"), f);
     }
 }
 
