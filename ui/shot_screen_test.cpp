@@ -201,6 +201,33 @@ TEST(ShotScreen, RaisedBarrelEstimateIsNamedOnTheWarningLine) {
   EXPECT_EQ(f.state().prof(), stored) << "the stored figures are left alone";
 }
 
+// An unstable bullet comes after the muzzle warning and before transonic:
+// it is said, not refused, so a bullet that is not reached still says that.
+TEST(ShotScreen, UnstableBulletTakesTheWarningLineAfterTheMuzzleWarning) {
+  const auto pt = [](bool ok, double mach) {
+    solver::Point p{};
+    p.RangeFt = 900;
+    p.OK = ok;
+    p.Mach = mach;
+    return p;
+  };
+  const std::string load = "Load table needs 2 or more points: using barrel estimate";
+  const std::string sg = "Bullet not stable in this twist: Sg 0.61, below 1.0";
+  struct Case {
+    solver::Point pt;
+    std::string muzzle;
+    std::string want;
+  } cases[] = {
+      {pt(false, 0), load, "The bullet does not reach this range"},
+      {pt(true, 0.9), load, load},
+      {pt(true, 0.9), "", sg},
+      {pt(true, 2.5), "", sg},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shotWarning(c.pt, c.muzzle, sg), c.want)
+        << c.pt.OK << " " << c.pt.Mach << " " << c.muzzle;
+}
+
 // ---- Wind dial ---------------------------------------------------------------
 
 TEST(ShotScreen, DialTapChoosesTheHour) {
