@@ -284,18 +284,43 @@ inline int hitIndex(const std::vector<hit>& hits, int x, int y) { return firstHo
 
 // ---- A text fits -------------------------------------------------------------
 
-// What is wrong with where a frame of the given tab put its texts, one line a
-// fault; nothing when every text fits. A text fits when a rectangle of the
-// shell or of its screen (not the tab bar or a result box, which hold many
-// texts) holds the middle of its ink and all of it, a framed button's 4 in
-// from its frame, give or take two pixels sideways (hinting can put a
-// glyph's ink a little before its pen or past its advance, and layouts
-// measure by advances); and no two texts' ink meet.
-inline std::vector<std::string> misfits(const Metrics& m, const std::vector<Part>& all,
-                                        std::int64_t tab, const std::vector<TextInk>& texts) {
-  constexpr int bearing = 2;
+// The rectangles a frame of the given tab and page draws in: the shell's and
+// its screen's; on SHOT's air page (page 1 of tab 0) the results above the
+// separator and the page's own, on RIFLE's second page (page 1 of tab 2) the
+// page's own.
+inline std::vector<Part> frameParts(const std::vector<Part>& all, std::int64_t tab,
+                                    std::int64_t page = 0) {
   const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
-  const char* const screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
+  const std::string screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
+  const bool air = screen == "shot." && page == 1, more = screen == "rifle." && page == 1;
+  int separator = 0;
+  for (const Part& p : all)
+    if (p.name == "shot.separator") separator = p.r.y;
+  std::vector<Part> out;
+  for (const Part& p : all) {
+    const bool in = p.name.starts_with("shell.") ||
+                    (air ? p.name.starts_with("shotAir.") ||
+                               (p.name.starts_with("shot.") && p.r.bottom() <= separator)
+                     : more ? p.name.starts_with("rifleMore.")
+                            : p.name.starts_with(screen));
+    if (in) out.push_back(p);
+  }
+  return out;
+}
+
+// What is wrong with where a frame of the given tab (and page) put its texts,
+// one line a fault; nothing when every text fits. A text fits when a
+// rectangle of the shell or of its screen (not the tab bar or a result box,
+// which hold many texts, nor the AIR DENSITY control) holds the middle of
+// its ink and all of it, a framed button's 4 in from its frame, give or take
+// two pixels sideways (hinting can put a glyph's ink a little before its pen
+// or past its advance, and layouts measure by advances); and no two texts'
+// ink meet.
+inline std::vector<std::string> misfits(const Metrics& m, const std::vector<Part>& all,
+                                        std::int64_t tab, const std::vector<TextInk>& texts,
+                                        std::int64_t page = 0) {
+  constexpr int bearing = 2;
+  const std::vector<Part> drawn = frameParts(all, tab, page);
   const auto show = [](const TextInk& t) {
     std::ostringstream os;
     os << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1};
@@ -308,9 +333,9 @@ inline std::vector<std::string> misfits(const Metrics& m, const std::vector<Part
     const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
     const Part* own = nullptr;
     bool inside = false;
-    for (const Part& p : all) {
-      if (!p.name.starts_with("shell.") && !p.name.starts_with(screen)) continue;
-      if (p.name == "shell.bar" || p.name.ends_with(".box") || !holds(panelRect(p.r, m), mx, my))
+    for (const Part& p : drawn) {
+      if (p.name == "shell.bar" || p.name.ends_with(".box") || p.name == "shot.air" ||
+          !holds(panelRect(p.r, m), mx, my))
         continue;
       if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
       const PanelRect in = panelRect(p.kind == Part::button ? p.r.inset(4) : p.r, m);

@@ -579,35 +579,12 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
 
 // ---- The second pages ------------------------------------------------------------
 
-// The rectangles a page's frame holds: the shell's and those of its page
-// prefixes, and of the first page only those named.
-std::vector<Part> pageParts(const std::vector<Part>& all, const std::vector<std::string>& prefixes,
-                            const std::vector<std::string>& also = {}) {
-  std::vector<Part> out;
-  for (const Part& p : all) {
-    bool in = p.name.starts_with("shell.") || std::ranges::find(also, p.name) != also.end();
-    for (const std::string& pre : prefixes) in = in || p.name.starts_with(pre);
-    if (in) out.push_back(p);
-  }
-  return out;
-}
-
-// SHOT's air page keeps the results (and the AIR DENSITY control) above its
-// controls; RIFLE's second page stands alone.
-std::vector<Part> airPageParts(const std::vector<Part>& all, const Context& cx) {
-  const int separator = shotLayout(cx).separator.y;
-  std::vector<std::string> results;
-  for (const Part& p : all)
-    if (p.name.starts_with("shot.") && p.r.bottom() <= separator) results.push_back(p.name);
-  return pageParts(all, {"shotAir."}, results);
-}
-
 TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   const Layouts L(cx);
   const std::vector<Part> all = parts(L);
   const ShotLayout& shot = L.shot;
-  const std::vector<Part> air = pageParts(all, {"shotAir."}, {"shot.air"});
-  const std::vector<Part> more = pageParts(all, {"rifleMore."});
+  const std::vector<Part> air = testkit::frameParts(all, 0, 1);
+  const std::vector<Part> more = testkit::frameParts(all, 2, 1);
   for (const std::vector<Part>* page : {&air, &more}) {
     ASSERT_GT(page->size(), 20u);
     for (std::size_t i = 0; i < page->size(); ++i)
@@ -705,7 +682,7 @@ TEST_P(LayoutOn, SecondPagesRegionsAreApartAndATapDoesWhatTheirNameSays) {
   int tried = 0;
   for (bool imperial : {false, true})
     for (std::int64_t tab : {0, 2}) {
-      AppFixture f(secondPages(imperial, tab), GetParam().w, GetParam().h);
+      AppFixture f(secondPages(imperial, tab), GetParam().width, GetParam().height);
       const State before = f.state();
       const std::vector<hit> hits = f.regions();
       std::map<std::string, int> names;
@@ -746,15 +723,13 @@ TEST_P(LayoutOn, SecondPagesRegionsAreApartAndATapDoesWhatTheirNameSays) {
 // inputs' ends and with the longest texts.
 TEST_P(LayoutOn, SecondPagesTextsInkInsideTheirRectangles) {
   std::vector<TextInk> seen;
-  Context probing(GetParam().w, GetParam().h);
+  Context probing(GetParam().width, GetParam().height);
   probing.SetTextProbe([&](const TextInk& t) {
     if (t.x1 > t.x0) seen.push_back(t);
   });
   App app(nullptr, {}, "", defaultState(), std::move(probing));
   const Context& c = app.context();
   const std::vector<Part> all = parts(app.layouts());
-  const std::vector<Part> air = airPageParts(all, c);
-  const std::vector<Part> more = pageParts(all, {"rifleMore."});
 
   std::vector<State> states;
   for (bool imperial : {false, true})
@@ -782,34 +757,11 @@ TEST_P(LayoutOn, SecondPagesTextsInkInsideTheirRectangles) {
   for (const State& st : states) {
     seen.clear();
     app.Edit([&](State& s) { s = st; });
-    const std::vector<Part>& page = st.Tab == 0 ? air : more;
     SCOPED_TRACE(testing::Message() << "tab " << st.Tab << (st.Imperial ? ", imperial" : "")
                                     << ", twist " << st.prof().TwistIn);
     ASSERT_GT(seen.size(), 10u);
-    for (const TextInk& t : seen) {
-      const int mx = (t.x0 + t.x1) / 2, my = (t.y0 + t.y1) / 2;
-      const Part* own = nullptr;
-      bool inside = false;
-      for (const Part& p : page) {
-        if (p.name == "shell.bar" || p.name.ends_with(".box") || p.name == "shot.air" ||
-            !holds(px(c, p.r), mx, my))
-          continue;
-        if (own == nullptr || p.r.w * p.r.h < own->r.w * own->r.h) own = &p;
-        const PanelRect in = px(c, p.kind == Part::button ? p.r.inset(4) : p.r);
-        inside = inside || (t.x0 >= in.x0 - bearing && t.x1 <= in.x1 + bearing && t.y0 >= in.y0 &&
-                            t.y1 <= in.y1);
-      }
-      ASSERT_NE(own, nullptr) << "\"" << t.text << "\" is in no rectangle";
-      EXPECT_TRUE(inside) << "\"" << t.text << "\" inked " << PanelRect{t.x0, t.y0, t.x1, t.y1}
-                          << " outside " << own->name << " " << px(c, own->r);
-    }
-    for (std::size_t i = 0; i < seen.size(); ++i)
-      for (std::size_t j = i + 1; j < seen.size(); ++j) {
-        const PanelRect a{seen[i].x0, seen[i].y0, seen[i].x1, seen[i].y1};
-        const PanelRect b{seen[j].x0, seen[j].y0, seen[j].x1, seen[j].y1};
-        EXPECT_FALSE(overlap(a, b))
-            << "\"" << seen[i].text << "\" runs into \"" << seen[j].text << "\"";
-      }
+    for (const std::string& fault : testkit::misfits(c.metrics(), all, st.Tab, seen, 1))
+      ADD_FAILURE() << fault;
   }
 }
 

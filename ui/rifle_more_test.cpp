@@ -20,17 +20,10 @@ namespace {
 using testkit::AppFixture;
 using testkit::PanelRect;
 
+// The region of that name in the last frame, or null.
 const hit* region(const AppFixture& f, std::string_view name) {
   const auto it = std::ranges::find(f.regions(), name, &hit::name);
   return it == f.regions().end() ? nullptr : &*it;
-}
-
-// A tap at the centre of the region of that name.
-void tapName(AppFixture& f, std::string_view name) {
-  const hit* h = region(f, name);
-  ASSERT_NE(h, nullptr) << name << " is not in the frame";
-  f.texts.clear();
-  f.app->Touch((h->x0 + h->x1) / 2, (h->y0 + h->y1) / 2);
 }
 
 State secondPage(bool imperial) {
@@ -56,7 +49,7 @@ TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
   EXPECT_EQ((PanelRect{more->x0, more->y0, more->x1, more->y1}), (PanelRect{50, 1946, 1570, 2016}));
   EXPECT_TRUE(f.drew("MORE: TWIST, BULLET SIZE, POWDER TEMPERATURE"));
 
-  tapName(f, "RIFLE:MORE");
+  f.tap("RIFLE:MORE");
   EXPECT_EQ(f.state().RiflePage, 1);
   EXPECT_EQ(f.state().Tab, 2);
   for (const char* name : {"RIFLE:TWIST:+0.25", "RIFLE:TWIST:-1", "RIFLE:BULLET-LENGTH:+1",
@@ -73,13 +66,13 @@ TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
   EXPECT_EQ(drawnCount(f, "off"), 4);
   EXPECT_TRUE(f.drew(".308 Win 175 gr SMK"));
 
-  tapName(f, "RIFLE:BACK");
+  f.tap("RIFLE:BACK");
   EXPECT_EQ(f.state().RiflePage, 0);
   EXPECT_NE(region(f, "RIFLE:COPY"), nullptr);
   // A tab change leaves the page as it was.
-  tapName(f, "RIFLE:MORE");
-  tapName(f, "TAB:SHOT");
-  tapName(f, "TAB:RIFLE");
+  f.tap("RIFLE:MORE");
+  f.tap("TAB:SHOT");
+  f.tap("TAB:RIFLE");
   EXPECT_NE(region(f, "RIFLE:BACK"), nullptr);
 }
 
@@ -88,77 +81,77 @@ TEST(RifleMore, TwistStepsFromOffThroughItsRangeAndTakesAHand) {
   // No hand to choose while the twist is off.
   EXPECT_EQ(region(f, "RIFLE:TWIST-DIRECTION:LEFT"), nullptr);
   EXPECT_TRUE(f.drew("once the twist is set"));
-  tapName(f, "RIFLE:TWIST:-1");
+  f.tap("RIFLE:TWIST:-1");
   EXPECT_EQ(f.state().prof().TwistIn, 0);
-  tapName(f, "RIFLE:TWIST:+0.25");
+  f.tap("RIFLE:TWIST:+0.25");
   EXPECT_EQ(f.state().prof().TwistIn, 5);
   EXPECT_TRUE(f.drew("1:5 in R"));
-  for (int i = 0; i < 5; ++i) tapName(f, "RIFLE:TWIST:+1");
+  for (int i = 0; i < 5; ++i) f.tap("RIFLE:TWIST:+1");
   EXPECT_EQ(f.state().prof().TwistIn, 10);
-  tapName(f, "RIFLE:TWIST-DIRECTION:LEFT");
+  f.tap("RIFLE:TWIST-DIRECTION:LEFT");
   EXPECT_EQ(f.state().prof().TwistIn, -10);
   EXPECT_TRUE(f.drew("1:10 in L"));
-  tapName(f, "RIFLE:TWIST:+0.25");
+  f.tap("RIFLE:TWIST:+0.25");
   EXPECT_EQ(f.state().prof().TwistIn, -10.25);
-  for (int i = 0; i < 12; ++i) tapName(f, "RIFLE:TWIST:+1");
+  for (int i = 0; i < 12; ++i) f.tap("RIFLE:TWIST:+1");
   EXPECT_EQ(f.state().prof().TwistIn, -20) << "the top of the range";
-  tapName(f, "RIFLE:TWIST-DIRECTION:RIGHT");
+  f.tap("RIFLE:TWIST-DIRECTION:RIGHT");
   EXPECT_EQ(f.state().prof().TwistIn, 20);
-  for (int i = 0; i < 15; ++i) tapName(f, "RIFLE:TWIST:-1");
+  for (int i = 0; i < 15; ++i) f.tap("RIFLE:TWIST:-1");
   EXPECT_EQ(f.state().prof().TwistIn, 5) << "a step stops at the bottom";
-  tapName(f, "RIFLE:TWIST:-0.25");
+  f.tap("RIFLE:TWIST:-0.25");
   EXPECT_EQ(f.state().prof().TwistIn, 0) << "one more turns it off";
   EXPECT_EQ(drawnCount(f, "off"), 4);
 }
 
 TEST(RifleMore, BulletSizeIsSteppedInTheUsersUnits) {
   AppFixture metric(secondPage(false));
-  tapName(metric, "RIFLE:BULLET-LENGTH:+1");
+  metric.tap("RIFLE:BULLET-LENGTH:+1");
   EXPECT_NEAR(metric.state().prof().BulletLenIn, 0.3, 1e-12) << "on at the bottom, 7.62 mm";
   EXPECT_TRUE(metric.drew("7.6 mm"));
-  tapName(metric, "RIFLE:BULLET-LENGTH:+1");
+  metric.tap("RIFLE:BULLET-LENGTH:+1");
   EXPECT_NEAR(metric.state().prof().BulletLenIn, 8.6 / 25.4, 1e-12) << "onto the 0.1 mm grid";
   EXPECT_TRUE(metric.drew("8.6 mm"));
-  tapName(metric, "RIFLE:BULLET-DIAMETER:+0.01");
+  metric.tap("RIFLE:BULLET-DIAMETER:+0.01");
   EXPECT_TRUE(metric.drew("4.32 mm"));
-  tapName(metric, "RIFLE:BULLET-DIAMETER:-0.01");
+  metric.tap("RIFLE:BULLET-DIAMETER:-0.01");
   EXPECT_NEAR(metric.state().prof().BulletDiaIn, 0.17, 1e-12) << "stops at 4.318 mm";
-  tapName(metric, "RIFLE:BULLET-DIAMETER:-0.01");
+  metric.tap("RIFLE:BULLET-DIAMETER:-0.01");
   EXPECT_EQ(metric.state().prof().BulletDiaIn, 0) << "below it is off";
 
   AppFixture imperial(secondPage(true));
-  tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
-  tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
+  imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
+  imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
   EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.18, 1e-12);
   EXPECT_TRUE(imperial.drew("0.180 in"));
-  for (int i = 0; i < 40; ++i) tapName(imperial, "RIFLE:BULLET-DIAMETER:+0.01");
+  for (int i = 0; i < 40; ++i) imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
   EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.51, 1e-12) << "the top";
-  tapName(imperial, "RIFLE:BULLET-LENGTH:+0.1");
+  imperial.tap("RIFLE:BULLET-LENGTH:+0.1");
   EXPECT_TRUE(imperial.drew("0.30 in"));
-  for (int i = 0; i < 40; ++i) tapName(imperial, "RIFLE:BULLET-LENGTH:+0.1");
+  for (int i = 0; i < 40; ++i) imperial.tap("RIFLE:BULLET-LENGTH:+0.1");
   EXPECT_NEAR(imperial.state().prof().BulletLenIn, 3.0, 1e-12) << "the top";
 }
 
 TEST(RifleMore, PowderIsSteppedInTheUsersUnits) {
   AppFixture metric(secondPage(false));
   EXPECT_TRUE(metric.drew("-18 \u00b0C")) << "a reference of 0 degF";
-  tapName(metric, "RIFLE:POWDER-SENS:+0.5");
+  metric.tap("RIFLE:POWDER-SENS:+0.5");
   // 0.5 m/s per degC is 0.5 / 0.3048 ft/s per 1.8 degF.
   EXPECT_NEAR(metric.state().prof().PowderSens, 0.5 / 0.3048 / 1.8, 1e-9);
   EXPECT_TRUE(metric.drew("0.50 m/s per \u00b0C"));
-  tapName(metric, "RIFLE:POWDER-TEMP:+5");
+  metric.tap("RIFLE:POWDER-TEMP:+5");
   EXPECT_NEAR(metric.state().prof().PowderRefF, -13 * 1.8 + 32, 1e-9) << "-17.8 degC, +5: -13";
-  for (int i = 0; i < 20; ++i) tapName(metric, "RIFLE:POWDER-SENS:-0.5");
+  for (int i = 0; i < 20; ++i) metric.tap("RIFLE:POWDER-SENS:-0.5");
   EXPECT_NEAR(metric.state().prof().PowderSens, -5, 1e-9) << "the bottom, -2.74 m/s per degC";
 
   AppFixture imperial(secondPage(true));
-  tapName(imperial, "RIFLE:POWDER-SENS:+1");
+  imperial.tap("RIFLE:POWDER-SENS:+1");
   EXPECT_EQ(imperial.state().prof().PowderSens, 1);
   EXPECT_TRUE(imperial.drew("1.0 fps per \u00b0F"));
-  tapName(imperial, "RIFLE:POWDER-SENS:-1");
+  imperial.tap("RIFLE:POWDER-SENS:-1");
   EXPECT_EQ(imperial.state().prof().PowderSens, 0);
   EXPECT_EQ(drawnCount(imperial, "off"), 4);
-  for (int i = 0; i < 30; ++i) tapName(imperial, "RIFLE:POWDER-TEMP:+5");
+  for (int i = 0; i < 30; ++i) imperial.tap("RIFLE:POWDER-TEMP:+5");
   EXPECT_EQ(imperial.state().prof().PowderRefF, 120);
 }
 
@@ -192,7 +185,7 @@ TEST(RifleMore, StabilityIsSaidWhereTheTwistIsSetOnShotAndSpinDriftInTheHeader) 
 
   // Ten steps of 1 take the twist to 1:20, where the page says the bullet
   // is unstable, in red.
-  for (int i = 0; i < 10; ++i) tapName(f, "RIFLE:TWIST:+1");
+  for (int i = 0; i < 10; ++i) f.tap("RIFLE:TWIST:+1");
   EXPECT_EQ(f.state().prof().TwistIn, 20);
   const std::string warning = f.state().stabilityWarning();
   ASSERT_NE(warning.find("0.61"), std::string::npos) << warning;
@@ -200,7 +193,7 @@ TEST(RifleMore, StabilityIsSaidWhereTheTwistIsSetOnShotAndSpinDriftInTheHeader) 
   const TextInk t = f.ink(warning);
   EXPECT_TRUE(testkit::anyOf(f.frame(), {t.x0, t.y0, t.x1, t.y1}, red));
 
-  tapName(f, "TAB:SHOT");
+  f.tap("TAB:SHOT");
   ASSERT_TRUE(f.drew(warning)) << "on SHOT's warning line";
   const TextInk w = f.ink(warning);
   EXPECT_TRUE(testkit::anyOf(f.frame(), {w.x0, w.y0, w.x1, w.y1}, red));

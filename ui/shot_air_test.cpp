@@ -18,17 +18,10 @@ namespace {
 using testkit::AppFixture;
 using testkit::PanelRect;
 
+// The region of that name in the last frame, or null.
 const hit* region(const AppFixture& f, std::string_view name) {
   const auto it = std::ranges::find(f.regions(), name, &hit::name);
   return it == f.regions().end() ? nullptr : &*it;
-}
-
-// A tap at the centre of the region of that name.
-void tapName(AppFixture& f, std::string_view name) {
-  const hit* h = region(f, name);
-  ASSERT_NE(h, nullptr) << name << " is not in the frame";
-  f.texts.clear();
-  f.app->Touch((h->x0 + h->x1) / 2, (h->y0 + h->y1) / 2);
 }
 
 State airPage(bool imperial) {
@@ -47,7 +40,7 @@ TEST(ShotAir, TheAirDensityBlockOpensThePageWithTheResultsInView) {
   EXPECT_EQ((PanelRect{air->x0, air->y0, air->x1, air->y1}), (PanelRect{1176, 660, 1570, 816}));
   EXPECT_TRUE(f.drew("SET \u203a"));
 
-  tapName(f, "SHOT:AIR");
+  f.tap("SHOT:AIR");
   EXPECT_EQ(f.state().ShotPage, 1);
   for (const char* name : {"SHOT:PRESSURE-FROM:ALTITUDE", "SHOT:PRESSURE-FROM:BAROMETER",
                            "SHOT:STATION-PRESSURE:+1", "SHOT:STATION-PRESSURE:-10",
@@ -60,11 +53,11 @@ TEST(ShotAir, TheAirDensityBlockOpensThePageWithTheResultsInView) {
                            "BACK TO RANGE AND WIND", "DONE"})
     EXPECT_TRUE(f.drew(text)) << text;
 
-  tapName(f, "SHOT:AIR");
+  f.tap("SHOT:AIR");
   EXPECT_EQ(f.state().ShotPage, 0) << "the block closes it too";
   EXPECT_NE(region(f, "SHOT:RANGE:+5"), nullptr);
-  tapName(f, "SHOT:AIR");
-  tapName(f, "SHOT:BACK");
+  f.tap("SHOT:AIR");
+  f.tap("SHOT:BACK");
   EXPECT_EQ(f.state().ShotPage, 0);
 }
 
@@ -73,20 +66,20 @@ TEST(ShotAir, TheAirDensityBlockOpensThePageWithTheResultsInView) {
 TEST(ShotAir, TheBarometerStartsAtTheAltitudesPressure) {
   AppFixture metric(airPage(false));
   EXPECT_TRUE(metric.drew("off: 1001 hPa from the altitude"));
-  tapName(metric, "SHOT:PRESSURE-FROM:BAROMETER");
+  metric.tap("SHOT:PRESSURE-FROM:BAROMETER");
   EXPECT_NEAR(metric.state().Pressure * 33.8639, 1001, 1e-9);
   EXPECT_TRUE(metric.drew("1001 hPa"));
-  tapName(metric, "SHOT:PRESSURE-FROM:BAROMETER");
+  metric.tap("SHOT:PRESSURE-FROM:BAROMETER");
   EXPECT_NEAR(metric.state().Pressure * 33.8639, 1001, 1e-9) << "a second tap keeps the reading";
-  tapName(metric, "SHOT:STATION-PRESSURE:+10");
+  metric.tap("SHOT:STATION-PRESSURE:+10");
   EXPECT_NEAR(metric.state().Pressure * 33.8639, 1011, 1e-9);
-  tapName(metric, "SHOT:PRESSURE-FROM:ALTITUDE");
+  metric.tap("SHOT:PRESSURE-FROM:ALTITUDE");
   EXPECT_EQ(metric.state().Pressure, 0);
 
   State s = airPage(true);
   s.Alt = 1000;
   AppFixture imperial(s);
-  tapName(imperial, "SHOT:STATION-PRESSURE:+0.01");
+  imperial.tap("SHOT:STATION-PRESSURE:+0.01");
   EXPECT_NEAR(imperial.state().Pressure, 28.86, 1e-9) << "a step from off starts it too";
   EXPECT_TRUE(imperial.drew("28.86 inHg"));
 }
@@ -96,21 +89,21 @@ TEST(ShotAir, PressureAndHumidityKeepTheirLimitsAndOff) {
   s.Pressure = 515 / 33.8639;
   s.Humidity = 95;
   AppFixture f(s);
-  tapName(f, "SHOT:STATION-PRESSURE:-10");
+  f.tap("SHOT:STATION-PRESSURE:-10");
   EXPECT_NEAR(f.state().Pressure, 15, 1e-12) << "505 hPa stops at 15 inHg, 508 hPa";
-  tapName(f, "SHOT:STATION-PRESSURE:-1");
+  f.tap("SHOT:STATION-PRESSURE:-1");
   EXPECT_EQ(f.state().Pressure, 0) << "below it is off";
   EXPECT_TRUE(f.drew("off"));
-  tapName(f, "SHOT:STATION-PRESSURE:-1");
+  f.tap("SHOT:STATION-PRESSURE:-1");
   EXPECT_EQ(f.state().Pressure, 0);
   f.edit([](State& st) { st.Pressure = 31.9; });
-  tapName(f, "SHOT:STATION-PRESSURE:+10");
+  f.tap("SHOT:STATION-PRESSURE:+10");
   EXPECT_NEAR(f.state().Pressure, 32, 1e-12) << "the top, 1083.6 hPa";
 
-  tapName(f, "SHOT:HUMIDITY:+10");
+  f.tap("SHOT:HUMIDITY:+10");
   EXPECT_EQ(f.state().Humidity, 100);
   EXPECT_TRUE(f.drew("100%"));
-  for (int i = 0; i < 11; ++i) tapName(f, "SHOT:HUMIDITY:-10");
+  for (int i = 0; i < 11; ++i) f.tap("SHOT:HUMIDITY:-10");
   EXPECT_EQ(f.state().Humidity, 0);
   EXPECT_EQ(std::ranges::count(f.texts, std::string("off"), &TextInk::text), 1) << "humidity";
 }

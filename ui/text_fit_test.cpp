@@ -31,6 +31,7 @@ using testkit::PanelRect;
 struct Drawn {
   std::string what;  // the state, for messages
   std::int64_t tab;
+  std::int64_t page;  // the tab's second page (1) or its first
   std::vector<TextInk> texts;
   std::vector<PanelRect> regions;
 };
@@ -60,7 +61,13 @@ struct Probed {
 };
 
 Drawn render(Probed& p, const State& st, std::string what) {
-  Drawn d{std::move(what), st.Tab, {}, {}};
+  Drawn d{std::move(what),
+          st.Tab,
+          st.Tab == 0   ? st.ShotPage
+          : st.Tab == 2 ? st.RiflePage
+                        : 0,
+          {},
+          {}};
   p.into = &d.texts;
   p.app.Edit([&st](State& s) { s = st; });  // draws the frame of the new state
   p.into = nullptr;
@@ -71,7 +78,7 @@ Drawn render(Probed& p, const State& st, std::string what) {
 // Everything the checks look at in a frame, as one text.
 std::string key(const Drawn& d) {
   std::ostringstream os;
-  os << d.tab << "\n";
+  os << d.tab << " " << d.page << "\n";
   for (const TextInk& t : d.texts)
     os << t.text << " " << t.x0 << " " << t.y0 << " " << t.x1 << " " << t.y1 << "\n";
   for (const PanelRect& r : d.regions) os << r << "\n";
@@ -125,7 +132,8 @@ class Faults {
     frames++;
     const auto& T = d.texts;
     if (T.empty()) add(d, "no text drawn");
-    for (const std::string& fault : testkit::misfits(ctx.metrics(), all, d.tab, T)) add(d, fault);
+    for (const std::string& fault : testkit::misfits(ctx.metrics(), all, d.tab, T, d.page))
+      add(d, fault);
     for (const TextInk& t : T) {
       const int cx = (t.x0 + t.x1) / 2, cy = (t.y0 + t.y1) / 2;
       if (firstHolding(d.regions, cx, cy) >= 0) continue;
