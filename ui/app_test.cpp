@@ -366,12 +366,13 @@ TEST(Header, ATruedVelocityAndTheVelocityInUse) {
   expectHeaderTexts(s, p.Name,
                     "175 gr  \u00b7  G7 0.243  \u00b7  788 m/s (trued 800 m 2026-12-16)  \u00b7  "
                     "zero 100 m  \u00b7  0.1 MIL clicks");
-  // 2 fps per degree F, measured at 109 F; 15 C is 59 F: 2485 ft/s.
+  // 2 fps per degree F, measured at 109 F; 15 C is 59 F: 2485 ft/s, and the
+  // line says the powder's temperature is in the solution.
   p.PowderSens = 2;
   p.PowderRefF = 109;
   expectHeaderTexts(s, p.Name,
                     "175 gr  \u00b7  G7 0.243  \u00b7  757 m/s (trued 800 m 2026-12-16)  \u00b7  "
-                    "zero 100 m  \u00b7  0.1 MIL clicks");
+                    "zero 100 m  \u00b7  0.1 MIL clicks  \u00b7  powder temp.");
   // Stepped since: a chronograph velocity again.
   p.ChronoMV = 2590;
   p.PowderSens = 0;
