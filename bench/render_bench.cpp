@@ -42,7 +42,7 @@ void BM_RenderFrame(benchmark::State& bs) {
   const std::int64_t tab = bs.range(0);
   const char* name = panelName(bs.range(1));
   State s = defaultState();
-  s.Tab = tab;
+  s.Tab = static_cast<model::Screen>(tab);
   App a(nullptr, {}, "", s, panel(bs.range(1)));
   a.RenderFrame();  // faces, glyphs and the raster are built once
   const FontStats warm = a.context().fontStats();

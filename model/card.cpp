@@ -7,7 +7,7 @@ namespace vantrel::model {
 
 std::array<CardColumn, 10> cardColumns(const State& s) {
   bool imp = s.Imperial;
-  std::string angle = turrets[static_cast<size_t>(s.prof().Turret)].mil ? "MIL" : "MOA";
+  std::string angle = s.prof().turretRow().mil ? "MIL" : "MOA";
   return {{
       {"RANGE", s.distUnit()},
       {"ELEV", angle},
@@ -50,7 +50,7 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
     return c;
   }
   const Profile& p = s.prof();
-  const turret& tr = turrets[static_cast<size_t>(p.Turret)];
+  const turret& tr = p.turretRow();
   double elev = pt.ElevMil();
   double wind = pt.WindMil();
   Correction ce = correct(elev, tr);
@@ -67,6 +67,13 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   c[8] = base::strf("%.0f", s.Imperial ? energy : energy * 1.3558179);
   c[9] = base::strf("%.2f", pt.TOF);
   return c;
+}
+
+bool pageReached(const State& s, int rows) {
+  const std::vector<double> ranges = cardRanges(s, rows);
+  if (ranges.empty()) return false;
+  const double feet = s.distFt(ranges.front());
+  return solver::Solve(s.shot(), {&feet, 1}).front().OK;
 }
 
 std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved) {
@@ -94,7 +101,7 @@ std::string summaryLine(const State& s) {
   return base::strf(
       "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
       p.WeightGr, p.G7 ? "G7" : "G1", p.BC, s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
-      s.distUnit(), turrets[static_cast<size_t>(p.Turret)].title);
+      s.distUnit(), p.turretRow().title);
 }
 
 std::string conditionsLine(const State& s) {

@@ -8,11 +8,11 @@ namespace vantrel::model {
 
 Muzzle Profile::muzzle() const {
   std::string warning;
-  if (VelSrc == 1) {
+  if (VelSrc == VelSource::chronograph) {
     if (!trued()) return {ChronoMV, "chronograph", ""};
     return {ChronoMV, TruedAt.empty() ? "trued" : "trued " + TruedAt, ""};
   }
-  if (VelSrc == 2) {
+  if (VelSrc == VelSource::loadTable) {
     LoadVelocity lv = loadVelocity();
     if (lv.OK) return {lv.FPS, base::strf("load %.1f gr", Charge), ""};
     warning = "Load table needs 2 or more points - using the barrel estimate";

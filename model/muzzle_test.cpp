@@ -32,7 +32,7 @@ TEST(Muzzle, BarrelEstimate) {
   EXPECT_EQ(m.Source, "20.0 in barrel");
   EXPECT_EQ(m.Warning, "");
   // Unknown sources count as the barrel estimate.
-  p.VelSrc = 7;
+  p.VelSrc = static_cast<VelSource>(7);
   EXPECT_EQ(p.muzzle().Source, "20.0 in barrel");
   // A longer barrel gains velocity.
   p.Barrel = 26;
@@ -41,7 +41,7 @@ TEST(Muzzle, BarrelEstimate) {
 
 TEST(Muzzle, Chronograph) {
   Profile p = rifle();
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 2655;
   Muzzle m = p.muzzle();
   EXPECT_EQ(m.FPS, 2655);
@@ -51,7 +51,7 @@ TEST(Muzzle, Chronograph) {
 
 TEST(Muzzle, LoadTable) {
   Profile p = twoPoints(42.5);
-  p.VelSrc = 2;
+  p.VelSrc = VelSource::loadTable;
   Muzzle m = p.muzzle();
   EXPECT_EQ(m.FPS, 2600);  // beyond the span: the nearer end
   EXPECT_EQ(m.Source, "load 42.5 gr");
@@ -60,7 +60,7 @@ TEST(Muzzle, LoadTable) {
 
 TEST(Muzzle, LoadTableWithOnePointFallsBackWithWarning) {
   Profile p = rifle();
-  p.VelSrc = 2;
+  p.VelSrc = VelSource::loadTable;
   p.Points = {{40, 2500}};
   Muzzle m = p.muzzle();
   EXPECT_EQ(m.FPS, 2600);
@@ -279,7 +279,7 @@ TEST(LoadVelocity, EqualOrUnorderedChargesNeverDivideByZero) {
   p.Points = {{40, 2500}, {40, 2600}, {42, 2700}};
   p.Charge = 41;
   EXPECT_EQ(p.loadVelocity().FPS, 2650);
-  p.VelSrc = 2;
+  p.VelSrc = VelSource::loadTable;
   EXPECT_EQ(p.muzzle().Source, "load 41.0 gr");
 }
 
@@ -351,19 +351,19 @@ TEST(Muzzle, BarrelEstimateIsRaisedToTheFloorWithAWarning) {
   p.FpsPerIn = 200;
   p.Barrel = 4;
   ASSERT_TRUE(p.barrelRaised());
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 250;
   EXPECT_EQ(p.muzzle().FPS, 250);
   EXPECT_EQ(p.muzzle().Warning, "");
   // A load table that cannot be used says so first; the estimate is still raised.
-  p.VelSrc = 2;
+  p.VelSrc = VelSource::loadTable;
   EXPECT_EQ(p.muzzle().FPS, 300);
   EXPECT_EQ(p.muzzle().Warning, "Load table needs 2 or more points - using the barrel estimate");
 }
 
 TEST(Muzzle, ATruedVelocitySaysWhereAndWhenUntilItIsChanged) {
   Profile p = fresh(presets[14], false);
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 2585;
   p.TruedMV = 2585;
   p.TruedAt = "800 m 2026-12-16";
@@ -376,7 +376,7 @@ TEST(Muzzle, ATruedVelocitySaysWhereAndWhenUntilItIsChanged) {
   EXPECT_EQ(p.muzzle().Source, "chronograph");
   // Another source says its own.
   p.ChronoMV = 2585;
-  p.VelSrc = 0;
+  p.VelSrc = VelSource::barrel;
   EXPECT_EQ(p.muzzle().Source, "24.0 in barrel");
 }
 

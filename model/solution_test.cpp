@@ -52,10 +52,10 @@ TEST(Shot, UsesTheSelectedProfilesMuzzleVelocity) {
   EXPECT_EQ(s.shot().MV, 2622);
   EXPECT_EQ(s.shot().BC, 0.326);
   // A load table with one point falls back to the barrel estimate.
-  s.prof().VelSrc = 2;
+  s.prof().VelSrc = VelSource::loadTable;
   s.prof().Points = {{40, 3000}};
   EXPECT_EQ(s.shot().MV, 2622);
-  s.prof().VelSrc = 1;
+  s.prof().VelSrc = VelSource::chronograph;
   s.prof().ChronoMV = 2690;
   EXPECT_EQ(s.shot().MV, 2690);
 }
@@ -67,7 +67,7 @@ TEST(Shot, UsesTheSelectedProfilesMuzzleVelocity) {
 State fieldState(double twistIn) {
   State s = defaultState();
   Profile& p = s.prof();
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 2600;
   p.TwistIn = twistIn;
   p.BulletLenIn = 1.240;
@@ -172,7 +172,7 @@ TEST(Field, UnstableBulletIsAWarningAndStillSolves) {
 TEST(Field, PowderTemperatureShiftsTheVelocityAndTheElevation) {
   // 1.0 fps per degree, measured at 99 F; the day is 15 C (59 F): 40 fps less.
   State s = defaultState();
-  s.prof().VelSrc = 1;
+  s.prof().VelSrc = VelSource::chronograph;
   s.prof().ChronoMV = 2600;
   s.prof().PowderSens = 1.0;
   s.prof().PowderRefF = 99;
@@ -188,7 +188,7 @@ TEST(Field, PowderTemperatureShiftsTheVelocityAndTheElevation) {
 
   // The elevation is that of a rifle chronographed 40 fps slower: more of it.
   State slower = defaultState();
-  slower.prof().VelSrc = 1;
+  slower.prof().VelSrc = VelSource::chronograph;
   slower.prof().ChronoMV = 2560;
   const solver::Point p = solveAt(s, {800})[0];
   EXPECT_EQ(p, solveAt(slower, {800})[0]);
@@ -212,12 +212,12 @@ TEST(Field, PowderVelocityHasAFloorWithAWarning) {
   s.prof().PowderSens = 5;  // 2600 - 800 = 1800
   EXPECT_EQ(s.muzzle().FPS, 1800);
   s.prof().ChronoMV = 900;
-  s.prof().VelSrc = 1;  // 900 - 800 = 100: raised to 300
+  s.prof().VelSrc = VelSource::chronograph;  // 900 - 800 = 100: raised to 300
   const Muzzle m = s.muzzle();
   EXPECT_EQ(m.FPS, 300);
   EXPECT_EQ(m.Warning, "Powder temperature takes the velocity below 300 fps - check POWDER SENS");
   // The source's own warning comes first, as the barrel estimate's does.
-  s.prof().VelSrc = 2;
+  s.prof().VelSrc = VelSource::loadTable;
   s.prof().Points = {{40, 900}};
   EXPECT_EQ(s.muzzle().Warning, "Load table needs 2 or more points - using the barrel estimate");
 }

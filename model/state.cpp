@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/format.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -68,7 +69,7 @@ State defaultState() {
   State s;
   s.Sel = 0;
   s.Imperial = false;
-  s.Tab = 0;
+  s.Tab = Screen::shot;
   s.Range = 300;
   s.WindSpeed = 10;
   s.WindClock = 3;
@@ -107,6 +108,136 @@ std::int64_t freeCustomNumber(const State& s) {
   return n;
 }
 
+namespace {
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+}  // namespace
+
+std::string baseName(std::string_view name) {
+  // Only the exact prefix a copy gets ("Custom 12: ") is taken off; any
+  // other name is kept whole.
+  constexpr std::string_view word = "Custom";
+  if (!name.starts_with(word)) return std::string(name);
+  std::size_t i = word.size();
+  const std::size_t blanksFrom = i;
+  while (i < name.size() && name[i] == ' ') ++i;
+  if (i == blanksFrom) return std::string(name);
+  if (i < name.size() && (name[i] == '+' || name[i] == '-')) ++i;
+  const std::size_t digitsFrom = i;
+  while (i < name.size() && isDigit(name[i])) ++i;
+  if (i == digitsFrom || i >= name.size() || name[i] != ':') return std::string(name);
+  std::string_view rest = name.substr(i + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return std::string(rest);
+}
+
+// ---- Changes the screens make ------------------------------------------------
+
+void State::selectNext() {
+  const auto n = static_cast<std::int64_t>(Profiles.size());
+  Sel = (Sel + 1) % n;
+}
+
+void State::selectPrev() {
+  const auto n = static_cast<std::int64_t>(Profiles.size());
+  Sel = (Sel + n - 1) % n;
+}
+
+void State::copyProfile() {
+  // The copy is a value: its load table is its own from here on.
+  Profile copy = prof();
+  copy.Custom = true;
+  // NextID is 64-bit; %lld keeps a large counter whole. The number is one no
+  // profile's ID has yet, even with NextID at its ceiling.
+  const std::int64_t number = freeCustomNumber(*this);
+  const auto id = static_cast<long long>(number);
+  copy.ID = base::strf("custom-%lld", id);
+  copy.Name = base::strf("Custom %lld: %s", id, baseName(prof().Name).c_str());
+  NextID = std::max(NextID, number + 1);
+  Profiles.push_back(std::move(copy));
+  Sel = static_cast<std::int64_t>(Profiles.size()) - 1;
+}
+
+// The list must never become empty: every frame draws the selected profile.
+// Loading always brings the presets back, so the count only guards a state
+// built some other way.
+bool State::deleteProfile() {
+  if (Profiles.size() < 2 || !prof().Custom) return false;
+  Profiles.erase(Profiles.begin() + Sel);
+  const auto count = static_cast<std::int64_t>(Profiles.size());
+  if (Sel >= count) Sel = count - 1;
+  return true;
+}
+
+bool State::resetProfile() {
+  const auto row = presetByID(prof().ID);
+  if (!row) return false;
+  prof() = fresh(*row, Imperial);
+  return true;
+}
+
+bool Profile::removePoint(std::size_t j) {
+  if (j >= Points.size()) return false;
+  Points.erase(Points.begin() + static_cast<std::ptrdiff_t>(j));
+  PointsSet = true;  // the table has held points: an empty one is now []
+  clampCharge();
+  return true;
+}
+
+void Profile::toggleLoadTable() {
+  VelSrc = VelSrc == VelSource::loadTable ? VelSource::barrel : VelSource::loadTable;
+}
+
+const turret& Profile::turretRow() const {
+  if (Turret < 0 || Turret >= static_cast<std::int64_t>(turrets.size())) return turrets[0];
+  return turrets[static_cast<std::size_t>(Turret)];
+}
+
+// ---- Loaded figures -----------------------------------------------------------
+
+namespace {
+
+struct limit {
+  const char* name;
+  double lo, hi;
+};
+
+// Keeps v within l, adding l's name to changed once when it moves.
+void keep(double& v, const limit& l, std::vector<std::string>& changed) {
+  const double w = std::clamp(v, l.lo, l.hi);
+  if (w == v) return;
+  v = w;
+  if (std::ranges::find(changed, l.name) == changed.end()) changed.emplace_back(l.name);
+}
+
+}  // namespace
+
+std::vector<std::string> bringIntoRange(State& s) {
+  std::vector<std::string> changed;
+  // Each upper end is the larger of the stepper's limit and the other
+  // system's limit as setImperial converts it; likewise the lower ends.
+  const bool imp = s.Imperial;
+  keep(s.Range, {"Range", imp ? 10.0 : 9.0, imp ? 2734.0 : 2500.0}, changed);
+  keep(s.WindSpeed, {"WindSpeed", 0, imp ? 100.0 : 161.0}, changed);
+  keep(s.Angle, {"Angle", -60, 60}, changed);
+  keep(s.Temp, {"Temp", -40, imp ? 122.0 : 50.0}, changed);
+  keep(s.Alt, {"Alt", 0, imp ? 15000.0 : 4550.0}, changed);
+  for (Profile& p : s.Profiles) {
+    keep(p.WeightGr, {"WeightGr", 15, 800}, changed);
+    keep(p.BC, {"BC", 0.05, 1.2}, changed);
+    keep(p.FpsPerIn, {"FpsPerIn", 0, 80}, changed);
+    keep(p.Barrel, {"Barrel", 4, 40}, changed);
+    keep(p.ChronoMV, {"ChronoMV", minLoadFps, maxLoadFps}, changed);
+    keep(p.NewCharge, {"NewCharge", 1, 150}, changed);
+    keep(p.NewFPS, {"NewFPS", minLoadFps, maxLoadFps}, changed);
+    keep(p.Zero, {"Zero", imp ? 10.0 : 9.0, imp ? 656.0 : 600.0}, changed);
+    // 6 in is 15.2 cm as the unit switch rounds it, to the last bit.
+    keep(p.SightH, {"SightH", 0, imp ? 6.0 : round(2.54 * 6, 0.1)}, changed);
+  }
+  return changed;
+}
+
 // ---- Repair --------------------------------------------------------------
 
 namespace {
@@ -134,7 +265,7 @@ double onOrOff(double v, double lo, double hi) {
 // into them.
 void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
-  if (Tab < 0 || Tab > 3) Tab = 0;
+  if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
   if (ShotPage < 0 || ShotPage > 1) ShotPage = 0;
   if (RiflePage < 0 || RiflePage > 1) RiflePage = 0;
   if (WindClock < 1 || WindClock > 12) WindClock = 3;
@@ -145,7 +276,8 @@ void State::sanitize() {
   if (NextID > maxNextID) NextID = maxNextID;
   for (Profile& p : Profiles) {
     if (p.Turret < 0 || p.Turret >= static_cast<std::int64_t>(turrets.size())) p.Turret = 0;
-    if (p.VelSrc < 0 || p.VelSrc > 2) p.VelSrc = 0;
+    if (p.VelSrc < VelSource::barrel || p.VelSrc > VelSource::loadTable)
+      p.VelSrc = VelSource::barrel;
     p.clampField();
   }
   Pressure = onOrOff(Pressure, minPressureInHg, maxPressureInHg);

@@ -57,6 +57,14 @@ constexpr double minPowderRefF = -40, maxPowderRefF = 120;
 constexpr double minPressureInHg = 15, maxPressureInHg = 32;
 constexpr double minHumidity = 0, maxHumidity = 100;
 
+// Where the muzzle velocity comes from. The state file keeps the numbers.
+enum class VelSource : std::int64_t { barrel = 0, chronograph = 1, loadTable = 2 };
+
+// The four tabs, left to right. The state file keeps the numbers.
+enum class Screen : std::int64_t { shot = 0, card = 1, rifle = 2, load = 3 };
+
+struct turret;
+
 struct LoadVelocity {
   bool OK;     // false when the table has fewer than 2 points
   double FPS;  // interpolated velocity, 0 when !OK
@@ -67,15 +75,15 @@ struct Profile {
   std::string ID;    // a preset's own ID, or "custom-N"
   std::string Name;  // display name
   bool Custom = false;
-  double WeightGr = 0;            // bullet weight, grains (energy only)
-  double BC = 0;                  // ballistic coefficient against the drag model below
-  bool G7 = false;                // drag model: false G1, true G7
-  double RefMV = 0;               // maker's muzzle velocity, ft/s
-  double RefBarrel = 0;           // barrel length for RefMV, inches
-  double FpsPerIn = 0;            // velocity change per inch of barrel, ft/s
-  double Barrel = 0;              // this rifle's barrel, inches
-  double ChronoMV = 0;            // chronographed muzzle velocity, ft/s
-  std::int64_t VelSrc = 0;        // 0 barrel estimate, 1 chronograph, 2 load table
+  double WeightGr = 0;   // bullet weight, grains (energy only)
+  double BC = 0;         // ballistic coefficient against the drag model below
+  bool G7 = false;       // drag model: false G1, true G7
+  double RefMV = 0;      // maker's muzzle velocity, ft/s
+  double RefBarrel = 0;  // barrel length for RefMV, inches
+  double FpsPerIn = 0;   // velocity change per inch of barrel, ft/s
+  double Barrel = 0;     // this rifle's barrel, inches
+  double ChronoMV = 0;   // chronographed muzzle velocity, ft/s
+  VelSource VelSrc = VelSource::barrel;
   std::vector<LoadPoint> Points;  // ascending by Charge, at most 7
   double Charge = 0;              // charge in use, grains
   double NewCharge = 0;           // charge of the point being entered, grains
@@ -124,6 +132,17 @@ struct Profile {
   // order of charge, then clamps Charge into the span.
   void tidyPoints();
 
+  // ---- Changes the screens make ----
+  // Removes point j (from the first, 0), the later ones moving up, and keeps
+  // Charge within the span; false when there is no such point.
+  bool removePoint(std::size_t j);
+  void setVelSrc(VelSource s) { VelSrc = s; }
+  // The LOAD screen's switch: the load table, or back to the barrel estimate
+  // whichever source was chosen before.
+  void toggleLoadTable();
+  // The row of turrets that Turret names; row 0 for a value outside the table.
+  const turret& turretRow() const;
+
   bool operator==(const Profile&) const = default;
 };
 
@@ -165,7 +184,7 @@ struct State {
   std::vector<Profile> Profiles;
   std::int64_t Sel = 0;        // index into Profiles
   bool Imperial = false;       // yd, mph, degF, ft, in; else m, km/h, degC, m, cm
-  std::int64_t Tab = 0;        // 0 SHOT, 1 RANGE CARD, 2 RIFLE, 3 LOAD
+  Screen Tab = Screen::shot;   // the active tab
   double Range = 0;            // yd or m
   double WindSpeed = 0;        // mph or km/h
   std::int64_t WindClock = 0;  // direction the wind blows from, 1..12
@@ -186,6 +205,21 @@ struct State {
   Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
   const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }
   void sanitize();
+
+  // ---- Changes the screens make ----
+  // The next or previous profile, wrapping around the list.
+  void selectNext();
+  void selectPrev();
+  // Appends a custom copy of the selected profile (its own load table), named
+  // "Custom N: " and the base name, and selects it; N is freeCustomNumber's.
+  void copyProfile();
+  // Removes the selected custom profile and selects the one after it, or the
+  // new last one; false, nothing changed, for a preset or the only profile.
+  bool deleteProfile();
+  // Replaces the selected preset by fresh values of its preset row; false,
+  // nothing changed, for a profile whose ID no preset row has.
+  bool resetProfile();
+  void setTab(Screen t) { Tab = t; }
 
   // Units and display strings.
   const char* distUnit() const;  // "yd" or "m"
@@ -243,6 +277,18 @@ constexpr std::int64_t maxNextID = 1'000'000'000'000;
 // the lowest free one. Never an ID already in the list.
 std::int64_t freeCustomNumber(const State& s);
 
+// The name without a leading "Custom N:" copy prefix, so that copying a copy
+// does not pile up prefixes.
+std::string baseName(std::string_view name);
+
+// Brings the figures the screens' steppers set into the ranges those screens
+// keep them in, widened by what switching the unit system makes of the other
+// system's limits (600 m is 656 yd), so that no saved value the screens could
+// have made is changed. A zero or negative range, zero, BC or velocity thus
+// never reaches the solver. Returns the state-file names of the fields it
+// changed, each once, in the order found; nothing for a state already inside.
+std::vector<std::string> bringIntoRange(State& s);
+
 // ---- Presets and first run -----------------------------------------------
 
 extern const std::vector<Profile> presets;  // the 19 built-in rows
@@ -289,11 +335,14 @@ std::expected<State, std::string> decodeState(std::string_view json);
 
 // Decodes and checks a state document, adds the presets it lacks, repairs the
 // load tables and tidies the result. An empty profile list is an error.
-std::expected<State, std::string> parseState(std::string_view text);
+// The names of the fields brought into range go to changed when given.
+std::expected<State, std::string> parseState(std::string_view text,
+                                             std::vector<std::string>* changed = nullptr);
 
 // Reads the state file and parses it. A file over a few megabytes counts as
 // rejected without being read.
-std::expected<State, StateError> readState(const std::string& path);
+std::expected<State, StateError> readState(const std::string& path,
+                                            std::vector<std::string>* changed = nullptr);
 
 struct Loaded {
   State St;
@@ -303,6 +352,8 @@ struct Loaded {
   std::string KeptAs;
   // The unusable file is still at the path: saving would destroy it.
   bool Keep = false;
+  // The fields of a used file that were brought into range (bringIntoRange).
+  std::vector<std::string> Changed;
 };
 
 // The stored state, or the first-run state when there is none or it cannot be

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vantrel::model {
 namespace {
@@ -43,7 +48,7 @@ TEST(DefaultState, FirstRun) {
   EXPECT_EQ(s.Sel, 14);
   EXPECT_EQ(s.prof().Name, ".308 Win 175 gr SMK");
   EXPECT_FALSE(s.Imperial);
-  EXPECT_EQ(s.Tab, 0);
+  EXPECT_EQ(s.Tab, Screen::shot);
   EXPECT_EQ(s.Range, 300);
   EXPECT_EQ(s.WindSpeed, 10);
   EXPECT_EQ(s.WindClock, 3);
@@ -73,7 +78,7 @@ TEST(Fresh, WorkingValuesFromTheRow) {
   EXPECT_EQ(p.NewCharge, 40);
   EXPECT_EQ(p.Zero, 100);
   EXPECT_EQ(p.SightH, 2.0);
-  EXPECT_EQ(p.VelSrc, 0);
+  EXPECT_EQ(p.VelSrc, VelSource::barrel);
   EXPECT_EQ(p.Charge, 0);
   EXPECT_TRUE(p.Points.empty());
   EXPECT_FALSE(p.PointsSet);
@@ -100,9 +105,12 @@ TEST(Sanitize, RepairsEachFieldToItsFallback) {
       {"Sel = count", [](State& s) { s.Sel = 19; }, [](const State& s) { return s.Sel == 0; }},
       {"Sel -1", [](State& s) { s.Sel = -1; }, [](const State& s) { return s.Sel == 0; }},
       {"Sel 18 stays", [](State& s) { s.Sel = 18; }, [](const State& s) { return s.Sel == 18; }},
-      {"Tab 4", [](State& s) { s.Tab = 4; }, [](const State& s) { return s.Tab == 0; }},
-      {"Tab -1", [](State& s) { s.Tab = -1; }, [](const State& s) { return s.Tab == 0; }},
-      {"Tab 3 stays", [](State& s) { s.Tab = 3; }, [](const State& s) { return s.Tab == 3; }},
+      {"Tab 4", [](State& s) { s.Tab = static_cast<Screen>(4); },
+       [](const State& s) { return s.Tab == Screen::shot; }},
+      {"Tab -1", [](State& s) { s.Tab = static_cast<Screen>(-1); },
+       [](const State& s) { return s.Tab == Screen::shot; }},
+      {"Tab 3 stays", [](State& s) { s.Tab = Screen::load; },
+       [](const State& s) { return s.Tab == Screen::load; }},
       {"ShotPage 2", [](State& s) { s.ShotPage = 2; },
        [](const State& s) { return s.ShotPage == 0; }},
       {"ShotPage 1 stays", [](State& s) { s.ShotPage = 1; },
@@ -139,12 +147,12 @@ TEST(Sanitize, RepairsEachFieldToItsFallback) {
        [](const State& s) { return s.Profiles[3].Turret == 0; }},
       {"Turret 5", [](State& s) { s.Profiles[3].Turret = 5; },
        [](const State& s) { return s.Profiles[3].Turret == 5; }},
-      {"VelSrc 3", [](State& s) { s.Profiles[0].VelSrc = 3; },
-       [](const State& s) { return s.Profiles[0].VelSrc == 0; }},
-      {"VelSrc -1", [](State& s) { s.Profiles[0].VelSrc = -1; },
-       [](const State& s) { return s.Profiles[0].VelSrc == 0; }},
-      {"VelSrc 2", [](State& s) { s.Profiles[0].VelSrc = 2; },
-       [](const State& s) { return s.Profiles[0].VelSrc == 2; }},
+      {"VelSrc 3", [](State& s) { s.Profiles[0].VelSrc = static_cast<VelSource>(3); },
+       [](const State& s) { return s.Profiles[0].VelSrc == VelSource::barrel; }},
+      {"VelSrc -1", [](State& s) { s.Profiles[0].VelSrc = static_cast<VelSource>(-1); },
+       [](const State& s) { return s.Profiles[0].VelSrc == VelSource::barrel; }},
+      {"VelSrc 2", [](State& s) { s.Profiles[0].VelSrc = VelSource::loadTable; },
+       [](const State& s) { return s.Profiles[0].VelSrc == VelSource::loadTable; }},
       // The figures the steppers keep in range are not repaired here.
       {"Range 5000", [](State& s) { s.Range = 5000; },
        [](const State& s) { return s.Range == 5000; }},
@@ -270,6 +278,212 @@ TEST(FreeCustomNumber, NeverAnIDInTheList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(freeCustomNumber(c.s), c.want);
+  }
+}
+
+// ---- Changes the screens make ------------------------------------------------
+
+TEST(ProfileList, SelectWrapsAroundTheList) {
+  State s = defaultState();
+  const auto last = static_cast<std::int64_t>(s.Profiles.size()) - 1;
+  s.Sel = 0;
+  s.selectPrev();
+  EXPECT_EQ(s.Sel, last);
+  s.selectNext();
+  EXPECT_EQ(s.Sel, 0);
+  s.selectNext();
+  EXPECT_EQ(s.Sel, 1);
+}
+
+TEST(ProfileList, CopyAppendsANumberedCustomCopyWithItsOwnTable) {
+  State s = defaultState();  // ".308 Win 175 gr SMK", NextID 1
+  s.prof().Points = {{40, 2500}, {42, 2600}};
+  s.prof().Zero = 250;
+  s.copyProfile();
+  ASSERT_EQ(s.Profiles.size(), 20u);
+  EXPECT_EQ(s.Sel, 19);
+  EXPECT_EQ(s.prof().ID, "custom-1");
+  EXPECT_EQ(s.prof().Name, "Custom 1: .308 Win 175 gr SMK");
+  EXPECT_TRUE(s.prof().Custom);
+  EXPECT_EQ(s.prof().Zero, 250);
+  EXPECT_EQ(s.NextID, 2);
+  s.prof().Points.clear();  // the copy's table is its own
+  EXPECT_EQ(s.Profiles[14].Points.size(), 2u);
+  // A copy of a copy takes the base name, not a second prefix.
+  s.copyProfile();
+  EXPECT_EQ(s.prof().Name, "Custom 2: .308 Win 175 gr SMK");
+  EXPECT_EQ(s.NextID, 3);
+}
+
+TEST(ProfileList, DeleteTakesOnlyACustomProfileAndSelectsTheNextOrTheLast) {
+  State s = defaultState();
+  s.copyProfile();  // custom-1, last
+  s.Sel = 14;
+  s.copyProfile();  // custom-2, last
+  s.Sel = 19;       // custom-1, with custom-2 after it
+  ASSERT_TRUE(s.deleteProfile());
+  EXPECT_EQ(s.Profiles.size(), 20u);
+  EXPECT_EQ(s.Sel, 19);
+  EXPECT_EQ(s.prof().ID, "custom-2");
+  ASSERT_TRUE(s.deleteProfile());  // the last: the one before it is selected
+  EXPECT_EQ(s.Sel, 18);
+  EXPECT_EQ(s.prof().ID, "338lm-250");
+  const State before = s;
+  EXPECT_FALSE(s.deleteProfile()) << "a preset is never deleted";
+  EXPECT_EQ(s, before);
+  State one;
+  one.Profiles = {fresh(presets[0], false)};
+  one.Profiles[0].Custom = true;
+  EXPECT_FALSE(one.deleteProfile()) << "the list never becomes empty";
+  EXPECT_EQ(one.Profiles.size(), 1u);
+}
+
+TEST(ProfileList, ResetRestoresThePresetRowInTheCurrentUnits) {
+  State s = defaultState();
+  s.setImperial(true);
+  s.prof().BC = 0.5;
+  s.prof().Turret = 3;
+  s.prof().Points = {{40, 2500}};
+  ASSERT_TRUE(s.resetProfile());
+  EXPECT_EQ(s.prof(), fresh(presets[14], true));
+  EXPECT_EQ(s.prof().SightH, 2.0);
+  s.prof().ID = "gone-from-the-table";
+  s.prof().BC = 0.5;
+  const State before = s;
+  EXPECT_FALSE(s.resetProfile());
+  EXPECT_EQ(s, before);
+}
+
+TEST(LoadTable, RemovePointKeepsTheChargeInTheSpanAndTheTableWrittenAsEmptied) {
+  Profile p = fresh(presets[14], false);
+  p.Points = {{40, 2500}, {41, 2550}, {42, 2600}};
+  p.Charge = 42;
+  EXPECT_FALSE(p.removePoint(3));
+  EXPECT_EQ(p.Points.size(), 3u);
+  ASSERT_TRUE(p.removePoint(2));
+  EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40, 2500}, {41, 2550}}));
+  EXPECT_EQ(p.Charge, 41);
+  ASSERT_TRUE(p.removePoint(0));
+  ASSERT_TRUE(p.removePoint(0));
+  EXPECT_TRUE(p.Points.empty());
+  EXPECT_EQ(p.Charge, 41) << "an empty table leaves the charge alone";
+  // A table the user emptied is written as [], one never filled as null.
+  State s = defaultState();
+  s.prof() = p;
+  const std::optional<std::string> doc = encodeState(s);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_NE(doc->find("\"Points\": []"), std::string::npos);
+}
+
+TEST(LoadTable, TheSwitchGoesToTheTableAndBackToTheBarrelEstimate) {
+  Profile p = fresh(presets[14], false);
+  p.setVelSrc(VelSource::chronograph);
+  EXPECT_EQ(p.VelSrc, VelSource::chronograph);
+  p.toggleLoadTable();
+  EXPECT_EQ(p.VelSrc, VelSource::loadTable);
+  p.toggleLoadTable();
+  EXPECT_EQ(p.VelSrc, VelSource::barrel);
+}
+
+TEST(Turrets, TheProfilesRowIsCheckedAgainstTheTable) {
+  Profile p = fresh(presets[14], false);
+  for (std::int64_t t : {0, 3, 5}) {
+    p.Turret = t;
+    EXPECT_EQ(&p.turretRow(), &turrets[static_cast<std::size_t>(t)]);
+  }
+  for (std::int64_t t :
+       {std::int64_t{-1}, std::int64_t{6}, std::numeric_limits<std::int64_t>::max()}) {
+    p.Turret = t;
+    EXPECT_EQ(&p.turretRow(), &turrets[0]) << t;
+  }
+}
+
+TEST(Tabs, SetTabAndTheNumbersTheFileKeeps) {
+  State s = defaultState();
+  s.setTab(Screen::load);
+  EXPECT_EQ(s.Tab, Screen::load);
+  EXPECT_EQ(static_cast<std::int64_t>(Screen::card), 1);
+  EXPECT_EQ(static_cast<std::int64_t>(VelSource::loadTable), 2);
+  const std::optional<std::string> doc = encodeState(s);
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_NE(doc->find("\"Tab\": 3,"), std::string::npos);
+}
+
+// ---- Figures from a file ---------------------------------------------------------
+
+TEST(BringIntoRange, FiguresNoScreenCanSetAreBroughtToTheNearerEnd) {
+  struct Case {
+    const char* what;
+    bool imperial;
+    std::function<void(State&)> set;
+    std::function<double(const State&)> get;
+    double want;
+    const char* name;
+  } cases[] = {
+      {"negative range", false, [](State& s) { s.Range = -50; },
+       [](const State& s) { return s.Range; }, 9, "Range"},
+      {"range past the stepper, imperial", true, [](State& s) { s.Range = 5000; },
+       [](const State& s) { return s.Range; }, 2734, "Range"},
+      {"500 degrees", false, [](State& s) { s.Temp = 500; }, [](const State& s) { return s.Temp; },
+       50, "Temp"},
+      {"500 degrees F", true, [](State& s) { s.Temp = 500; }, [](const State& s) { return s.Temp; },
+       122, "Temp"},
+      {"angle", false, [](State& s) { s.Angle = -90; }, [](const State& s) { return s.Angle; }, -60,
+       "Angle"},
+      {"zero BC", false, [](State& s) { s.prof().BC = 0; },
+       [](const State& s) { return s.prof().BC; }, 0.05, "BC"},
+      {"negative zero range", true, [](State& s) { s.prof().Zero = -100; },
+       [](const State& s) { return s.prof().Zero; }, 10, "Zero"},
+      {"no chronograph velocity", false, [](State& s) { s.prof().ChronoMV = 0; },
+       [](const State& s) { return s.prof().ChronoMV; }, 300, "ChronoMV"},
+      {"sight height, metric", false, [](State& s) { s.prof().SightH = 40; },
+       [](const State& s) { return s.prof().SightH; }, round(2.54 * 6, 0.1), "SightH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State s = defaultState();
+    s.setImperial(c.imperial);
+    c.set(s);
+    EXPECT_EQ(bringIntoRange(s), std::vector<std::string>{c.name});
+    EXPECT_EQ(c.get(s), c.want);
+    EXPECT_TRUE(bringIntoRange(s).empty()) << "a second pass changes nothing";
+  }
+}
+
+// Whatever the steppers reach in one system, switched to the other, is
+// inside: a file the program wrote never changes when read.
+TEST(BringIntoRange, TheStepperLimitsInEitherUnitsAreInside) {
+  for (bool imperial : {false, true}) {
+    for (bool top : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (imperial ? "imperial" : "metric") << (top ? " top" : " bottom"));
+      State s = defaultState();
+      s.setImperial(imperial);
+      s.Range = top ? 2500 : 10;
+      s.WindSpeed = top ? 100 : 0;
+      s.Angle = top ? 60 : -60;
+      s.Temp = top ? (imperial ? 120 : 50) : -40;
+      s.Alt = top ? (imperial ? 15000 : 4500) : 0;
+      for (Profile& p : s.Profiles) {
+        p.WeightGr = top ? 800 : 15;
+        p.BC = top ? 1.2 : 0.05;
+        p.FpsPerIn = top ? 80 : 0;
+        p.Barrel = top ? 40 : 4;
+        p.ChronoMV = top ? 4500 : 300;
+        p.NewCharge = top ? 150 : 1;
+        p.NewFPS = top ? 4500 : 300;
+        p.Zero = top ? 600 : 10;
+        p.SightH = top ? (imperial ? 6 : 15) : 0;
+      }
+      State same = s;
+      EXPECT_TRUE(bringIntoRange(same).empty());
+      s.setImperial(!imperial);
+      const State switched = s;
+      EXPECT_TRUE(bringIntoRange(s).empty());
+      EXPECT_EQ(s, switched);
+      s.setImperial(imperial);
+      EXPECT_TRUE(bringIntoRange(s).empty()) << "and back";
+    }
   }
 }
 

@@ -45,7 +45,9 @@ enum class written { always, whenSet };
 template <class T>
 struct field {
   const char* name;
-  std::variant<double T::*, std::int64_t T::*, bool T::*, std::string T::*, list> at;
+  std::variant<double T::*, std::int64_t T::*, bool T::*, std::string T::*, VelSource T::*,
+               Screen T::*, list>
+      at;
   written when = written::always;
 };
 
@@ -166,6 +168,10 @@ struct writer {
           out += jsonNumber(v == 0 ? 0.0 : v);
       } else if (auto m = std::get_if<std::int64_t T::*>(&f.at)) {
         out += std::to_string(r.*(*m));
+      } else if (auto m = std::get_if<VelSource T::*>(&f.at)) {
+        out += std::to_string(static_cast<std::int64_t>(r.*(*m)));
+      } else if (auto m = std::get_if<Screen T::*>(&f.at)) {
+        out += std::to_string(static_cast<std::int64_t>(r.*(*m)));
       } else if (auto m = std::get_if<bool T::*>(&f.at)) {
         out += r.*(*m) ? "true" : "false";
       } else if (auto m = std::get_if<std::string T::*>(&f.at)) {
@@ -276,6 +282,16 @@ status storeInt(const json& v, std::int64_t& out, const std::string& at) {
   }
 }
 
+// A choice is stored as its number; any integer is taken, and sanitize
+// brings one outside the choices back to the first.
+template <class E>
+status storeEnum(const json& v, E& out, const std::string& at) {
+  std::int64_t n = 0;
+  status st = storeInt(v, n, at);
+  if (st) out = static_cast<E>(n);
+  return st;
+}
+
 template <class T, size_t N, class L>
 status decodeRecord(const json& obj, T& r, const field<T> (&fields)[N], const std::string& at,
                     L&& readList) {
@@ -292,6 +308,10 @@ status decodeRecord(const json& obj, T& r, const field<T> (&fields)[N], const st
       st = storeFloat(v, r.*(*m), here);
     } else if (auto m = std::get_if<std::int64_t T::*>(&f->at)) {
       st = storeInt(v, r.*(*m), here);
+    } else if (auto m = std::get_if<VelSource T::*>(&f->at)) {
+      st = storeEnum(v, r.*(*m), here);
+    } else if (auto m = std::get_if<Screen T::*>(&f->at)) {
+      st = storeEnum(v, r.*(*m), here);
     } else if (auto m = std::get_if<bool T::*>(&f->at)) {
       if (!v.is_boolean()) return wrong(here, "true or false", v);
       r.*(*m) = v.get<bool>();
@@ -607,7 +627,8 @@ std::string statePath() {
   return cleanPath(dir + "/vantrel/state.json");
 }
 
-std::expected<State, std::string> parseState(std::string_view text) {
+std::expected<State, std::string> parseState(std::string_view text,
+                                             std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
   if (s->Profiles.empty()) return std::unexpected("no profiles");
@@ -619,22 +640,26 @@ std::expected<State, std::string> parseState(std::string_view text) {
   for (const Profile& row : presets)
     if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
   for (Profile& p : s->Profiles) p.tidyPoints();
+  std::vector<std::string> moved = bringIntoRange(*s);
+  if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
   return std::move(*s);
 }
 
-std::expected<State, StateError> readState(const std::string& path) {
+std::expected<State, StateError> readState(const std::string& path,
+                                            std::vector<std::string>* changed) {
   auto text = readFile(path);
   if (!text) return std::unexpected(text.error());
-  auto s = parseState(*text);
+  auto s = parseState(*text, changed);
   if (!s) return std::unexpected(StateError{StateError::Kind::rejected, path, {}, s.error()});
   return std::move(*s);
 }
 
 Loaded openState(const std::string& path) {
   if (path.empty()) return {defaultState(), "", false};
-  auto s = readState(path);
-  if (s) return {std::move(*s), "", false};
+  std::vector<std::string> changed;
+  auto s = readState(path, &changed);
+  if (s) return {std::move(*s), "", false, std::move(changed)};
   if (s.error().kind == StateError::Kind::absent) return {defaultState(), "", false};
   // Whatever stands at the path may hold the user's settings: keep it.
   if (auto dest = moveAside(path, s.error().text()))

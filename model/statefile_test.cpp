@@ -61,7 +61,7 @@ State smallState() {
   a.Name = "Custom 1: .308 \"Win\"";
   a.Custom = true;
   a.Barrel = 20;
-  a.VelSrc = 2;
+  a.VelSrc = VelSource::loadTable;
   a.Points = {{40, 2500}, {42.5, 2610.5}};
   a.PointsSet = true;
   a.Charge = 41;
@@ -71,7 +71,7 @@ State smallState() {
   s.Profiles = {a, fresh(presets[0], true)};
   s.Sel = 1;
   s.Imperial = true;
-  s.Tab = 2;
+  s.Tab = Screen::rifle;
   s.Range = 328;
   s.WindSpeed = 6.5;
   s.WindClock = 9;
@@ -327,7 +327,7 @@ TEST(DecodeState, AcceptedEdges) {
   )");
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_EQ(s->Sel, std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(s->Tab, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(s->Tab, static_cast<Screen>(std::numeric_limits<std::int64_t>::min()));
   EXPECT_EQ(s->CardPage, 0);
   EXPECT_EQ(s->Range, 100);
   EXPECT_EQ(s->Alt, 18446744073709551616.0);
@@ -366,7 +366,7 @@ TEST(DecodeState, MemberNamesIgnoreLetterCase) {
   EXPECT_EQ(p.BC, 0.5);
   EXPECT_TRUE(p.G7);
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40, 2500}}));
-  EXPECT_EQ(p.VelSrc, 2);
+  EXPECT_EQ(p.VelSrc, VelSource::loadTable);
   EXPECT_EQ(p.Turret, 4);
   EXPECT_TRUE(s->Imperial);
   EXPECT_EQ(s->Range, 500);
@@ -516,7 +516,7 @@ TEST(ReadState, OneCustomProfileGetsThePresetsAfterIt) {
   }
   EXPECT_EQ(s->Sel, 0);
   EXPECT_FALSE(s->Imperial);
-  EXPECT_EQ(s->Range, 0);
+  EXPECT_EQ(s->Range, 9) << "no range at all is brought to the shortest the screens make";
   EXPECT_EQ(s->WindSpeed, 0);
   EXPECT_EQ(s->Temp, 0);
   EXPECT_EQ(s->Alt, 0);
@@ -686,7 +686,7 @@ TEST(Save, RoundTrip) {
   c.addPoint();
   c.NewCharge = 43;
   c.addPoint();
-  c.VelSrc = 2;
+  c.VelSrc = VelSource::loadTable;
   s.Profiles.push_back(c);
   s.Profiles[3].NewCharge = 40;
   s.Profiles[3].addPoint();
@@ -695,7 +695,7 @@ TEST(Save, RoundTrip) {
   s.NextID = 2;
   s.Range = 512.25;
   s.Angle = -0.1;
-  s.Tab = 3;
+  s.Tab = Screen::load;
   s.save(path);
 
   State back = loadState(path);
@@ -960,11 +960,11 @@ TEST(ReadState, CountersAtTheEndsOfTheirRangeAreClamped) {
 
 TEST(Save, NegativeZeroWritesTheSameBytesEveryTime) {
   auto s = parseState(R"({"Profiles": [{"ID": "x", "BC": -0.0, "Zero": -0}],
-      "Range": -0.0, "Angle": -0.0, "Alt": -0})");
+      "WindSpeed": -0.0, "Angle": -0.0, "Alt": -0})");
   ASSERT_TRUE(s.has_value()) << s.error();
-  EXPECT_TRUE(std::signbit(s->Range)) << "read as given";
+  EXPECT_TRUE(std::signbit(s->WindSpeed)) << "read as given";
   const std::string first = *encodeState(*s);
-  EXPECT_NE(first.find("\n \"Range\": 0,\n"), std::string::npos);
+  EXPECT_NE(first.find("\n \"WindSpeed\": 0,\n"), std::string::npos);
   EXPECT_EQ(first.find(": -0"), std::string::npos);
   auto back = parseState(first);
   ASSERT_TRUE(back.has_value()) << back.error();

@@ -359,4 +359,17 @@ inline std::vector<std::string> misfits(const Metrics& m, const std::vector<Part
   return out;
 }
 
+// Two panel rectangles share a pixel.
+inline bool shareAPixel(PanelRect a, PanelRect b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The region named name among hits, or null: for a test that a region is
+// absent as well as present.
+inline const hit* findRegion(const std::vector<hit>& hits, std::string_view name) {
+  for (const hit& h : hits)
+    if (h.name == name) return &h;
+  return nullptr;
+}
+
 }  // namespace vantrel::testkit

@@ -59,7 +59,7 @@ TEST(RegionNames, EveryRegionOfEveryScreenCanBeTappedByName) {
       SCOPED_TRACE(std::to_string(panel.width) + "x" + std::to_string(panel.height) + " tab " +
                    std::to_string(tab));
       model::State st = model::defaultState();
-      st.Tab = tab;
+      st.Tab = static_cast<model::Screen>(tab);
       const auto regions = layOut(st, panel.width, panel.height);
       ASSERT_GT(regions.size(), 5u);
       std::set<std::string> names;
@@ -98,7 +98,7 @@ TEST_F(SavedRegions, NothingSavedYetIsTheFirstRunStateAndWritesNothing) {
 
 TEST_F(SavedRegions, ASavedStateIsLaidOutForThePanelAsked) {
   model::State st = model::defaultState();
-  st.Tab = 2;  // RIFLE
+  st.Tab = model::Screen::rifle;  // RIFLE
   const std::string doc = model::encodeState(st).value();
   std::ofstream(path) << doc;
   for (const ui::dims panel : ui::knownPanels) {

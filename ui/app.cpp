@@ -3,11 +3,28 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "base/format.h"
 
 namespace vantrel::ui {
 
 const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"};
+
+namespace {
+
+// "Range, Temp, BC", or the first four and how many more.
+std::string namesOf(const std::vector<std::string>& names) {
+  constexpr std::size_t shown = 4;
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > shown) out += base::strf(" and %zu more", names.size() - shown);
+  return out;
+}
+
+}  // namespace
 
 // ---- Application object ----------------------------------------------------
 
@@ -23,6 +40,12 @@ App::App(Display* display, std::function<void()> exitFn, Context drawing)
   // The first-run state opens on SHOT, whose warning line says where the
   // user's settings went.
   if (!l.KeptAs.empty()) notice = "Saved settings could not be read; kept as " + l.KeptAs;
+  // Figures brought into range are named on SHOT too, which the program
+  // opens on for it; the file keeps them until the next save.
+  if (!l.Changed.empty()) {
+    notice = "Out of range in the saved settings, brought into range: " + namesOf(l.Changed);
+    st.Tab = Screen::shot;
+  }
 }
 
 // The header and every screen read the selected profile through prof(), so a
@@ -54,10 +77,16 @@ void App::Touch(int x, int y) {
   const int i = firstHolding(hits, x, y);
   if (i < 0) return;
   const hit* h = &hits[static_cast<std::size_t>(i)];
-  const std::int64_t tab = st.Tab;
+  const Screen tab = st.Tab;
   State before = st;
+  offering = false;
   if (h->fn) h->fn();
   st.sanitize();
+  // UNDO lasts until the next action, which may offer its own.
+  if (offering && st != before)
+    undo = before;
+  else
+    undo.reset();
   store(std::move(before));
   present();
   if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
@@ -134,10 +163,10 @@ std::span<const std::uint8_t> App::Render() {
 void App::drawFrame(canvas& c) {
   header(c);
   switch (st.Tab) {
-    case 1:
+    case Screen::card:
       cardScreen(c);
       break;
-    case 2:
+    case Screen::rifle:
       // The second page in place of the first; MORE and BACK switch them.
       if (st.RiflePage == 1) {
         morePage(c);
@@ -146,14 +175,28 @@ void App::drawFrame(canvas& c) {
         moreControl(c);
       }
       break;
-    case 3:
+    case Screen::load:
       loadScreen(c);
       break;
+    case Screen::shot:
     default:
       shotScreen(c);
       break;
   }
   tabBar(c);
+}
+
+// The whole state before the action comes back, the selection with it, and
+// the tap saves it like any other, so the file is as it was too.
+void App::undoButton(canvas& c, const Rect& r, const char* name) {
+  if (!undo) return;
+  c.fill(r, white);
+  c.button(
+      r, "UNDO", Look::outlined,
+      [this] {
+        if (undo) st = *undo;
+      },
+      name);
 }
 
 // ---- Tab bar ---------------------------------------------------------------
@@ -163,17 +206,18 @@ void App::drawFrame(canvas& c) {
 void App::tabBar(canvas& c) {
   const ShellLayout& L = lay.shell;
   c.fill(L.barRule, black);
+  const auto active = static_cast<int>(st.Tab);
   for (int i = 0; i < static_cast<int>(tabNames.size()); ++i) {
     const Rect& tab = L.tab[i];
-    if (i == st.Tab) {
+    if (i == active) {
       c.fill(tab, black);
       c.label(fontBold, 44, white, tab, tabNames[i]);
     } else {
       c.label(fontBold, 44, black, tab, tabNames[i]);
-      if (i > 0 && i - 1 != st.Tab) c.fill(L.separator[i], black);
+      if (i > 0 && i - 1 != active) c.fill(L.separator[i], black);
     }
     c.addHit(
-        tab, [this, i] { st.Tab = i; }, "TAB:" + nameOf(tabNames[i]));
+        tab, [this, i] { st.setTab(static_cast<Screen>(i)); }, "TAB:" + nameOf(tabNames[i]));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ extern const std::array<const char*, 4> tabNames;
 //                             RIFLE:TURRET-CLICK:1/4-MOA, RIFLE:UNITS:YD
 //   SHOT:WIND-FROM:3          the dial's hours, 1 to 12
 //   CARD:STEP:50, CARD:CLOSER, CARD:FARTHER, CARD:LINE:1 (from the top)
-//   RIFLE:PREV, RIFLE:NEXT, RIFLE:COPY, RIFLE:DELETE, RIFLE:RESET
+//   RIFLE:PREV, RIFLE:NEXT, RIFLE:COPY, RIFLE:DELETE, RIFLE:RESET,
+//   RIFLE:UNDO, LOAD:UNDO     after a delete, reset or remove, until the next tap
 //   LOAD:REMOVE:1 (by line number), LOAD:NEW-CHARGE:+0.1,
 //   LOAD:NEW-VELOCITY:+5, LOAD:ADD-POINT, LOAD:CHARGE-IN-USE:+0.5,
 //   LOAD:USE-TABLE
@@ -143,6 +145,11 @@ class App {
  private:
   void present();
   void store(State before);
+  // Called by an action that destroys something (DELETE, RESET, REMOVE): the
+  // state before it is offered back by UNDO until the next action.
+  void offerUndo() { offering = true; }
+  // UNDO on the RIFLE and LOAD screens, while there is something to undo.
+  void undoButton(canvas& c, const Rect& r, const char* name);
   std::span<const std::uint8_t> Render();
   void drawFrame(canvas& c);
   void header(canvas& c);
@@ -166,10 +173,12 @@ class App {
   Layouts lay;  // where everything goes on this panel
   State st;
   std::string path;
-  SaveGuard guard;      // refuses saves over a file that could not be read
-  std::string notice;   // the SHOT warning line, when not empty
-  std::string unsaved;  // the notice while saves fail; empty after one succeeds
-  Display* disp;        // may be null: frames are rendered but not shown
+  SaveGuard guard;            // refuses saves over a file that could not be read
+  std::string notice;         // the SHOT warning line, when not empty
+  std::string unsaved;        // the notice while saves fail; empty after one succeeds
+  std::optional<State> undo;  // the state before the last action, if it offered UNDO
+  bool offering = false;      // the running action offers UNDO
+  Display* disp;              // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;
   std::vector<std::uint8_t> frame;  // the last raster RenderFrame or Edit made, reused by the next

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "draw/draw.h"
 #include "model/state.h"
@@ -56,7 +57,7 @@ TEST(TabBar, BlocksSeparatorsAndRegions) {
   for (const Panel& pn : panels) {
     for (const Case& k : cases) {
       State s = defaultState();
-      s.Tab = k.tab;
+      s.Tab = static_cast<Screen>(k.tab);
       AppFixture f(s, pn.w, pn.h);
       SCOPED_TRACE(testing::Message() << pn.w << "x" << pn.h << " tab " << k.tab);
       const auto img = f.frame();
@@ -120,11 +121,11 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
   EXPECT_FALSE(fs::exists(home.statePath())) << "nothing is written before the first tap";
 
   tap(a, "TAB:RIFLE");
-  EXPECT_EQ(a.state().Tab, 2);
+  EXPECT_EQ(a.state().Tab, Screen::rifle);
   EXPECT_EQ(d.calls, "PPD") << "the new frame, then one full refresh";
   const auto saved = readState(home.statePath());
   ASSERT_TRUE(saved.has_value());
-  EXPECT_EQ(saved->Tab, 2);
+  EXPECT_EQ(saved->Tab, Screen::rifle);
   const PanelRect rifle = rectOf(*regionNamed(a.regions(), "TAB:RIFLE"));
   const PanelRect shot = rectOf(*regionNamed(a.regions(), "TAB:SHOT"));
   EXPECT_TRUE(allOf(d.frame, {rifle.x0, rifle.y0, rifle.x1, rifle.y0 + 30}, black))
@@ -135,7 +136,7 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
   // The active tab again: saved and presented, but no full refresh.
   fs::remove(home.statePath());
   tap(a, "TAB:RIFLE");
-  EXPECT_EQ(a.state().Tab, 2);
+  EXPECT_EQ(a.state().Tab, Screen::rifle);
   EXPECT_EQ(d.calls, "PPDP");
   EXPECT_TRUE(fs::exists(home.statePath()));
 }
@@ -143,13 +144,13 @@ TEST(Touch, TabTapSwitchesSavesPresentsAndRefreshesOnce) {
 TEST(Touch, StartsFromTheStoredState) {
   TempConfigHome home;
   State s = defaultState();
-  s.Tab = 3;
+  s.Tab = Screen::load;
   s.Range = 550;
   fs::create_directories(fs::path(home.statePath()).parent_path());
   std::ofstream(home.statePath()) << encodeState(s).value();
   RecordingDisplay d;
   App a(&d, {});
-  EXPECT_EQ(a.state().Tab, 3);
+  EXPECT_EQ(a.state().Tab, Screen::load);
   EXPECT_EQ(a.state().Range, 550);
   EXPECT_TRUE(a.regions().empty()) << "nothing drawn before Show";
   EXPECT_EQ(d.presents, 0);
@@ -165,22 +166,22 @@ TEST(Touch, RegionEdgesAndMisses) {
   const int y = (shot.y0 + shot.y1) / 2;
   // The right edge of SHOT is the left edge of RANGE CARD.
   a.Touch(shot.x1, y);
-  EXPECT_EQ(a.state().Tab, 1);
+  EXPECT_EQ(a.state().Tab, Screen::card);
   a.Touch(shot.x1 - 1, y);
-  EXPECT_EQ(a.state().Tab, 0);
+  EXPECT_EQ(a.state().Tab, Screen::shot);
 
   // The bottom edge of the tab regions and points off the panel hit nothing:
   // no action, no save, no frame.
   fs::remove(home.statePath());
   const std::string before = d.calls;
-  a.Edit([](State& st) { st.Tab = 2; });  // would show up in a save or a frame
+  a.Edit([](State& st) { st.Tab = Screen::rifle; });  // would show up in a save or a frame
   ASSERT_EQ(shot.y1, cx.panelH());
   a.Touch(shot.x0 + 1, shot.y1);
   a.Touch(-1, y);
   a.Touch(cx.panelW(), y);
   EXPECT_EQ(d.calls, before);
   EXPECT_FALSE(fs::exists(home.statePath()));
-  EXPECT_EQ(a.state().Tab, 2);
+  EXPECT_EQ(a.state().Tab, Screen::rifle);
 }
 
 TEST(Touch, StateIsTidiedBeforeSaving) {
@@ -192,11 +193,11 @@ TEST(Touch, StateIsTidiedBeforeSaving) {
     st.CardStep = 30;
   });
   tap(a, "TAB:LOAD");
-  EXPECT_EQ(a.state().Tab, 3);
+  EXPECT_EQ(a.state().Tab, Screen::load);
   EXPECT_EQ(a.state().WindClock, 3);
   const auto saved = readState(home.statePath());
   ASSERT_TRUE(saved.has_value());
-  EXPECT_EQ(saved->Tab, 3);
+  EXPECT_EQ(saved->Tab, Screen::load);
   EXPECT_EQ(saved->WindClock, 3);
   EXPECT_EQ(saved->CardStep, 50);
 }
@@ -330,7 +331,7 @@ TEST(Header, NameAndSummary) {
   p.WeightGr = 168;
   p.BC = 0.5;
   p.G7 = false;
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 2650;
   p.Zero = 100;
   p.Turret = 0;
@@ -342,7 +343,7 @@ TEST(Header, NameAndSummary) {
   p.G7 = true;
   p.BC = 0.243;
   p.WeightGr = 175;
-  p.VelSrc = 0;
+  p.VelSrc = VelSource::barrel;
   p.RefMV = 2700;
   p.RefBarrel = 24;
   p.FpsPerIn = 25;
@@ -359,7 +360,7 @@ TEST(Header, NameAndSummary) {
 TEST(Header, ATruedVelocityAndTheVelocityInUse) {
   State s = defaultState();
   Profile& p = s.prof();
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = 2585;
   p.TruedMV = 2585;
   p.TruedAt = "800 m 2026-12-16";
@@ -405,13 +406,13 @@ TEST(Frames, RenderingAgainBuildsNoFaceOrGlyphAndReusesTheRaster) {
   for (const Panel& pn : panels) {
     AppFixture f(defaultState(), pn.w, pn.h);
     for (int tab = 0; tab < 4; ++tab) {
-      f.app->Edit([tab](State& st) { st.Tab = tab; });
+      f.app->Edit([tab](State& st) { st.Tab = static_cast<Screen>(tab); });
       f.app->RenderFrame();
     }
     const FontStats warm = f.cx().fontStats();
     const std::uint8_t* raster = f.app->RenderFrame().data();
     for (int tab = 0; tab < 4; ++tab) {
-      f.app->Edit([tab](State& st) { st.Tab = tab; });
+      f.app->Edit([tab](State& st) { st.Tab = static_cast<Screen>(tab); });
       const auto px = f.app->RenderFrame();
       EXPECT_EQ(px.size(), std::size_t(f.cx().panelW()) * f.cx().panelH() * 4);
       EXPECT_EQ(px.data(), raster) << "tab " << tab;
@@ -426,11 +427,88 @@ TEST(Frames, AnyOtherTabValueDrawsTheShotScreen) {
   AppFixture f;
   const std::vector<std::uint8_t> shot(f.frame().px.begin(), f.frame().px.end());
   const std::size_t n = f.regions().size();
-  f.app->Edit([](State& st) { st.Tab = 7; });  // as if set from outside, before any tidying
+  f.app->Edit([](State& st) {
+    st.Tab = static_cast<Screen>(7);
+  });  // as if set from outside, before any tidying
   const auto px = f.app->RenderFrame();
   // Every tab is drawn inactive, so the bar differs; the rest is the SHOT frame.
   EXPECT_TRUE(same(px, shot, {0, 0, 1620, 2160 - 130}));
   EXPECT_EQ(f.regions().size(), n);
+}
+
+// ---- Values from a hand-edited file ----------------------------------------------
+
+// Writes text as the state file of home.
+void writeStateFile(const TempConfigHome& home, const std::string& text) {
+  fs::create_directories(fs::path(home.statePath()).parent_path());
+  std::ofstream(home.statePath(), std::ios::binary) << text;
+}
+
+// Figures no screen can set are brought into the screens' ranges before
+// anything is solved, the program opens on SHOT, whose warning line names
+// them, and the file keeps them until the next save.
+TEST(Start, ValuesBeyondTheScreensAreBroughtIntoRangeAndNamed) {
+  TempConfigHome home;
+  const std::string text =
+      R"({"Profiles": [{"ID": "308-175", "Name": "mine", "WeightGr": 175, "BC": 0,
+      "RefMV": 2600, "RefBarrel": 24, "Barrel": 24, "ChronoMV": 2600, "NewCharge": 40,
+      "NewFPS": 2600, "Zero": -100, "SightH": 5}], "Tab": 3, "Range": -50, "WindSpeed": 10,
+      "WindClock": 3, "Temp": 500, "Alt": 100, "CardStep": 50, "NextID": 1})";
+  writeStateFile(home, text);
+  std::vector<std::string> drawn;
+  Context probing(1620, 2160);
+  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
+  RecordingDisplay d;
+  App a(&d, {}, std::move(probing));
+  a.Show();
+  const State& st = a.state();
+  EXPECT_EQ(st.Range, 9);  // metric: the shortest range the screens make
+  EXPECT_EQ(st.Temp, 50);
+  EXPECT_EQ(st.prof().BC, 0.05);
+  EXPECT_EQ(st.prof().Zero, 9);
+  EXPECT_EQ(st.Tab, Screen::shot);
+  EXPECT_NE(std::ranges::find(drawn,
+                              "Out of range in the saved settings, brought into range: "
+                              "Range, Temp, BC, Zero"),
+            drawn.end());
+  EXPECT_EQ(std::ranges::find(drawn, "--"), drawn.end()) << "the shot is solved";
+  EXPECT_EQ(slurp(home.statePath()), text) << "not rewritten before a save";
+  tap(a, "TAB:SHOT");
+  const auto saved = readState(home.statePath());
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->Range, 9);
+  EXPECT_EQ(saved->prof().BC, 0.05);
+}
+
+// A file the program wrote, with figures at the ends of what the steppers
+// and the unit switch make, reads as it was, without a notice.
+TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
+  for (bool imperial : {false, true}) {
+    SCOPED_TRACE(imperial ? "imperial" : "metric");
+    TempConfigHome home;
+    State s = defaultState();
+    s.Range = 2500;
+    s.Temp = 50;
+    s.Alt = 4500;
+    s.WindSpeed = 100;
+    s.prof().Zero = 600;
+    s.prof().SightH = 15;
+    s.prof().BC = 1.2;
+    s.prof().ChronoMV = 300;
+    s.setImperial(imperial);  // 2734 yd, 122 °F, 656 yd, 5.9 in
+    s.Tab = Screen::load;
+    ASSERT_TRUE(s.save(home.statePath()).has_value());
+    const std::string bytes = slurp(home.statePath());
+    std::vector<std::string> drawn;
+    Context probing(1620, 2160);
+    probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
+    App a(nullptr, {}, std::move(probing));
+    a.Show();
+    EXPECT_EQ(a.state(), s);
+    for (const std::string& t : drawn) EXPECT_FALSE(t.starts_with("Out of range")) << t;
+    tap(a, "TAB:LOAD");
+    EXPECT_EQ(slurp(home.statePath()), bytes);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr double cardSteps[] = {10, 25, 50, 100};
 
 constexpr const char* footer =
     "Tap a row to load that range into SHOT.  Drop and drift: minus = low / left.  "
-    "Red = below Mach 1.2.";
+    "Red \u25a0 = below Mach 1.2.";
 
 }  // namespace
 
@@ -38,8 +38,16 @@ void App::cardScreen(canvas& c) {
   // Tidying the state keeps the first page from going below 0.
   c.button(
       L.closer, "CLOSER", Look::outlined, [this] { --st.CardPage; }, "CARD:CLOSER");
+  // FARTHER stops at the last page the bullet reaches: a page of "--" only
+  // would show nothing and offer ranges no solution exists for.
   c.button(
-      L.farther, "FARTHER", Look::outlined, [this] { ++st.CardPage; }, "CARD:FARTHER");
+      L.farther, "FARTHER", Look::outlined,
+      [this, rows = L.rows] {
+        State next = st;
+        ++next.CardPage;
+        if (pageReached(next, rows)) st.CardPage = next.CardPage;
+      },
+      "CARD:FARTHER");
 
   // ---- Table -----------------------------------------------------------------
   const auto cols = cardColumns(st);
@@ -65,13 +73,16 @@ void App::cardScreen(canvas& c) {
         c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), ln.Cells[i]);
       }
     }
+    if (ln.Slow) c.fill(L.lineMarker(k), ink);
     if (k > 0) c.fill(L.lineRule(k), black);
+    // A line the bullet does not reach has no range to take to SHOT.
+    if (!ln.Pt.OK) continue;
     const double r = ln.Range;
     c.addHit(
         L.line(k),
         [this, r] {
           st.Range = r;
-          st.Tab = 0;
+          st.setTab(Screen::shot);
         },
         base::strf("CARD:LINE:%d", k + 1));
   }
@@ -80,7 +91,7 @@ void App::cardScreen(canvas& c) {
   if (st.prof().spinOn()) {
     fitIn(c, fontRegular, black, L.footer, std::string(footer) + "  Windage includes spin drift.");
   } else {
-    textIn(c, fontRegular, black, L.footer, footer);
+    fitIn(c, fontRegular, black, L.footer, footer);
   }
 }
 

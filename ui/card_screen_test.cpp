@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "base/format.h"
 #include "model/card.h"
@@ -16,7 +17,7 @@ using namespace vantrel::testkit;
 // The first-run state on the RANGE CARD tab.
 State cardState() {
   State st = defaultState();
-  st.Tab = 1;
+  st.Tab = Screen::card;
   return st;
 }
 
@@ -98,7 +99,7 @@ TEST(CardScreen, LineTapCarriesItsRangeToShot) {
     double want;
   } cases[] = {
       {10, 0, 0, 10},    {10, 0, 20, 210},  {25, 0, 20, 525}, {25, 1, 0, 550},
-      {25, 1, 20, 1050}, {100, 2, 0, 4300}, {50, 0, 8, 450},
+      {25, 1, 20, 1050}, {100, 1, 0, 2200}, {50, 0, 8, 450},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step << " page " << c.page << " line " << c.line);
@@ -108,7 +109,7 @@ TEST(CardScreen, LineTapCarriesItsRangeToShot) {
     AppFixture f(st);
     f.tap(base::strf("CARD:LINE:%d", c.line + 1));
     EXPECT_EQ(f.state().Range, c.want);
-    EXPECT_EQ(f.state().Tab, 0);
+    EXPECT_EQ(f.state().Tab, Screen::shot);
     // The SHOT frame goes out first, then one deep refresh for the tab change.
     EXPECT_EQ(f.display.calls, "PPD");
     // The ELEVATION band, right of its title.
@@ -211,6 +212,83 @@ TEST(CardScreen, PagingAtTheEndOfThePageCounter) {
   EXPECT_EQ(f.state().CardPage, maxCardPage);
   f.tap("CARD:CLOSER");
   EXPECT_EQ(f.state().CardPage, maxCardPage - 1);
+}
+
+// ---- Transonic marker and the last page ---------------------------------------
+
+// On every panel, and so on the greyscale 1404 x 1872 one, a line below
+// Mach 1.2 carries a solid square before its range, which a line above it
+// lacks, and the footer names the square.
+TEST(CardScreen, SlowLinesCarryASolidSquareThatNeedsNoColour) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, {1404, 1872}, {954, 1696}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    State st = cardState();
+    st.CardStep = 100;  // 100 to 2100 m: fast lines, then slow ones
+    AppFixture f(st, w, h);
+    const CardLayout L = cardLayout(f.cx());
+    const std::vector<CardLine> lines = cardPage(f.state(), L.rows);
+    int slow = 0, fast = 0;
+    for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+      SCOPED_TRACE(testing::Message() << "line " << k + 1);
+      const Rect m = L.lineMarker(k);
+      const PanelRect r = covered(m.x, m.y, m.w, m.h, f.metrics());
+      if (lines[static_cast<size_t>(k)].Slow) {
+        ++slow;
+        EXPECT_TRUE(allOf(f.frame(), r, red));
+      } else {
+        ++fast;
+        EXPECT_TRUE(allOf(f.frame(), r, white));
+      }
+    }
+    EXPECT_GT(slow, 0);
+    EXPECT_GT(fast, 0);
+    EXPECT_TRUE(
+        f.drew("Tap a row to load that range into SHOT.  Drop and drift: minus = low / "
+               "left.  Red \u25a0 = below Mach 1.2."));
+  }
+}
+
+// The page whose first range the bullet still reaches, worked out with the
+// solver alone, range by range.
+std::int64_t lastReachedPage(const State& st, int rows) {
+  std::int64_t page = 0;
+  for (std::int64_t p = 1; p < 100; ++p) {
+    const double first = st.CardStep * (static_cast<double>(p) * rows + 1);
+    const double ft = st.distFt(first);
+    if (!solver::Solve(st.shot(), {&ft, 1}).front().OK) break;
+    page = p;
+  }
+  return page;
+}
+
+TEST(CardScreen, FartherStopsAtTheLastPageWithAReachedLine) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, {954, 1696}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    State st = cardState();
+    st.CardStep = 100;
+    AppFixture f(st, w, h);
+    const int rows = cardLayout(f.cx()).rows;
+    const std::int64_t last = lastReachedPage(f.state(), rows);
+    ASSERT_GT(last, 0);
+    ASSERT_LT(last, 10);
+    for (int i = 0; i < 10; ++i) f.tap("CARD:FARTHER");
+    EXPECT_EQ(f.state().CardPage, last);
+    // The lines the bullet does not reach take no tap; the last one that has
+    // a region carries a range it reaches over to SHOT.
+    int lastLine = 0;
+    for (int k = 1; k <= rows; ++k)
+      if (findRegion(f.regions(), base::strf("CARD:LINE:%d", k)) != nullptr) lastLine = k;
+    ASSERT_GT(lastLine, 0) << "the page has a reached line";
+    const std::vector<CardLine> lines = cardPage(f.state(), rows);
+    for (int k = 1; k <= rows; ++k)
+      EXPECT_EQ(findRegion(f.regions(), base::strf("CARD:LINE:%d", k)) != nullptr,
+                lines[static_cast<size_t>(k - 1)].Pt.OK)
+          << "line " << k;
+    f.tap(base::strf("CARD:LINE:%d", lastLine));
+    EXPECT_EQ(f.state().Tab, Screen::shot);
+    const double ft = f.state().distFt(f.state().Range);
+    EXPECT_TRUE(solver::Solve(f.state().shot(), {&ft, 1}).front().OK) << f.state().Range;
+  }
 }
 
 }  // namespace

@@ -252,6 +252,11 @@ RifleLayout rifleLayout(const Context& cx) {
   // Line 1: two buttons of 755 with 10 between them.
   L.copy = line(1).column(0, 2, 10);
   L.other = line(1).column(1, 2, 10);
+  // UNDO, 220 wide, ends where the name's box does and keeps 4 clear of it
+  // and 8 clear of line 1; the status line keeps 10 clear of it.
+  const int undoTop = L.name.bottom() + 4;
+  L.undo = {L.name.right() - 220, undoTop, 220, L.copy.y - 8 - undoTop};
+  L.statusBeside = {L.status.x, L.status.y, L.undo.x - 10 - L.status.x, L.status.h};
 
   L.weight = stepperLayout(line(2), 2);
   L.bc = stepperLayout(line(3), 2);
@@ -318,6 +323,7 @@ LoadLayout loadLayout(const Context& cx) {
   L.headBand = band(462, 64);
   L.chargeHead = textSlot(160, 505, 280, 30);
   L.velocityHead = textSlot(450, 505, 290, 30);
+  L.undo = {1320, L.headBand.y + 6, 250, L.headBand.h - 12};
   for (int j = 0; j < 7; ++j) {
     const int f = j * P;      // the line's shift
     const int g = f + P / 2;  // its text's shift
@@ -446,7 +452,10 @@ std::vector<Part> parts(const Layouts& L) {
   l.button("closer", c.closer);
   l.button("farther", c.farther);
   l.fill("headBand", c.headBand);
-  for (int k = 0; k < c.rows; ++k) l.region(base::strf("line[%d]", k), c.line(k));
+  for (int k = 0; k < c.rows; ++k) {
+    l.region(base::strf("line[%d]", k), c.line(k));
+    l.fill(base::strf("line[%d].marker", k), c.lineMarker(k));
+  }
   l.text("footer", c.footer);
 
   l.at = "rifle.";
@@ -457,6 +466,8 @@ std::vector<Part> parts(const Layouts& L) {
   l.fill("status", r.status);
   l.button("copy", r.copy);
   l.button("other", r.other);
+  l.button("undo", r.undo);
+  l.fill("statusBeside", r.statusBeside);
   l.stepper("weight", r.weight);
   l.stepper("bc", r.bc);
   l.chips("dragModel", r.dragModel);
@@ -479,6 +490,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.fill("headBand", d.headBand);
   l.text("chargeHead", d.chargeHead);
   l.text("velocityHead", d.velocityHead);
+  l.button("undo", d.undo);
   for (int j = 0; j < 7; ++j) {
     const LoadLine& ln = d.line[j];
     const std::string n = base::strf("line[%d].", j);

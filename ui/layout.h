@@ -195,6 +195,12 @@ struct CardLayout {
   Rect lineFrame(int k) const { return line(k).inset(0, 2); }  // the SHOT range's blue frame
   Rect lineRule(int k) const { return line(k).rowAt(0, 1); }   // between line k and the one above
   int lineBase(int k) const { return line(k).y + lineBaseDrop; }
+  // The solid square before the range of a line below Mach 1.2: the cue that
+  // does not depend on colour.
+  Rect lineMarker(int k) const {
+    return {headBand.x + 8, line(k).y + (pitch - markerSide) / 2, markerSide, markerSide};
+  }
+  static constexpr int markerSide = 22;
 };
 CardLayout cardLayout(const Context& cx);
 
@@ -203,6 +209,9 @@ struct RifleLayout {
   Rect prev, next;
   Rect name, status;  // label boxes between PREV and NEXT
   Rect copy, other;   // COPY, and DELETE or RESET beside it
+  // UNDO after a delete or reset: under the name's right end, above line 1;
+  // a notice in the status line keeps to the room beside it.
+  Rect undo, statusBeside;
   StepperLayout weight, bc;
   ChipsLayout dragModel, velocityFrom;
   StepperLayout barrel, perInch, chrono, zero, sight;
@@ -237,6 +246,7 @@ struct LoadLayout {
   TextSlot title, explain1, explain2, warning;
   Rect headBand;
   TextSlot chargeHead, velocityHead;
+  Rect undo;  // UNDO after a REMOVE: on the head band, over the REMOVE column
   std::array<LoadLine, 7> line{};
   TextSlot newPoint;
   StepperLayout newCharge, newFps;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "model/card.h"
 #include "model/state.h"
 #include "testkit/testing.h"
 #include "ui/app.h"
@@ -39,7 +40,7 @@ const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
 // ---- States ------------------------------------------------------------------
 
 State onTab(State s, std::int64_t tab) {
-  s.Tab = tab;
+  s.Tab = static_cast<Screen>(tab);
   return s;
 }
 
@@ -77,7 +78,7 @@ State widest(bool imperial, std::int64_t clock) {
   p.WeightGr = 800;
   p.BC = 1.2;
   p.G7 = true;
-  p.VelSrc = 2;  // the load table, whose use button has the longer face
+  p.VelSrc = VelSource::loadTable;  // the load table, whose use button has the longer face
   p.ChronoMV = 4500;
   p.Barrel = 40;
   p.FpsPerIn = 80;
@@ -204,7 +205,8 @@ TEST_P(LayoutOn, RegionsAreNamedOnceNonEmptyInsideThePanelAndApart) {
   for (const auto& [st, only] : regionStates()) {
     AppFixture f(st, GetParam().width, GetParam().height);
     const std::vector<hit>& hits = f.regions();
-    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << hits.size() << " regions");
+    SCOPED_TRACE(testing::Message()
+                 << "tab " << static_cast<int>(st.Tab) << ", " << hits.size() << " regions");
     ASSERT_GT(hits.size(), 5u);
     std::map<std::string, int> names;
     for (const hit& h : hits) {
@@ -269,12 +271,11 @@ double* fieldOf(State& s, const std::string& screen, const std::string& caption)
 std::optional<State> after(const std::string& name, State s, int cardRows) {
   const std::vector<std::string> w = split(name);
   Profile& p = s.prof();
-  const auto n = static_cast<std::int64_t>(s.Profiles.size());
   if (name == "EXIT") return s;
   if (w[0] == "TAB") {
     const char* tabs[] = {"SHOT", "RANGE-CARD", "RIFLE", "LOAD"};
     for (int i = 0; i < 4; ++i)
-      if (w[1] == tabs[i]) s.Tab = i;
+      if (w[1] == tabs[i]) s.setTab(static_cast<Screen>(i));
     return s;
   }
   if (w.size() == 3 && (w[2][0] == '+' || w[2][0] == '-')) {
@@ -291,34 +292,30 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
   } else if (name == "CARD:CLOSER") {
     s.CardPage = std::max<std::int64_t>(0, s.CardPage - 1);
   } else if (name == "CARD:FARTHER") {
-    s.CardPage += 1;
+    State next = s;
+    next.CardPage += 1;
+    if (pageReached(next, cardRows)) s = next;
   } else if (name.starts_with("CARD:LINE:")) {
     // Page 0 starts one step out; line k (from 1) is k - 1 steps farther.
     s.Range = s.CardStep * (static_cast<double>(s.CardPage) * cardRows + 1) +
               (std::stoi(w[2]) - 1) * s.CardStep;
-    s.Tab = 0;
+    s.Tab = Screen::shot;
   } else if (name == "RIFLE:PREV") {
-    s.Sel = (s.Sel + n - 1) % n;
+    s.selectPrev();
   } else if (name == "RIFLE:NEXT") {
-    s.Sel = (s.Sel + 1) % n;
+    s.selectNext();
   } else if (name == "RIFLE:COPY") {
-    Profile copy = p;
-    copy.Custom = true;
-    copy.ID = base::strf("custom-%lld", static_cast<long long>(s.NextID));
-    copy.Name =
-        base::strf("Custom %lld: %s", static_cast<long long>(s.NextID), baseName(p.Name).c_str());
-    ++s.NextID;
-    s.Profiles.push_back(copy);
-    s.Sel = n;
+    s.copyProfile();
   } else if (name == "RIFLE:DELETE") {
-    s.Profiles.erase(s.Profiles.begin() + s.Sel);
-    s.Sel = std::min(s.Sel, n - 2);
+    s.deleteProfile();
   } else if (name == "RIFLE:RESET") {
-    p = fresh(*presetByID(p.ID), s.Imperial);
+    s.resetProfile();
   } else if (name.starts_with("RIFLE:DRAG-MODEL:")) {
     p.G7 = w[2] == "G7";
   } else if (name.starts_with("RIFLE:VELOCITY-FROM:")) {
-    p.VelSrc = w[2] == "BARREL-LENGTH" ? 0 : w[2] == "CHRONOGRAPH" ? 1 : 2;
+    p.setVelSrc(w[2] == "BARREL-LENGTH" ? VelSource::barrel
+                : w[2] == "CHRONOGRAPH" ? VelSource::chronograph
+                                        : VelSource::loadTable);
   } else if (name.starts_with("RIFLE:TURRET-CLICK:")) {
     for (std::size_t i = 0; i < turrets.size(); ++i) {
       std::string title = turrets[i].title;
@@ -328,13 +325,11 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
   } else if (name.starts_with("RIFLE:UNITS:")) {
     s.setImperial(w[2] == "YD");
   } else if (name.starts_with("LOAD:REMOVE:")) {
-    p.Points.erase(p.Points.begin() + (std::stoi(w[2]) - 1));
-    p.PointsSet = true;
-    p.clampCharge();
+    p.removePoint(static_cast<std::size_t>(std::stoi(w[2]) - 1));
   } else if (name == "LOAD:ADD-POINT") {
     p.addPoint();
   } else if (name == "LOAD:USE-TABLE") {
-    p.VelSrc = p.VelSrc == 2 ? 0 : 2;
+    p.toggleLoadTable();
   } else if (name == "SHOT:AIR") {
     s.ShotPage = 1 - s.ShotPage;
   } else if (name == "RIFLE:MORE") {
@@ -382,7 +377,7 @@ TEST_P(LayoutOn, ATapAtEachRegionsCentreChangesTheFieldItsNameSays) {
     for (std::size_t i = 0; i < hits.size(); ++i) {
       const hit& h = hits[i];
       if (!h.name.starts_with(only)) continue;
-      SCOPED_TRACE(h.name + " on tab " + std::to_string(st.Tab));
+      SCOPED_TRACE(h.name + " on tab " + std::to_string(static_cast<int>(st.Tab)));
       EXPECT_EQ(testkit::hitIndex(hits, (h.x0 + h.x1) / 2, (h.y0 + h.y1) / 2), static_cast<int>(i))
           << "another region takes the tap at its centre";
       const std::optional<State> want = after(h.name, before, cardRows);
@@ -429,10 +424,12 @@ TEST_P(LayoutOn, EveryTextsInkStaysInsideItsRectangle) {
   for (const State& st : states) {
     seen.clear();
     app.Edit([&](State& s) { s = st; });
-    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << ", " << st.prof().Name << ", clock "
-                                    << st.WindClock << (st.Imperial ? ", imperial" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "tab " << static_cast<int>(st.Tab) << ", " << st.prof().Name << ", clock "
+                 << st.WindClock << (st.Imperial ? ", imperial" : ""));
     ASSERT_GT(seen.size(), 5u);
-    for (const std::string& fault : testkit::misfits(c.metrics(), all, st.Tab, seen))
+    for (const std::string& fault :
+         testkit::misfits(c.metrics(), all, static_cast<std::int64_t>(st.Tab), seen))
       ADD_FAILURE() << fault;
   }
 }

@@ -51,6 +51,7 @@ void App::loadScreen(canvas& c) {
   c.fill(L.headBand, blue);
   textIn(c, fontBold, white, L.chargeHead, "CHARGE");
   textIn(c, fontBold, white, L.velocityHead, "VELOCITY");
+  undoButton(c, L.undo, "LOAD:UNDO");
 
   for (std::size_t j = 0; j < tableLines; ++j) {
     const LoadLine& ln = L.line[j];
@@ -64,11 +65,7 @@ void App::loadScreen(canvas& c) {
       c.button(
           ln.remove, "REMOVE", Look::outlined,
           [this, j] {
-            Profile& q = st.prof();
-            if (j >= q.Points.size()) return;
-            q.Points.erase(q.Points.begin() + static_cast<std::ptrdiff_t>(j));
-            q.PointsSet = true;  // the table has held points: an empty one is now []
-            q.clampCharge();
+            if (st.prof().removePoint(j)) offerUndo();
           },
           base::strf("LOAD:REMOVE:%d", static_cast<int>(j) + 1));
     } else if (j == p.Points.size()) {
@@ -108,16 +105,12 @@ void App::loadScreen(canvas& c) {
 
   // Leaving the load table always returns to the barrel estimate, whichever
   // source was chosen before it.
-  const bool inUse = p.VelSrc == 2;
+  const bool inUse = p.VelSrc == VelSource::loadTable;
   c.button(
       L.use,
       inUse ? "IN USE FOR MUZZLE VELOCITY (TAP TO GO BACK TO BARREL LENGTH)"
             : "USE THIS LOAD TABLE FOR MUZZLE VELOCITY",
-      inUse ? Look::primary : Look::outlined,
-      [this] {
-        Profile& q = st.prof();
-        q.VelSrc = q.VelSrc == 2 ? 0 : 2;
-      },
+      inUse ? Look::primary : Look::outlined, [this] { st.prof().toggleLoadTable(); },
       "LOAD:USE-TABLE");
 }
 

@@ -23,7 +23,7 @@ constexpr const char* fullFace = "TABLE FULL: REMOVE A POINT TO ADD ANOTHER";
 
 State loadTab(std::vector<LoadPoint> points, double charge = 0) {
   State s = defaultState();
-  s.Tab = 3;
+  s.Tab = Screen::load;
   s.prof().Points = std::move(points);
   s.prof().PointsSet = !s.prof().Points.empty();
   s.prof().Charge = charge;
@@ -283,7 +283,7 @@ TEST(LoadScreen, RemovingAPointKeepsTheChargeInTheSpan) {
 
 TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   State s = loadTab({});
-  s.prof().VelSrc = 1;  // chronograph
+  s.prof().VelSrc = VelSource::chronograph;  // chronograph
   AppFixture f(s);
   const Profile& p = f.state().prof();
   const auto useReads = [&](std::string_view face, Look look) {
@@ -292,11 +292,11 @@ TEST(LoadScreen, UseButtonTogglesBetweenLoadTableAndBarrel) {
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
   // Fewer than two points do not stop the choice; the velocity falls back.
   f.tap("LOAD:USE-TABLE");
-  EXPECT_EQ(p.VelSrc, 2);
+  EXPECT_EQ(p.VelSrc, VelSource::loadTable);
   EXPECT_TRUE(
       useReads("IN USE FOR MUZZLE VELOCITY (TAP TO GO BACK TO BARREL LENGTH)", Look::primary));
   f.tap("LOAD:USE-TABLE");
-  EXPECT_EQ(p.VelSrc, 0);
+  EXPECT_EQ(p.VelSrc, VelSource::barrel);
   EXPECT_TRUE(useReads("USE THIS LOAD TABLE FOR MUZZLE VELOCITY", Look::outlined));
 }
 
@@ -322,12 +322,56 @@ TEST(LoadScreen, LayoutFollowsATallerCanvas) {
   f.tap("LOAD:CHARGE-IN-USE:+0.5");
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);
   f.tap("LOAD:USE-TABLE");
-  EXPECT_EQ(p.VelSrc, 2);
+  EXPECT_EQ(p.VelSrc, VelSource::loadTable);
   f.tap("LOAD:ADD-POINT");  // add 40.0 gr: replaces the first point
   EXPECT_DOUBLE_EQ(p.Points[0].FPS, 2600);
   f.tap(removeOn(1));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2600}}));
   EXPECT_DOUBLE_EQ(p.Charge, 40.0);
+}
+
+// ---- UNDO --------------------------------------------------------------------
+
+// REMOVE acts at once; UNDO brings the point back with the charge in use and
+// the state file as they were, and stays clear of every other region, which
+// do not move, on each panel.
+TEST(LoadScreen, UndoBringsBackARemovedPointAndTheFile) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, {1404, 1872}, {954, 1696}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    testkit::TempConfigHome home;
+    const std::string path = home.statePath();
+    testkit::RecordingDisplay d;
+    App a(&d, {}, path, loadTab({{40, 2500}, {41, 2550}, {42, 2600}}, 42), Context(w, h));
+    a.Show();
+    testkit::tap(a, "LOAD:NEW-CHARGE:+1");  // a first save
+    const State before = a.state();
+    const std::string bytes = testkit::slurp(path);
+    std::vector<testkit::PanelRect> rects;
+    for (const hit& r : a.regions())  // the third REMOVE goes with its point
+      if (r.name != "LOAD:REMOVE:3") rects.push_back(testkit::rectOf(r));
+    EXPECT_EQ(testkit::findRegion(a.regions(), "LOAD:UNDO"), nullptr);
+
+    testkit::tap(a, "LOAD:REMOVE:3");
+    EXPECT_EQ(a.state().prof().Points.size(), 2u) << "REMOVE still acts at once";
+    EXPECT_EQ(a.state().prof().Charge, 41);
+    const hit* undo = testkit::findRegion(a.regions(), "LOAD:UNDO");
+    ASSERT_NE(undo, nullptr);
+    std::vector<testkit::PanelRect> after;
+    for (const hit& r : a.regions()) {
+      if (&r == undo) continue;
+      after.push_back(testkit::rectOf(r));
+      EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(r), testkit::rectOf(*undo))) << r.name;
+    }
+    EXPECT_EQ(after, rects) << "no control moved";
+    testkit::tap(a, "LOAD:UNDO");
+    EXPECT_EQ(a.state(), before);
+    EXPECT_EQ(testkit::slurp(path), bytes);
+    EXPECT_EQ(testkit::findRegion(a.regions(), "LOAD:UNDO"), nullptr);
+    testkit::tap(a, "LOAD:REMOVE:1");
+    testkit::tap(a, "LOAD:USE-TABLE");
+    EXPECT_EQ(testkit::findRegion(a.regions(), "LOAD:UNDO"), nullptr)
+        << "UNDO lasts until the next action";
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const hit* region(const AppFixture& f, std::string_view name) {
 State secondPage(bool imperial) {
   State s = defaultState();
   s.setImperial(imperial);
-  s.Tab = 2;
+  s.Tab = Screen::rifle;
   s.RiflePage = 1;
   return s;
 }
@@ -40,7 +40,7 @@ int drawnCount(const AppFixture& f, std::string_view text) {
 
 TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
   State s = defaultState();
-  s.Tab = 2;
+  s.Tab = Screen::rifle;
   AppFixture f(s);
   // MORE fills the band between UNITS (ending at 1932) and the tab bar
   // (from 2030), 14 clear of each.
@@ -51,7 +51,7 @@ TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
 
   f.tap("RIFLE:MORE");
   EXPECT_EQ(f.state().RiflePage, 1);
-  EXPECT_EQ(f.state().Tab, 2);
+  EXPECT_EQ(f.state().Tab, Screen::rifle);
   for (const char* name : {"RIFLE:TWIST:+0.25", "RIFLE:TWIST:-1", "RIFLE:BULLET-LENGTH:+1",
                            "RIFLE:BULLET-DIAMETER:-0.01", "RIFLE:POWDER-SENS:+0.05",
                            "RIFLE:POWDER-TEMP:-5", "RIFLE:BACK", "TAB:SHOT", "EXIT"})

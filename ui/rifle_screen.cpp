@@ -13,30 +13,6 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-}  // namespace
-
-std::string baseName(std::string_view name) {
-  // Only the exact prefix a copy gets ("Custom 12: ") is taken off, so that
-  // copying a copy does not pile up prefixes; any other name is kept whole.
-  constexpr std::string_view word = "Custom";
-  if (!name.starts_with(word)) return std::string(name);
-  std::size_t i = word.size();
-  const std::size_t blanksFrom = i;
-  while (i < name.size() && name[i] == ' ') ++i;
-  if (i == blanksFrom) return std::string(name);
-  if (i < name.size() && (name[i] == '+' || name[i] == '-')) ++i;
-  const std::size_t digitsFrom = i;
-  while (i < name.size() && isDigit(name[i])) ++i;
-  if (i == digitsFrom || i >= name.size() || name[i] != ':') return std::string(name);
-  std::string_view rest = name.substr(i + 1);
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  return std::string(rest);
-}
-
 std::string barrelEstimate(const Profile& p) {
   return base::strf("estimate %.0f fps (%.0f fps at %.0f in)", p.barrelVelocity(), p.RefMV,
                     p.RefBarrel);
@@ -49,68 +25,39 @@ void App::rifleScreen(canvas& c) {
 
   // ---- Line 0: choosing the profile ------------------------------------
   c.button(
-      L.prev, "PREV", Look::outlined,
-      [this] {
-        const auto count = static_cast<std::int64_t>(st.Profiles.size());
-        st.Sel = (st.Sel + count - 1) % count;
-      },
-      "RIFLE:PREV");
+      L.prev, "PREV", Look::outlined, [this] { st.selectPrev(); }, "RIFLE:PREV");
   c.button(
-      L.next, "NEXT", Look::outlined,
-      [this] {
-        const auto count = static_cast<std::int64_t>(st.Profiles.size());
-        st.Sel = (st.Sel + 1) % count;
-      },
-      "RIFLE:NEXT");
+      L.next, "NEXT", Look::outlined, [this] { st.selectNext(); }, "RIFLE:NEXT");
   c.label(fontBold, 46, black, L.name, p.Name);
   // A notice (a copy refused, a save that failed) takes the place of the
   // status line, where the tap that caused it is.
+  // The status is short and centred, clear of UNDO; a notice, which may
+  // take the whole width, keeps to the room beside it.
   if (notice.empty()) {
     c.label(fontRegular, 30, blue, L.status,
             base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
                        static_cast<int>(n)));
   } else {
-    c.label(fontRegular, 30, red, L.status, notice);
+    c.label(fontRegular, 30, red, undo ? L.statusBeside : L.status, notice);
   }
+  undoButton(c, L.undo, "RIFLE:UNDO");
 
   // ---- Line 1: copy, and delete or reset ---------------------------------
   c.button(
-      L.copy, "COPY AS NEW CUSTOM LOAD", Look::outlined,
-      [this] {
-        // The copy is a value: its load table is its own from here on.
-        Profile copy = st.prof();
-        copy.Custom = true;
-        // NextID is 64-bit; %lld keeps a large counter whole. The number is one
-        // no profile's ID has yet, even with NextID at its ceiling.
-        const std::int64_t number = freeCustomNumber(st);
-        const auto id = static_cast<long long>(number);
-        copy.ID = base::strf("custom-%lld", id);
-        copy.Name = base::strf("Custom %lld: %s", id, baseName(st.prof().Name).c_str());
-        st.NextID = std::max(st.NextID, number + 1);
-        st.Profiles.push_back(std::move(copy));
-        st.Sel = static_cast<std::int64_t>(st.Profiles.size()) - 1;
-      },
+      L.copy, "COPY AS NEW CUSTOM LOAD", Look::outlined, [this] { st.copyProfile(); },
       "RIFLE:COPY");
   if (p.Custom) {
     c.button(
         L.other, "DELETE THIS CUSTOM LOAD", Look::outlined,
         [this] {
-          // The list must never become empty: every frame draws the selected
-          // profile. Loading always brings the presets back, so this only guards
-          // a state built some other way.
-          if (st.Profiles.size() < 2 || !st.prof().Custom) return;
-          st.Profiles.erase(st.Profiles.begin() + st.Sel);
-          const auto count = static_cast<std::int64_t>(st.Profiles.size());
-          if (st.Sel >= count) st.Sel = count - 1;
+          if (st.deleteProfile()) offerUndo();
         },
         "RIFLE:DELETE");
   } else {
     c.button(
         L.other, "RESET TO PRESET VALUES", Look::outlined,
         [this] {
-          const auto row = presetByID(st.prof().ID);
-          if (!row) return;
-          st.prof() = fresh(*row, st.Imperial);
+          if (st.resetProfile()) offerUndo();
         },
         "RIFLE:RESET");
   }
@@ -133,7 +80,7 @@ void App::rifleScreen(canvas& c) {
                                                            "LOAD TABLE"};
   chips(
       c, L.velocityFrom, "VELOCITY FROM", sources, static_cast<int>(p.VelSrc),
-      [this](int i) { st.prof().VelSrc = i; }, "RIFLE:VELOCITY-FROM");
+      [this](int i) { st.prof().setVelSrc(static_cast<VelSource>(i)); }, "RIFLE:VELOCITY-FROM");
 
   static constexpr std::array barrelSteps{0.5, 2.0};
   stepper(c, L.barrel, "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -21,7 +22,7 @@ using testkit::hitIndex;
 
 State rifleState() {
   State s = defaultState();
-  s.Tab = 2;
+  s.Tab = Screen::rifle;
   return s;
 }
 
@@ -85,7 +86,7 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   s.prof().Points = {{40.0, 2500}, {42.0, 2600}};
   s.prof().PointsSet = true;
   s.prof().Charge = 41;
-  s.prof().VelSrc = 2;
+  s.prof().VelSrc = VelSource::loadTable;
   s.prof().Zero = 200;
   const Profile original = s.prof();
   AppFixture f(s);
@@ -104,14 +105,14 @@ TEST(RifleScreen, CopyMakesAnIndependentCustomProfile) {
   EXPECT_TRUE(labelShows(f, fontBold, 46, black, "rifle.name", "Custom 1: .308 Win 175 gr SMK"));
 
   // Removing a point of the copy on the LOAD tab leaves the preset's table alone.
-  f.edit([](State& s) { s.Tab = 3; });
+  f.edit([](State& s) { s.Tab = Screen::load; });
   f.app->RenderFrame();
   f.tap("LOAD:REMOVE:1");
   EXPECT_EQ(st.prof().Points, (std::vector<LoadPoint>{{42.0, 2600}}));
   EXPECT_EQ(st.Profiles[14], original);
 
   // A copy of a copy takes the new number and keeps a single prefix.
-  f.edit([](State& s) { s.Tab = 2; });
+  f.edit([](State& s) { s.Tab = Screen::rifle; });
   f.app->RenderFrame();
   f.tap("RIFLE:COPY");
   EXPECT_EQ(st.prof().ID, "custom-2");
@@ -205,7 +206,7 @@ TEST(RifleScreen, ResetUsesTheCurrentUnitSystem) {
   s.setImperial(true);
   s.prof().Points = {{40.0, 2500}, {42.0, 2600}};
   s.prof().PointsSet = true;
-  s.prof().VelSrc = 2;
+  s.prof().VelSrc = VelSource::loadTable;
   s.prof().Charge = 41;
   s.prof().Turret = 4;
   AppFixture f(s);
@@ -327,11 +328,11 @@ TEST(RifleScreen, ChipsSetTheirFields) {
   EXPECT_TRUE(p.G7);
 
   f.tap("RIFLE:VELOCITY-FROM:CHRONOGRAPH");
-  EXPECT_EQ(p.VelSrc, 1);
+  EXPECT_EQ(p.VelSrc, VelSource::chronograph);
   f.tap("RIFLE:VELOCITY-FROM:LOAD-TABLE");
-  EXPECT_EQ(p.VelSrc, 2);
+  EXPECT_EQ(p.VelSrc, VelSource::loadTable);
   f.tap("RIFLE:VELOCITY-FROM:BARREL-LENGTH");
-  EXPECT_EQ(p.VelSrc, 0);
+  EXPECT_EQ(p.VelSrc, VelSource::barrel);
 
   // The turret chips, in the click table's order.
   f.tap("RIFLE:TURRET-CLICK:1/8-MOA");
@@ -378,7 +379,7 @@ TEST(RifleScreen, LayoutFollowsATallerCanvas) {
 TEST(RifleScreen, CopyAtTheEndOfTheCopyCounter) {
   State s = defaultState();
   s.NextID = std::numeric_limits<std::int64_t>::max();  // as an edited file may hold it
-  s.Tab = 2;
+  s.Tab = Screen::rifle;
   AppFixture f(s);
   f.tap("RIFLE:COPY");
   const State& st = f.state();
@@ -450,6 +451,73 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
     EXPECT_TRUE(testkit::anyOf(disp.frame, {t.x0, t.y0, t.x1, t.y1}, red));
     testkit::tap(a, "RIFLE:NEXT");
     EXPECT_EQ(testkit::count(disp.frame, status, red), 0) << "the notice lasts until the next tap";
+  }
+}
+
+// ---- UNDO --------------------------------------------------------------------
+
+// The rectangles of a frame's regions other than UNDO, in order.
+std::vector<testkit::PanelRect> rectsBesideUndo(const std::vector<hit>& hits) {
+  std::vector<testkit::PanelRect> out;
+  for (const hit& h : hits)
+    if (!h.name.ends_with(":UNDO")) out.push_back(testkit::rectOf(h));
+  return out;
+}
+
+// DELETE and RESET act at once, and UNDO, offered until the next action,
+// brings back exactly what was there: the profiles, the selection and the
+// state file's bytes. UNDO sits clear of every other region, which stay
+// where they were, on each panel.
+TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, {1404, 1872}, {954, 1696}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    testkit::TempConfigHome home;
+    const std::string path = home.statePath();
+    testkit::RecordingDisplay d;
+    App a(&d, {}, path, rifleState(), Context(w, h));
+    a.Show();
+    testkit::tap(a, "RIFLE:COPY");  // custom-1, selected, last
+    testkit::tap(a, "RIFLE:PREV");
+    testkit::tap(a, "RIFLE:COPY");  // custom-2 from the preset before it, last
+    testkit::tap(a, "RIFLE:PREV");  // custom-1, with custom-2 after it
+    ASSERT_EQ(a.state().prof().ID, "custom-1");
+    const State before = a.state();
+    const std::string bytes = testkit::slurp(path);
+    const std::vector<testkit::PanelRect> rects = rectsBesideUndo(a.regions());
+    EXPECT_EQ(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr);
+
+    testkit::tap(a, "RIFLE:DELETE");
+    EXPECT_EQ(a.state().prof().ID, "custom-2") << "DELETE still acts at once";
+    EXPECT_EQ(a.state().Profiles.size(), before.Profiles.size() - 1);
+    const hit* undo = testkit::findRegion(a.regions(), "RIFLE:UNDO");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(rectsBesideUndo(a.regions()), rects) << "no control moved";
+    for (const hit& r : a.regions()) {
+      if (&r == undo) continue;
+      EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(r), testkit::rectOf(*undo))) << r.name;
+    }
+    testkit::tap(a, "RIFLE:UNDO");
+    EXPECT_EQ(a.state(), before);
+    EXPECT_EQ(testkit::slurp(path), bytes);
+    EXPECT_EQ(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr) << "one UNDO a delete";
+
+    // RESET of an edited preset, then another action: UNDO is gone.
+    testkit::tap(a, "RIFLE:NEXT");
+    testkit::tap(a, "RIFLE:NEXT");  // a preset
+    ASSERT_FALSE(a.state().prof().Custom);
+    testkit::tap(a, "RIFLE:BALLISTIC-COEFF:+0.01");
+    const State edited = a.state();
+    const std::string editedBytes = testkit::slurp(path);
+    testkit::tap(a, "RIFLE:RESET");
+    EXPECT_NE(a.state().prof().BC, edited.prof().BC) << "RESET still acts at once";
+    ASSERT_NE(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr);
+    testkit::tap(a, "RIFLE:UNDO");
+    EXPECT_EQ(a.state(), edited);
+    EXPECT_EQ(testkit::slurp(path), editedBytes);
+    testkit::tap(a, "RIFLE:RESET");
+    testkit::tap(a, "RIFLE:DRAG-MODEL:G1");
+    EXPECT_EQ(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr)
+        << "UNDO lasts until the next action";
   }
 }
 

@@ -32,7 +32,7 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
 void App::shotScreen(canvas& c) {
   const ShotLayout& L = lay.shot;
   const Profile& p = st.prof();
-  const turret& tr = turrets[static_cast<size_t>(p.Turret)];
+  const turret& tr = p.turretRow();
   const solver::Shot s = st.shot();
   const double rangeFt = st.distFt(st.Range);
   // One solver run a frame: the zeroing and one flight to the target.

@@ -125,7 +125,7 @@ TEST(ShotScreen, RangeNotReachedLeavesOutTheFlightBlocksAndWarns) {
   State st = defaultState();
   st.prof().BC = 0.2;
   st.prof().G7 = false;
-  st.prof().VelSrc = 1;
+  st.prof().VelSrc = VelSource::chronograph;
   st.prof().ChronoMV = 1000;
   st.Range = 2500;
   AppFixture f(st);
@@ -170,7 +170,7 @@ TEST(ShotScreen, WarningPrecedence) {
 
   // On screen: a load table chosen without points warns even at 300 m.
   State st = defaultState();
-  st.prof().VelSrc = 2;
+  st.prof().VelSrc = VelSource::loadTable;
   st.prof().Points.clear();
   ASSERT_FALSE(st.prof().muzzle().Warning.empty());
   AppFixture f(st);

@@ -62,10 +62,10 @@ struct Probed {
 
 Drawn render(Probed& p, const State& st, std::string what) {
   Drawn d{std::move(what),
-          st.Tab,
-          st.Tab == 0   ? st.ShotPage
-          : st.Tab == 2 ? st.RiflePage
-                        : 0,
+          static_cast<std::int64_t>(st.Tab),
+          st.Tab == Screen::shot    ? st.ShotPage
+          : st.Tab == Screen::rifle ? st.RiflePage
+                                    : 0,
           {},
           {}};
   p.into = &d.texts;
@@ -197,7 +197,7 @@ Profile extremeProfile(bool fast, bool imperial) {
   p.WeightGr = fast ? 800 : 15;
   p.BC = fast ? 1.2 : 0.05;
   p.G7 = fast;
-  p.VelSrc = 1;
+  p.VelSrc = VelSource::chronograph;
   p.ChronoMV = fast ? 4500 : 300;
   p.Barrel = fast ? 40 : 4;
   p.FpsPerIn = fast ? 80 : 0;
@@ -249,8 +249,7 @@ Reach reach(const State& s) {
 
 std::string name(const State& s, const char* more) {
   return base::strf("%s, %s, turret %s, %s, range %.0f", s.Imperial ? "imperial" : "metric",
-                    s.prof().Name.c_str(), turrets[static_cast<std::size_t>(s.prof().Turret)].title,
-                    more, s.Range);
+                    s.prof().Name.c_str(), s.prof().turretRow().title, more, s.Range);
 }
 
 // ---- The sweeps ------------------------------------------------------------
@@ -269,7 +268,7 @@ TEST_P(TextFit, ShotScreen) {
   for (std::size_t p = 0; p < profileCount(); ++p)
     for (const Weather& w : weathers) {
       State s = stateFor(imp(), p, 0);
-      s.Tab = 0;
+      s.Tab = Screen::shot;
       setWeather(s, w);
       const Reach r = reach(s);  // the turret does not change the flight
       for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
@@ -296,7 +295,7 @@ TEST_P(TextFit, ShotScreen) {
   }
   // The load table chosen without two points: the muzzle warning line.
   State s = stateFor(imp(), profileCount() - 1, 3);
-  s.prof().VelSrc = 2;
+  s.prof().VelSrc = VelSource::loadTable;
   s.Range = 10;
   sweep.check(s, name(s, "load table without points"), f);
 }
@@ -311,7 +310,7 @@ TEST_P(TextFit, CardScreen) {
   for (std::size_t p = 0; p < profileCount(); ++p)
     for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
       State s = stateFor(imp(), p, t);
-      s.Tab = 1;
+      s.Tab = Screen::card;
       setWeather(s, weathers[t % 2]);
       s.CardStep = 100;
       const double far = reach(s).card;
@@ -335,8 +334,8 @@ TEST_P(TextFit, RifleScreen) {
   Faults f(sweep.context());
   for (std::size_t p = 0; p < profileCount(); ++p) {
     State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
-    s.Tab = 2;
-    s.prof().VelSrc = static_cast<std::int64_t>(p % 3);
+    s.Tab = Screen::rifle;
+    s.prof().VelSrc = static_cast<VelSource>(p % 3);
     sweep.check(s, name(s, ""), f);
   }
 }
@@ -349,7 +348,7 @@ TEST_P(TextFit, LoadScreen) {
   for (std::size_t n : {0, 1, 2, 7}) {
     for (bool top : {false, true}) {
       State s = stateFor(imp(), n % profileCount(), 0);
-      s.Tab = 3;
+      s.Tab = Screen::load;
       Profile& p = s.prof();
       for (std::size_t i = 0; i < n; ++i) {
         const double k = static_cast<double>(n - 1 - i);
@@ -360,7 +359,7 @@ TEST_P(TextFit, LoadScreen) {
       p.NewCharge = top ? 150 : 1;
       p.NewFPS = top ? 4500 : 300;
       p.Charge = n > 0 ? p.Points[top ? n - 1 : 0].Charge : 0;
-      p.VelSrc = top ? 2 : 0;
+      p.VelSrc = top ? VelSource::loadTable : VelSource::barrel;
       sweep.check(s, name(s, base::strf("%zu points%s", n, top ? ", largest" : "").c_str()), f);
     }
   }
@@ -375,7 +374,7 @@ TEST_P(TextFit, SecondPages) {
   Faults f(sweep.context());
   for (std::size_t p = 0; p < profileCount(); ++p) {
     State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
-    s.Tab = 2;
+    s.Tab = Screen::rifle;
     s.RiflePage = 1;
     sweep.check(s, name(s, "second page, all off"), f);
     Profile& pr = s.prof();
@@ -390,7 +389,7 @@ TEST_P(TextFit, SecondPages) {
   for (const Weather& w : weathers)
     for (double pressure : {0.0, 15.0, 31.99}) {
       State s = stateFor(imp(), 0, 3);
-      s.Tab = 0;
+      s.Tab = Screen::shot;
       s.ShotPage = 1;
       setWeather(s, w);
       s.Range = 1000;
@@ -404,7 +403,7 @@ TEST_P(TextFit, SecondPages) {
       sweep.check(s, name(s, "air page"), f);
       // The range card's footer with the spin drift said, at the widest
       // conditions line the air gives.
-      s.Tab = 1;
+      s.Tab = Screen::card;
       s.CardStep = 10;
       sweep.check(s, name(s, "card with spin drift"), f);
     }

@@ -49,9 +49,6 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
 // summary line: "  ·  spin drift  ·  powder temp.", empty when neither is on.
 std::string fieldTags(const State& s);
 
-// The name without a leading "Custom N:" copy prefix.
-std::string baseName(std::string_view name);
-
 // Screen texts that follow from the profile (RIFLE and LOAD tabs).
 // "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
 std::string barrelEstimate(const Profile& p);

@@ -109,7 +109,7 @@ TEST(PanelSize, EveryScreenWorksAtTheLargestAcceptedSizes) {
     ASSERT_TRUE(layoutFits(d));
     for (int tab = 0; tab < 4; ++tab) {
       model::State s = model::defaultState();
-      s.Tab = tab;
+      s.Tab = static_cast<model::Screen>(tab);
       ui::App a(
           nullptr, [] {}, "", s, draw::Context(d.width, d.height));
       EXPECT_EQ(a.RenderFrame().size(), std::size_t(4) * d.width * d.height);

@@ -71,7 +71,7 @@ bool parseWhole(const std::string& s, T& out) {
 std::string number(double v) { return std::isfinite(v) ? model::jsonNumber(v) : "null"; }
 
 std::string jsonLine(const model::State& s, const model::CardLine& r) {
-  const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
+  const model::turret& tr = s.prof().turretRow();
   const solver::Point& p = r.Pt;
   bool ok = p.OK;
   double elev = ok ? p.ElevMil() : 0;
@@ -159,7 +159,7 @@ const char* const dot = "  \u00b7  ";
 std::string shotLine(const model::State& s, const model::CardLine& r) {
   std::string head = base::strf("SHOT %.0f %s", r.Range, s.distUnit());
   if (!r.Pt.OK) return head + dot + "not reached";
-  const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
+  const model::turret& tr = s.prof().turretRow();
   double elev = r.Pt.ElevMil();
   double wind = r.Pt.WindMil();
   model::Correction ce = model::correct(elev, tr);
@@ -180,8 +180,7 @@ void printText(const model::State& s, const model::CardLine& shot,
   const model::Profile& p = s.prof();
   model::Muzzle m = s.muzzle();
   out << p.Name << dot << s.velStr(m.FPS) << " (" << m.Source << ")" << dot
-      << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot
-      << model::turrets[static_cast<size_t>(p.Turret)].title << '\n';
+      << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot << p.turretRow().title << '\n';
   if (!m.Warning.empty()) out << m.Warning << '\n';
   if (std::string w = s.stabilityWarning(); !w.empty()) out << w << '\n';
   out << model::conditionsLine(s) << '\n';

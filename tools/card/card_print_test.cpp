@@ -303,7 +303,7 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
 struct FieldConditions : CardToolFormats {
   void SetUp() override {
     model::Profile& p = s.prof();
-    p.VelSrc = 1;
+    p.VelSrc = model::VelSource::chronograph;
     p.ChronoMV = 2600;
     p.TwistIn = 10;
     p.BulletLenIn = 1.240;

@@ -89,7 +89,7 @@ TEST_F(ChartContent, EndsWhereTheBulletFallsBelowMachOne) {
 TEST_F(ChartContent, StopsAt2500UnitsForABulletStillFast) {
   model::Profile& p = s.prof();
   p.ChronoMV = 4200;
-  p.VelSrc = 1;
+  p.VelSrc = model::VelSource::chronograph;
   p.BC = 0.6;
   ASSERT_GT(at(2500).Mach, 1.0);
   EXPECT_EQ(chartFor(s, 0).End, 2500);
@@ -115,7 +115,7 @@ TEST_F(ChartContent, TransonicPointIsWhereTheCardTurnsRed) {
 TEST_F(ChartContent, BulletsThatFlyLittleOrNotAtAll) {
   // Slower than sound from the muzzle: the chart still shows its flight.
   s.prof().ChronoMV = 1000;
-  s.prof().VelSrc = 1;
+  s.prof().VelSrc = model::VelSource::chronograph;
   Chart slow = chartFor(s, 0);
   EXPECT_GT(slow.End, 100);
   EXPECT_FALSE(slow.Samples.empty());

@@ -82,7 +82,7 @@ DopeLayout dopeLayout(double wMm, double hMm) {
 
 std::vector<DopeLine> dopeLines(const model::State& s, int rows, double maxElev) {
   std::vector<model::CardLine> card = paperPage(s, rows, maxElev);
-  const model::turret& tr = model::turrets[static_cast<size_t>(s.prof().Turret)];
+  const model::turret& tr = s.prof().turretRow();
   std::vector<DopeLine> lines;
   for (const model::CardLine& c : card) lines.push_back({c, {}});
   for (size_t k = 0; k < holdWinds.size(); k++) {
@@ -168,7 +168,7 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
   if (width(cr, bold, hs, head) > inner) head = shortened(cr, bold, hs, inner, head);
   text(cr, bold, hs, black, l.Margin, l.HeadBase, head);
 
-  const bool mil = model::turrets[static_cast<size_t>(s.prof().Turret)].mil;
+  const bool mil = s.prof().turretRow().mil;
   const std::string angle = mil ? "MIL" : "MOA";
   const std::array<std::string, 5> head1 = {"RANGE", "ELEV", "CLICKS",
                                             base::strf("%.0f %s", holdWinds[0], s.windUnit()),

@@ -63,7 +63,7 @@ ChartScale chartScale(const SheetLayout& l, const Chart& c) {
 
 std::vector<model::CardLine> paperPage(const model::State& s, int rows, double maxElev) {
   std::vector<model::CardLine> card = model::cardPage(s, rows);
-  const bool mil = model::turrets[static_cast<size_t>(s.prof().Turret)].mil;
+  const bool mil = s.prof().turretRow().mil;
   auto onPaper = [&](const model::CardLine& c) {
     if (!c.Pt.OK) return false;
     if (maxElev <= 0) return true;

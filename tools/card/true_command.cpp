@@ -48,9 +48,7 @@ bool parseNumber(const std::string& s, double& out) {
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
-const model::turret& turretOf(const model::State& s) {
-  return model::turrets[static_cast<size_t>(s.prof().Turret)];
-}
+const model::turret& turretOf(const model::State& s) { return s.prof().turretRow(); }
 
 double toMil(double e, ElevUnit u, const model::turret& t) {
   if (u == ElevUnit::turret) u = t.mil ? ElevUnit::mil : ElevUnit::moa;
@@ -368,7 +366,7 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
   if (!lock) return 1;
   model::Profile& w = s.prof();
   w.ChronoMV = stored;
-  w.VelSrc = 1;
+  w.VelSrc = model::VelSource::chronograph;
   w.TruedMV = stored;
   w.TruedAt = ob.where + " " + today();
   if (auto saved = s.save(src.Path); !saved) {

@@ -46,7 +46,7 @@ std::vector<model::State> knownStates() {
   p.Points = {{42, 2550}, {44, 2650}};
   p.PointsSet = true;
   p.Charge = 43;
-  p.VelSrc = 2;
+  p.VelSrc = model::VelSource::loadTable;
   return {metric, imperial};
 }
 
@@ -149,7 +149,7 @@ TEST_F(TrueCommand, WritesTheTruedVelocityAsTheChronographsInBothUnitSystems) {
 
       model::State after = *model::readState(path);
       EXPECT_NEAR(after.prof().ChronoMV, truth, 1) << (g.unit ? g.unit : "turret");
-      EXPECT_EQ(after.prof().VelSrc, 1);
+      EXPECT_EQ(after.prof().VelSrc, model::VelSource::chronograph);
       EXPECT_EQ(after.prof().muzzle().FPS, after.prof().ChronoMV);
       // Through the program's own writer, and nothing else changed.
       EXPECT_EQ(slurp(path), *model::encodeState(after));
@@ -287,7 +287,7 @@ TEST_F(TrueCommand, GuardRailsAgainstAnImplausibleVelocity) {
     ASSERT_EQ(forced.status, 0) << forced.err;
     model::State after = *model::readState(path);
     EXPECT_EQ(after.prof().ChronoMV, trued);
-    EXPECT_EQ(after.prof().VelSrc, 1);
+    EXPECT_EQ(after.prof().VelSrc, model::VelSource::chronograph);
   }
 }
 
@@ -381,7 +381,7 @@ TEST_F(TrueCommand, TheDryRunWarnsAsTheWriteRefuses) {
 // reference temperature, and the command says so.
 TEST_F(TrueCommand, WithPowderSensitivityTheReferenceVelocityIsStored) {
   model::State s = model::defaultState();  // 15 C: 59 F
-  s.prof().VelSrc = 1;
+  s.prof().VelSrc = model::VelSource::chronograph;
   s.prof().ChronoMV = 2600;
   s.prof().PowderSens = 1;
   s.prof().PowderRefF = 99;  // 40 F warmer: 2560 ft/s today

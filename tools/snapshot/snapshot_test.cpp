@@ -149,12 +149,12 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
 
   const auto after = model::readState(o.stateOut);
   ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(after->Tab, 2);
+  EXPECT_EQ(after->Tab, model::Screen::rifle);
   EXPECT_EQ(slurp(o.stateOut), model::encodeState(*after).value());
 
   // The same frame rendered here, region for region and pixel for pixel.
   model::State st = model::defaultState();
-  st.Tab = 2;
+  st.Tab = model::Screen::rifle;
   ui::App a(nullptr, {}, "", st);
   const auto want = a.RenderFrame();
   std::string lines;
@@ -186,7 +186,7 @@ TEST(Snapshot, TapsRegionsPngAndStateOut) {
 TEST(Snapshot, SmallPanelFromAStateFile) {
   TempConfigHome home;
   model::State s = model::defaultState();
-  s.Tab = 3;
+  s.Tab = model::Screen::load;
   const std::string in = home.dir + "/in.json";
   std::ofstream(in) << model::encodeState(s).value();
   SnapshotOptions o;
@@ -200,7 +200,7 @@ TEST(Snapshot, SmallPanelFromAStateFile) {
   ASSERT_TRUE(runSnapshot(o, regions).has_value());
   EXPECT_TRUE(regions.str().starts_with("807 29 925 86 EXIT\n"));
   EXPECT_TRUE(regions.str().ends_with("716 1566 954 1696 TAB:LOAD\n"));
-  EXPECT_EQ(model::readState(o.stateOut)->Tab, 3);
+  EXPECT_EQ(model::readState(o.stateOut)->Tab, model::Screen::load);
   EXPECT_EQ(slurp(in), model::encodeState(s).value()) << "the input is left alone";
 }
 
