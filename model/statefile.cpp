@@ -656,15 +656,15 @@ std::expected<State, StateError> readState(const std::string& path,
 }
 
 Loaded openState(const std::string& path) {
-  if (path.empty()) return {defaultState(), "", false};
+  if (path.empty()) return {defaultState(), "", false, {}};
   std::vector<std::string> changed;
   auto s = readState(path, &changed);
   if (s) return {std::move(*s), "", false, std::move(changed)};
-  if (s.error().kind == StateError::Kind::absent) return {defaultState(), "", false};
+  if (s.error().kind == StateError::Kind::absent) return {defaultState(), "", false, {}};
   // Whatever stands at the path may hold the user's settings: keep it.
   if (auto dest = moveAside(path, s.error().text()))
-    return {defaultState(), fileName(*dest), false};
-  return {defaultState(), fileName(path), true};
+    return {defaultState(), fileName(*dest), false, {}};
+  return {defaultState(), fileName(path), true, {}};
 }
 
 State loadState(const std::string& path) { return openState(path).St; }

@@ -21,8 +21,9 @@ State cardState() {
   return st;
 }
 
-// The touch region of card line k, from 0 at the top.
-PanelRect line(const AppFixture& f, int k) { return f.rect(base::strf("CARD:LINE:%d", k + 1)); }
+// Card line k, from 0 at the top, as the layout places it (a line out of
+// reach has no touch region).
+PanelRect line(const AppFixture& f, int k) { return f.rect(base::strf("card.line[%d]", k)); }
 // Where column i's texts end.
 int columnRight(const AppFixture& f, int i) {
   return f.cx().sc(f.app->layouts().card.columnRight[static_cast<std::size_t>(i)]);
