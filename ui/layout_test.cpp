@@ -614,7 +614,7 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
 // the middle of their ranges, with the input on.
 State secondPages(bool imperial, std::int64_t tab) {
   State s = midState(imperial);
-  s.Tab = tab;
+  s.Tab = static_cast<Screen>(tab);
   s.ShotPage = tab == 0;
   s.RiflePage = tab == 2;
   Profile& p = s.prof();
@@ -732,7 +732,7 @@ TEST_P(LayoutOn, SecondPagesTextsInkInsideTheirRectangles) {
   for (bool imperial : {false, true})
     for (std::int64_t tab : {0, 2}) {
       State s = widest(imperial, 10);
-      s.Tab = tab;
+      s.Tab = static_cast<Screen>(tab);
       s.ShotPage = tab == 0;
       s.RiflePage = tab == 2;
       states.push_back(s);  // every input off
@@ -754,10 +754,12 @@ TEST_P(LayoutOn, SecondPagesTextsInkInsideTheirRectangles) {
   for (const State& st : states) {
     seen.clear();
     app.Edit([&](State& s) { s = st; });
-    SCOPED_TRACE(testing::Message() << "tab " << st.Tab << (st.Imperial ? ", imperial" : "")
-                                    << ", twist " << st.prof().TwistIn);
+    SCOPED_TRACE(testing::Message()
+                 << "tab " << static_cast<int>(st.Tab) << (st.Imperial ? ", imperial" : "")
+                 << ", twist " << st.prof().TwistIn);
     ASSERT_GT(seen.size(), 10u);
-    for (const std::string& fault : testkit::misfits(c.metrics(), all, st.Tab, seen, 1))
+    for (const std::string& fault :
+         testkit::misfits(c.metrics(), all, static_cast<std::int64_t>(st.Tab), seen, 1))
       ADD_FAILURE() << fault;
   }
 }

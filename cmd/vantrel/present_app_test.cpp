@@ -64,7 +64,7 @@ class Both {
 
   void tapAt(const draw::hit& r) {
     const std::string name = r.name;
-    const std::int64_t tab = app.state().Tab;
+    const model::Screen tab = app.state().Tab;
     app.Touch((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     reference();
     if (app.state().Tab != tab) compared.DeepRefresh();
