@@ -342,7 +342,7 @@ std::expected<State, std::string> parseState(std::string_view text,
 // Reads the state file and parses it. A file over a few megabytes counts as
 // rejected without being read.
 std::expected<State, StateError> readState(const std::string& path,
-                                            std::vector<std::string>* changed = nullptr);
+                                           std::vector<std::string>* changed = nullptr);
 
 struct Loaded {
   State St;

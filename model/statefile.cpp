@@ -647,7 +647,7 @@ std::expected<State, std::string> parseState(std::string_view text,
 }
 
 std::expected<State, StateError> readState(const std::string& path,
-                                            std::vector<std::string>* changed) {
+                                           std::vector<std::string>* changed) {
   auto text = readFile(path);
   if (!text) return std::unexpected(text.error());
   auto s = parseState(*text, changed);
