@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "model/quantities.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -82,11 +83,12 @@ void Profile::addPoint() {
 
 void Profile::tidyPoints() {
   std::vector<LoadPoint> kept;
+  const Limits fps = limits(&Profile::NewFPS);
   for (const LoadPoint& p : Points) {
     if (!(std::isfinite(p.Charge) && p.Charge > 0 && std::isfinite(p.FPS) && p.FPS > 0)) continue;
     // A velocity the LOAD screen could not have entered is brought to the
     // nearer of its limits, as its stepper would.
-    const LoadPoint q{p.Charge, std::clamp(p.FPS, minLoadFps, maxLoadFps)};
+    const LoadPoint q{p.Charge, std::clamp(p.FPS, fps.lo, fps.hi)};
     // A later measurement of the same charge replaces every earlier one it is
     // close to, so no two kept charges end up within 0.05 grain.
     const auto close = [&](const LoadPoint& k) { return std::fabs(k.Charge - q.Charge) < 0.05; };

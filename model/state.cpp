@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
+#include <type_traits>
 
 #include "base/format.h"
+#include "model/quantities.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -198,64 +201,70 @@ const turret& Profile::turretRow() const {
 
 namespace {
 
-struct limit {
-  const char* name;
-  double lo, hi;
-};
+// An input whose 0 means off: 0 and below (or not a number) stay off, the
+// rest is brought into [lo, hi].
+double onOrOff(double v, Limits l) {
+  if (!(v > 0)) return 0;
+  return std::clamp(v, l.lo, l.hi);
+}
 
-// Keeps v within l, adding l's name to changed once when it moves.
-void keep(double& v, const limit& l, std::vector<std::string>& changed) {
-  const double w = std::clamp(v, l.lo, l.hi);
-  if (w == v) return;
-  v = w;
-  if (std::ranges::find(changed, l.name) == changed.end()) changed.emplace_back(l.name);
+// v as the repair after every change leaves it: not a number is 0 (off).
+double tidied(const Quantity& q, double v) {
+  const Limits l = q.fixed;
+  switch (q.off) {
+    case Off::below:
+      return onOrOff(v, l);
+    case Off::keepSign:
+      return v < 0 ? -onOrOff(-v, l) : onOrOff(v, l);
+    case Off::never:
+      break;
+  }
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, l.lo, l.hi);
+}
+
+double tidiedAlways(const Quantity& q, double v) {
+  return q.repair == Repair::always ? tidied(q, v) : v;
+}
+
+// v as a file read brings it into range.
+double brought(const Quantity& q, bool imperial, double v) {
+  if (q.repair == Repair::always) return tidied(q, v);
+  const Limits l = readLimits(q, imperial);
+  return std::clamp(v, l.lo, l.hi);
+}
+
+// Brings every member of r that q's rows name into range by fn, adding a
+// row's name to changed once when its member moves.
+template <class R, class F>
+void bringRecord(R& r, std::span<const Quantity> qs, std::vector<std::string>* changed, F&& fn) {
+  for (const Quantity& q : qs) {
+    if (q.repair == Repair::never || q.at.perProfile() != std::is_same_v<R, Profile>) continue;
+    double& v = [&]() -> double& {
+      if constexpr (std::is_same_v<R, Profile>)
+        return r.*q.at.profileMember();
+      else
+        return r.*q.at.stateMember();
+    }();
+    const double w = fn(q, v);
+    if (w == v) continue;
+    v = w;
+    if (changed != nullptr && std::ranges::find(*changed, q.name) == changed->end())
+      changed->emplace_back(q.name);
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> bringIntoRange(State& s) {
   std::vector<std::string> changed;
-  // Each upper end is the larger of the stepper's limit and the other
-  // system's limit as setImperial converts it; likewise the lower ends.
-  const bool imp = s.Imperial;
-  keep(s.Range, {"Range", imp ? 10.0 : 9.0, imp ? 2734.0 : 2500.0}, changed);
-  keep(s.WindSpeed, {"WindSpeed", 0, imp ? 100.0 : 161.0}, changed);
-  keep(s.Angle, {"Angle", -60, 60}, changed);
-  keep(s.Temp, {"Temp", -40, imp ? 122.0 : 50.0}, changed);
-  keep(s.Alt, {"Alt", 0, imp ? 15000.0 : 4550.0}, changed);
-  for (Profile& p : s.Profiles) {
-    keep(p.WeightGr, {"WeightGr", 15, 800}, changed);
-    keep(p.BC, {"BC", 0.05, 1.2}, changed);
-    keep(p.FpsPerIn, {"FpsPerIn", 0, 80}, changed);
-    keep(p.Barrel, {"Barrel", 4, 40}, changed);
-    keep(p.ChronoMV, {"ChronoMV", minLoadFps, maxLoadFps}, changed);
-    keep(p.NewCharge, {"NewCharge", 1, 150}, changed);
-    keep(p.NewFPS, {"NewFPS", minLoadFps, maxLoadFps}, changed);
-    keep(p.Zero, {"Zero", imp ? 10.0 : 9.0, imp ? 656.0 : 600.0}, changed);
-    // 6 in is 15.2 cm as the unit switch rounds it, to the last bit.
-    keep(p.SightH, {"SightH", 0, imp ? 6.0 : round(2.54 * 6, 0.1)}, changed);
-  }
+  const auto fn = [imp = s.Imperial](const Quantity& q, double v) { return brought(q, imp, v); };
+  bringRecord(s, quantities(), &changed, fn);
+  for (Profile& p : s.Profiles) bringRecord(p, quantities(), &changed, fn);
   return changed;
 }
 
 // ---- Repair --------------------------------------------------------------
-
-namespace {
-
-// v brought into [lo, hi]; not a number is 0.
-double within(double v, double lo, double hi) {
-  if (std::isnan(v)) return 0;
-  return std::clamp(v, lo, hi);
-}
-
-// An input whose 0 means off: 0 and below (or not a number) stay off, the
-// rest is brought into [lo, hi].
-double onOrOff(double v, double lo, double hi) {
-  if (!(v > 0)) return 0;
-  return std::clamp(v, lo, hi);
-}
-
-}  // namespace
 
 // Only the values that index something or choose among fixed options are
 // repaired; the figures the steppers own are left as loaded, so a stored value
@@ -280,17 +289,11 @@ void State::sanitize() {
       p.VelSrc = VelSource::barrel;
     p.clampField();
   }
-  Pressure = onOrOff(Pressure, minPressureInHg, maxPressureInHg);
-  Humidity = within(Humidity, minHumidity, maxHumidity);
+  bringRecord(*this, quantities(), nullptr, tidiedAlways);
 }
 
 void Profile::clampField() {
-  TwistIn = TwistIn < 0 ? -onOrOff(-TwistIn, minTwistIn, maxTwistIn)
-                        : onOrOff(TwistIn, minTwistIn, maxTwistIn);
-  BulletLenIn = onOrOff(BulletLenIn, minBulletLenIn, maxBulletLenIn);
-  BulletDiaIn = onOrOff(BulletDiaIn, minBulletDiaIn, maxBulletDiaIn);
-  PowderSens = within(PowderSens, minPowderSens, maxPowderSens);
-  PowderRefF = within(PowderRefF, minPowderRefF, maxPowderRefF);
+  bringRecord(*this, quantities(), nullptr, tidiedAlways);
   if (!(TruedMV > 0)) TruedMV = 0;
 }
 

@@ -43,19 +43,8 @@ struct Muzzle {
 // The barrel estimate never goes below the slowest velocity a chronograph
 // reads: below it the figures behind it are wrong, not the bullet slow.
 constexpr double minBarrelFps = 300;
-// The velocities the LOAD screen takes for a point, ft/s.
-constexpr double minLoadFps = 300;
-constexpr double maxLoadFps = 4500;
-
-// The ranges of the field inputs while they are on (0 is off, but for
-// PowderRefF, which counts only while PowderSens is set).
-constexpr double minTwistIn = 5, maxTwistIn = 20;  // either hand
-constexpr double minBulletLenIn = 0.3, maxBulletLenIn = 3.0;
-constexpr double minBulletDiaIn = 0.17, maxBulletDiaIn = 0.51;
-constexpr double minPowderSens = -5, maxPowderSens = 5;  // ft/s per degree F
-constexpr double minPowderRefF = -40, maxPowderRefF = 120;
-constexpr double minPressureInHg = 15, maxPressureInHg = 32;
-constexpr double minHumidity = 0, maxHumidity = 100;
+// The limits, steps and units of every settable number are in the table of
+// quantities (quantities.h).
 
 // Where the muzzle velocity comes from. The state file keeps the numbers.
 enum class VelSource : std::int64_t { barrel = 0, chronograph = 1, loadTable = 2 };
@@ -118,10 +107,10 @@ struct Profile {
   bool powderOn() const { return PowderSens != 0; }
   // ChronoMV is the velocity truing wrote, and not changed since.
   bool trued() const { return TruedMV != 0 && ChronoMV == TruedMV; }
-  // Brings the field inputs into their ranges: a twist, length or diameter
-  // that is not a number, or a length or diameter not above 0, becomes 0
-  // (off); any other value the nearer end of its range, a twist keeping its
-  // hand.
+  // Brings the field inputs into their ranges (the quantities whose repair
+  // is Repair::always): one that can be off and is not above 0, or any not
+  // a number, becomes 0 (off); any other value the nearer end of its range,
+  // a twist keeping its hand.
   void clampField();
   void addPoint();
   void clampCharge();
@@ -281,12 +270,14 @@ std::int64_t freeCustomNumber(const State& s);
 // does not pile up prefixes.
 std::string baseName(std::string_view name);
 
-// Brings the figures the screens' steppers set into the ranges those screens
-// keep them in, widened by what switching the unit system makes of the other
-// system's limits (600 m is 656 yd), so that no saved value the screens could
-// have made is changed. A zero or negative range, zero, BC or velocity thus
-// never reaches the solver. Returns the state-file names of the fields it
-// changed, each once, in the order found; nothing for a state already inside.
+// Brings every settable number into the range its row of the quantities
+// table gives a value read from a file (readLimits: a stepper's range,
+// widened by what switching the unit system makes of the other system's
+// limits, so that no saved value the screens could have made is changed),
+// the field inputs as clampField does. A zero or negative range, zero, BC or
+// velocity thus never reaches the solver. Returns the state-file names of
+// the members it changed, each once, in the order found; nothing for a
+// state already inside.
 std::vector<std::string> bringIntoRange(State& s);
 
 // ---- Presets and first run -----------------------------------------------

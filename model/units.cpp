@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "model/quantities.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -44,30 +45,22 @@ std::string twistText(double twistIn) {
   return base::strf("1:%g in %s", std::fabs(twistIn), twistIn < 0 ? "L" : "R");
 }
 
-// Converted values are rounded to what a stepper would show, so switching
-// there and back does not always restore the start: a 5.0 cm sight height
-// becomes 2.0 in, then 5.1 cm.
+// Converted values are rounded to what a stepper would show (the quantities
+// table's conversions), so switching there and back does not always restore
+// the start: a 5.0 cm sight height becomes 2.0 in, then 5.1 cm.
 void State::setImperial(bool on) {
   if (on == Imperial) return;
   Imperial = on;
-  if (on) {
-    Range = std::round(Range / 0.9144);
-    WindSpeed = std::round(WindSpeed / 1.609344);
-    Temp = std::round(9 * Temp / 5 + 32);
-    Alt = round(Alt / 0.3048, 50);
-  } else {
-    Range = std::round(0.9144 * Range);
-    WindSpeed = std::round(1.609344 * WindSpeed);
-    Temp = std::round((Temp - 32) * 5 / 9);
-    Alt = round(0.3048 * Alt, 50);
-  }
-  for (Profile& p : Profiles) {
-    if (on) {
-      p.Zero = std::round(p.Zero / 0.9144);
-      p.SightH = round(p.SightH / 2.54, 0.1);
-    } else {
-      p.Zero = std::round(0.9144 * p.Zero);
-      p.SightH = round(2.54 * p.SightH, 0.1);
+  for (const Quantity& q : quantities()) {
+    if (q.kept != Kept::user) continue;
+    if (!q.at.perProfile()) {
+      double& v = this->*q.at.stateMember();
+      v = q.convert(v, on);
+      continue;
+    }
+    for (Profile& p : Profiles) {
+      double& v = p.*q.at.profileMember();
+      v = q.convert(v, on);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "model/quantities.h"
 #include "model/state.h"
 #include "solver/solver.h"
 #include "ui/display.h"
@@ -55,40 +56,15 @@ extern const std::array<const char*, 4> tabNames;
 
 // ---- Widgets -----------------------------------------------------------------
 
-// A number a widget changes: a field of the state or of the selected
-// profile, looked up in the state when a button is tapped, so that no action
-// holds a pointer into a state that may have changed since its frame.
-class Field {
- public:
-  Field(double State::*f) : inState(f) {}
-  Field(double Profile::*f) : inProfile(f) {}
-  double& of(State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
-
- private:
-  double State::*inState = nullptr;
-  double Profile::*inProfile = nullptr;
-};
-
-// A number kept in fixed units (inches, ft/s, degrees F, inHg) and stepped
-// in the user's: shown = stored x scale + offset. Such an input can be off
-// (0): stepping down from the bottom of its range turns it off, and stepping
-// up from off starts it at start (a stored value, put on the steps' grid).
-struct FieldStep {
-  Field v;
-  double scale = 1, offset = 0;
-  double lo = 0, hi = 0;   // the range while on, shown units
-  bool offBelow = false;   // else 0 is a value like any other
-  double start = 0;        // stored
-  bool magnitude = false;  // the steps move the size, the sign stays (the twist's hand)
-};
-
-// One adjustable quantity of the SHOT screen's lower right block.
-struct row {
-  std::string label;  // caption
-  std::string value;  // formatted current value with its unit
-  double steps[2];    // small, large
-  double lo, hi;      // inclusive limits
-  Field v;            // what the buttons change
+// A stepper's row: the settable number, its caption, its explanatory line
+// (may be empty) and the name its buttons' regions start with. Its value,
+// steps, limits and what a step below the bottom does come from the
+// quantities table.
+struct StepperRow {
+  const Quantity& q;
+  std::string_view label;
+  std::string_view sub;
+  std::string_view name;
 };
 
 class App {
@@ -119,10 +95,11 @@ class App {
   std::span<const std::uint8_t> RenderFrame();
 
   // ---- Widgets (draw and register regions on the frame's canvas) ----------
-  // Region names are name, ":" and the button's face.
-  void stepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
-               std::string_view value, std::span<const double> steps, Field v, double lo, double hi,
-               std::string_view name);
+  // A stepper over a settable number, on a stepper line or on one of SHOT's
+  // four-button rows: one widget, laid out either way. Region names are the
+  // row's name, ":" and the button's face.
+  void stepper(canvas& c, const StepperLayout& L, const StepperRow& r);
+  void stepper(canvas& c, const RowLayout& L, const StepperRow& r);
   // Region names are name, ":" and nameOf the option.
   void chips(canvas& c, const ChipsLayout& L, std::string_view label,
              std::span<const std::string_view> options, int sel, std::function<void(int)> fn,
@@ -132,17 +109,13 @@ class App {
                  std::string_view direction, std::string_view note);
   void stat(canvas& c, const StatLayout& L, std::string_view title, std::string_view value,
             std::string_view note);
-  void drawRow(canvas& c, const row& r, const RowLayout& L, std::string_view name);
-  // A stepper over a FieldStep; value is the text shown. Region names as
-  // for stepper.
-  void fieldStepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
-                    std::string_view value, std::span<const double> steps, const FieldStep& f,
-                    std::string_view name);
 
   // The layouts of this panel.
   const Layouts& layouts() const { return lay; }
 
  private:
+  struct stepPlace;
+  void stepLine(canvas& c, const stepPlace& P, const StepperRow& r);
   void present();
   void store(State before);
   // Called by an action that destroys something (DELETE, RESET, REMOVE): the

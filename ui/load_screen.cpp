@@ -76,12 +76,10 @@ void App::loadScreen(canvas& c) {
 
   // ---- The point being entered ----------------------------------------------
   textIn(c, fontBold, blue, L.newPoint, "NEW POINT");
-  static constexpr std::array newChargeSteps{0.1, 1.0};
-  stepper(c, L.newCharge, "CHARGE", "grains of powder", base::strf("%.1f gr", p.NewCharge),
-          newChargeSteps, &Profile::NewCharge, 1, 150, "LOAD:NEW-CHARGE");
-  static constexpr std::array newFpsSteps{5.0, 50.0};
-  stepper(c, L.newFps, "VELOCITY", "chronograph average", base::strf("%.0f fps", p.NewFPS),
-          newFpsSteps, &Profile::NewFPS, 300, 4500, "LOAD:NEW-VELOCITY");
+  stepper(c, L.newCharge,
+          {quantity(&Profile::NewCharge), "CHARGE", "grains of powder", "LOAD:NEW-CHARGE"});
+  stepper(c, L.newFps,
+          {quantity(&Profile::NewFPS), "VELOCITY", "chronograph average", "LOAD:NEW-VELOCITY"});
   // A full table still takes a charge that replaces an existing point's
   // velocity, so the button keeps its action when it says the table is full.
   c.button(
@@ -94,10 +92,8 @@ void App::loadScreen(canvas& c) {
   if (p.loadVelocity().OK) {
     const double first = p.Points.front().Charge;
     const double last = p.Points.back().Charge;
-    static constexpr std::array chargeSteps{0.1, 0.5};
-    stepper(c, L.inUse, "CHARGE", base::strf("measured span %.1f to %.1f gr", first, last),
-            base::strf("%.1f gr", p.Charge), chargeSteps, &Profile::Charge, first, last,
-            "LOAD:CHARGE-IN-USE");
+    const std::string span = base::strf("measured span %.1f to %.1f gr", first, last);
+    stepper(c, L.inUse, {quantity(&Profile::Charge), "CHARGE", span, "LOAD:CHARGE-IN-USE"});
     textIn(c, fontBold, black, L.velocity, chargeVelocityLine(p));
   } else {
     textIn(c, fontRegular, black, L.hint, "Add at least two points to interpolate between them.");

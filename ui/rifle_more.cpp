@@ -14,12 +14,6 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-constexpr double mmPerIn = 25.4;
-
-}  // namespace
-
 void App::moreControl(canvas& c) {
   c.button(
       lay.rifle.more, "MORE: TWIST, BULLET SIZE, POWDER TEMPERATURE", Look::outlined,
@@ -39,10 +33,10 @@ void App::morePage(canvas& c) {
   }
 
   // ---- The twist and the bullet: stability and spin drift -------------------
-  static constexpr std::array twistSteps{0.25, 1.0};
-  FieldStep twist{&Profile::TwistIn, 1, 0, minTwistIn, maxTwistIn, true, minTwistIn, true};
-  fieldStepper(c, L.twist, "TWIST", "inches a turn of the rifling; off below 1:5",
-               p.TwistIn == 0 ? "off" : twistText(p.TwistIn), twistSteps, twist, "RIFLE:TWIST");
+  const Quantity& twist = quantity(&Profile::TwistIn);
+  const std::string twistSub =
+      base::strf("inches a turn of the rifling; off below 1:%g", limits(twist, imp).lo);
+  stepper(c, L.twist, {twist, "TWIST", twistSub, "RIFLE:TWIST"});
 
   if (p.TwistIn != 0) {
     static constexpr std::array<std::string_view, 2> hands{"RIGHT", "LEFT"};
@@ -58,31 +52,17 @@ void App::morePage(canvas& c) {
     fitIn(c, fontRegular, blue, L.handOff, "once the twist is set");
   }
 
-  // Lengths in millimetres or inches, stored in inches.
-  const double len = imp ? 1 : mmPerIn;
-  static constexpr std::array lengthStepsIn{0.01, 0.1};
-  static constexpr std::array lengthStepsMm{0.1, 1.0};
-  FieldStep length{&Profile::BulletLenIn, len, 0, minBulletLenIn * len, maxBulletLenIn * len, true,
-                   minBulletLenIn};
-  const std::string lengthText = p.BulletLenIn == 0 ? "off"
-                                 : imp              ? base::strf("%.2f in", p.BulletLenIn)
-                                       : base::strf("%.1f mm", p.BulletLenIn * mmPerIn);
-  fieldStepper(c, L.length, "BULLET LENGTH",
-               imp ? "tip to base; off below 0.30 in" : "tip to base; off below 7.6 mm", lengthText,
-               imp ? std::span<const double>(lengthStepsIn) : lengthStepsMm, length,
-               "RIFLE:BULLET-LENGTH");
-
-  static constexpr std::array diameterStepsIn{0.001, 0.01};
-  static constexpr std::array diameterStepsMm{0.01, 0.1};
-  FieldStep diameter{
-      &Profile::BulletDiaIn, len, 0, minBulletDiaIn * len, maxBulletDiaIn * len, true,
-      minBulletDiaIn};
-  const std::string diameterText = p.BulletDiaIn == 0 ? "off"
-                                   : imp              ? base::strf("%.3f in", p.BulletDiaIn)
-                                         : base::strf("%.2f mm", p.BulletDiaIn * mmPerIn);
-  fieldStepper(c, L.diameter, "BULLET DIAMETER", imp ? "off below 0.170 in" : "off below 4.32 mm",
-               diameterText, imp ? std::span<const double>(diameterStepsIn) : diameterStepsMm,
-               diameter, "RIFLE:BULLET-DIAMETER");
+  // Lengths in millimetres or inches, kept in inches; each is off below the
+  // bottom of its range.
+  const auto offBelow = [this](const Quantity& q) {
+    return "off below " + valueText(q, st, limits(q, st.Imperial).lo);
+  };
+  const Quantity& length = quantity(&Profile::BulletLenIn);
+  stepper(c, L.length,
+          {length, "BULLET LENGTH", "tip to base; " + offBelow(length), "RIFLE:BULLET-LENGTH"});
+  const Quantity& diameter = quantity(&Profile::BulletDiaIn);
+  stepper(c, L.diameter,
+          {diameter, "BULLET DIAMETER", offBelow(diameter), "RIFLE:BULLET-DIAMETER"});
 
   // An unstable bullet is said in red; the solution still counts its drift.
   if (!p.spinOn()) {
@@ -96,22 +76,13 @@ void App::morePage(canvas& c) {
   }
 
   // ---- The powder -------------------------------------------------------------
-  // m/s per degC or ft/s per degF, stored in ft/s per degF.
-  const double sens = imp ? 1 : 0.54864;
-  static constexpr std::array sensStepsF{0.1, 1.0};
-  static constexpr std::array sensStepsC{0.05, 0.5};
-  FieldStep powder{&Profile::PowderSens, sens, 0, minPowderSens * sens, maxPowderSens * sens};
-  fieldStepper(c, L.powderSens, "POWDER SENS.", "velocity change a degree of the powder; 0 = off",
-               p.PowderSens == 0 ? "off" : st.powderSensStr(p.PowderSens),
-               imp ? std::span<const double>(sensStepsF) : sensStepsC, powder, "RIFLE:POWDER-SENS");
-
-  // degC or degF, stored in degF.
-  const double scale = imp ? 1 : 1 / 1.8, offset = imp ? 0 : -32 / 1.8;
-  static constexpr std::array tempSteps{1.0, 5.0};
-  FieldStep reference{&Profile::PowderRefF, scale, offset, minPowderRefF * scale + offset,
-                      maxPowderRefF * scale + offset};
-  fieldStepper(c, L.powderTemp, "POWDER TEMP.", "air temperature the velocities were measured at",
-               st.tempStr(p.PowderRefF), tempSteps, reference, "RIFLE:POWDER-TEMP");
+  // m/s per degC or ft/s per degF, and degC or degF, kept in degrees F.
+  stepper(c, L.powderSens,
+          {quantity(&Profile::PowderSens), "POWDER SENS.",
+           "velocity change a degree of the powder; 0 = off", "RIFLE:POWDER-SENS"});
+  stepper(c, L.powderTemp,
+          {quantity(&Profile::PowderRefF), "POWDER TEMP.",
+           "air temperature the velocities were measured at", "RIFLE:POWDER-TEMP"});
 
   const Muzzle mv = st.muzzle();
   if (!mv.Warning.empty()) {

@@ -63,13 +63,11 @@ void App::rifleScreen(canvas& c) {
   }
 
   // ---- Lines 2 to 12: the profile's figures and the unit system ----------
-  static constexpr std::array weightSteps{1.0, 10.0};
-  stepper(c, L.weight, "BULLET WEIGHT", "energy only", base::strf("%.0f gr", p.WeightGr),
-          weightSteps, &Profile::WeightGr, 15, 800, "RIFLE:BULLET-WEIGHT");
-
-  static constexpr std::array bcSteps{0.001, 0.01};
-  stepper(c, L.bc, "BALLISTIC COEFF.", "from the bullet maker, for the model below",
-          base::strf("%.3f", p.BC), bcSteps, &Profile::BC, 0.05, 1.2, "RIFLE:BALLISTIC-COEFF");
+  stepper(c, L.weight,
+          {quantity(&Profile::WeightGr), "BULLET WEIGHT", "energy only", "RIFLE:BULLET-WEIGHT"});
+  stepper(c, L.bc,
+          {quantity(&Profile::BC), "BALLISTIC COEFF.", "from the bullet maker, for the model below",
+           "RIFLE:BALLISTIC-COEFF"});
 
   static constexpr std::array<std::string_view, 2> dragModels{"G1 (flat base)", "G7 (boat tail)"};
   chips(
@@ -82,35 +80,19 @@ void App::rifleScreen(canvas& c) {
       c, L.velocityFrom, "VELOCITY FROM", sources, static_cast<int>(p.VelSrc),
       [this](int i) { st.prof().setVelSrc(static_cast<VelSource>(i)); }, "RIFLE:VELOCITY-FROM");
 
-  static constexpr std::array barrelSteps{0.5, 2.0};
-  stepper(c, L.barrel, "BARREL LENGTH", barrelEstimate(p), base::strf("%.1f in", p.Barrel),
-          barrelSteps, &Profile::Barrel, 4, 40, "RIFLE:BARREL-LENGTH");
-
-  static constexpr std::array perInchSteps{1.0, 5.0};
-  stepper(c, L.perInch, "FPS PER INCH", "velocity change per inch of barrel",
-          base::strf("%.0f fps", p.FpsPerIn), perInchSteps, &Profile::FpsPerIn, 0, 80,
-          "RIFLE:FPS-PER-INCH");
-
-  static constexpr std::array chronoSteps{5.0, 50.0};
-  stepper(c, L.chrono, "CHRONOGRAPH", "your measured muzzle velocity",
-          base::strf("%.0f fps", p.ChronoMV), chronoSteps, &Profile::ChronoMV, 300, 4500,
-          "RIFLE:CHRONOGRAPH");
-
-  static constexpr std::array zeroSteps{5.0, 25.0};
-  stepper(c, L.zero, "ZERO RANGE", "", base::strf("%.0f %s", p.Zero, st.distUnit()), zeroSteps,
-          &Profile::Zero, 10, 600, "RIFLE:ZERO-RANGE");
-
-  static constexpr std::array sightStepsIn{0.1, 0.5};
-  static constexpr std::array sightStepsCm{0.1, 1.0};
-  if (st.Imperial) {
-    stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f in", p.SightH), sightStepsIn, &Profile::SightH, 0, 6,
-            "RIFLE:SIGHT-HEIGHT");
-  } else {
-    stepper(c, L.sight, "SIGHT HEIGHT", "bore centre to scope centre",
-            base::strf("%.1f cm", p.SightH), sightStepsCm, &Profile::SightH, 0, 15,
-            "RIFLE:SIGHT-HEIGHT");
-  }
+  const std::string estimate = barrelEstimate(p);
+  stepper(c, L.barrel,
+          {quantity(&Profile::Barrel), "BARREL LENGTH", estimate, "RIFLE:BARREL-LENGTH"});
+  stepper(c, L.perInch,
+          {quantity(&Profile::FpsPerIn), "FPS PER INCH", "velocity change per inch of barrel",
+           "RIFLE:FPS-PER-INCH"});
+  stepper(c, L.chrono,
+          {quantity(&Profile::ChronoMV), "CHRONOGRAPH", "your measured muzzle velocity",
+           "RIFLE:CHRONOGRAPH"});
+  stepper(c, L.zero, {quantity(&Profile::Zero), "ZERO RANGE", "", "RIFLE:ZERO-RANGE"});
+  stepper(c, L.sight,
+          {quantity(&Profile::SightH), "SIGHT HEIGHT", "bore centre to scope centre",
+           "RIFLE:SIGHT-HEIGHT"});
 
   std::array<std::string_view, turrets.size()> clicks{};
   for (std::size_t i = 0; i < turrets.size(); ++i) clicks[i] = turrets[i].title;

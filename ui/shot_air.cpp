@@ -11,21 +11,6 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-constexpr double hPaPerInHg = 33.8639;
-
-// The station pressure's stepper: hPa or inHg, stored in inHg.
-FieldStep pressureStep(const State& s) {
-  const double k = s.Imperial ? 1 : hPaPerInHg;
-  return {&State::Pressure, k, 0, minPressureInHg * k, maxPressureInHg * k, true, s.pressureInHg()};
-}
-
-constexpr double pressureStepsInHg[] = {0.01, 0.1};
-constexpr double pressureStepsHPa[] = {1, 10};
-
-}  // namespace
-
 void App::airControl(canvas& c) {
   const ShotLayout& L = lay.shot;
   const bool open = st.ShotPage == 1;
@@ -48,26 +33,20 @@ void App::airPage(canvas& c) {
         if (i == 0) {
           st.Pressure = 0;
         } else if (st.Pressure == 0) {
-          const FieldStep f = pressureStep(st);
-          fieldBump(st.Pressure, 1, st.Imperial ? pressureStepsInHg[0] : pressureStepsHPa[0], f);
+          stepNow(quantity(&State::Pressure), st, 1);
         }
       },
       "SHOT:PRESSURE-FROM");
 
   const std::string fromAlt = st.pressureStr(st.pressureInHg());
-  fieldStepper(c, L.pressure, "STATION PRESSURE",
-               st.Pressure == 0
-                   ? "off: " + fromAlt + " from the altitude"
-                   : std::string("what a barometer here reads, not sea-level corrected"),
-               st.Pressure == 0 ? "off" : st.pressureStr(st.Pressure),
-               imp ? std::span<const double>(pressureStepsInHg) : pressureStepsHPa,
-               pressureStep(st), "SHOT:STATION-PRESSURE");
-
-  static constexpr std::array humiditySteps{1.0, 10.0};
-  const FieldStep humidity{&State::Humidity, 1, 0, minHumidity, maxHumidity};
-  fieldStepper(c, L.humidity, "HUMIDITY", "relative; 0 = off, dry air as the standard",
-               st.Humidity == 0 ? "off" : base::strf("%.0f%%", st.Humidity), humiditySteps,
-               humidity, "SHOT:HUMIDITY");
+  const std::string pressureSub =
+      st.Pressure == 0 ? "off: " + fromAlt + " from the altitude"
+                       : std::string("what a barometer here reads, not sea-level corrected");
+  stepper(c, L.pressure,
+          {quantity(&State::Pressure), "STATION PRESSURE", pressureSub, "SHOT:STATION-PRESSURE"});
+  stepper(c, L.humidity,
+          {quantity(&State::Humidity), "HUMIDITY", "relative; 0 = off, dry air as the standard",
+           "SHOT:HUMIDITY"});
 
   // What the density above is made of.
   const solver::Air air = st.air();

@@ -9,12 +9,7 @@
 
 namespace vantrel::ui {
 
-namespace {
-
-constexpr double rangeSteps[] = {5, 25, 100};
-constexpr double windSteps[] = {1, 5};
-
-}  // namespace
+namespace {}  // namespace
 
 std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
                         std::string_view stability) {
@@ -73,29 +68,16 @@ void App::shotScreen(canvas& c) {
   }
 
   // ---- Controls --------------------------------------------------------------
-  stepper(c, L.range, "RANGE", "to target", base::strf("%.0f %s", st.Range, st.distUnit()),
-          rangeSteps, &State::Range, 10, 2500, "SHOT:RANGE");
-  stepper(c, L.windSpeed, "WIND SPEED", "", base::strf("%.0f %s", st.WindSpeed, st.windUnit()),
-          windSteps, &State::WindSpeed, 0, 100, "SHOT:WIND-SPEED");
+  stepper(c, L.range, {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
+  stepper(c, L.windSpeed, {quantity(&State::WindSpeed), "WIND SPEED", "", "SHOT:WIND-SPEED"});
   windDial(c, L.dial);
 
-  const bool imp = st.Imperial;
-  const row rows[] = {
-      {"SHOT ANGLE", base::strf("%.0f°", st.Angle), {1, 5}, -60, 60, &State::Angle},
-      {"TEMPERATURE",
-       base::strf("%.0f %s", st.Temp, imp ? "°F" : "°C"),
-       {1, 5},
-       -40,
-       imp ? 120.0 : 50.0,
-       &State::Temp},
-      {"ALTITUDE",
-       base::strf("%.0f %s", st.Alt, imp ? "ft" : "m"),
-       {imp ? 100.0 : 50.0, imp ? 1000.0 : 500.0},
-       0,
-       imp ? 15000.0 : 4500.0,
-       &State::Alt},
+  const StepperRow rows[] = {
+      {quantity(&State::Angle), "SHOT ANGLE", "", "SHOT:SHOT-ANGLE"},
+      {quantity(&State::Temp), "TEMPERATURE", "", "SHOT:TEMPERATURE"},
+      {quantity(&State::Alt), "ALTITUDE", "", "SHOT:ALTITUDE"},
   };
-  for (int i = 0; i < 3; ++i) drawRow(c, rows[i], L.row[i], "SHOT:" + nameOf(rows[i].label));
+  for (int i = 0; i < 3; ++i) stepper(c, L.row[i], rows[i]);
 }
 
 void App::windDial(canvas& c, const DialLayout& L) {

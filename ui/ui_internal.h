@@ -18,10 +18,6 @@ std::string stepLabel(double x);
 // v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
 void bump(double& v, double delta, double quantum, double lo, double hi);
 
-// A step of a FieldStep's stepper: v moves by delta in the shown unit,
-// snapped to quantum and kept in the range, or turns off or on at its bottom.
-void fieldBump(double& v, double delta, double quantum, const FieldStep& f);
-
 // The size of a result box's value when it, its unit and its direction word
 // (gap after it at size 150) share room units of width: 150 unless that is
 // too wide.

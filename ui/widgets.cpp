@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/format.h"
 #include "ui/app.h"
@@ -67,28 +69,62 @@ void rightIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string
   c.textRight(kind, s.size, col, s.box.right(), s.base, text);
 }
 
-void App::stepper(canvas& c, const StepperLayout& L, std::string_view label, std::string_view sub,
-                  std::string_view value, std::span<const double> steps, Field v, double lo,
-                  double hi, std::string_view name) {
-  const int n = static_cast<int>(steps.size());
-  textIn(c, fontBold, black, L.caption, label);
-  if (!sub.empty()) fitIn(c, fontRegular, blue, L.sub, sub);
-  // The steps grow outwards from the value: plus buttons to its right,
-  // minus buttons mirrored to its left. Every button snaps to the first step.
-  const double q = steps[0];
-  for (int i = 0; i < n && i < L.n; ++i) {
-    const double up = steps[static_cast<std::size_t>(i)];
-    const std::string plus = stepLabel(up), minus = stepLabel(-up);
-    c.button(
-        L.plus[i], plus, Look::outlined,
-        [this, v, up, q, lo, hi] { bump(v.of(st), up, q, lo, hi); },
-        std::string(name) + ":" + plus);
-    c.button(
-        L.minus[i], minus, Look::outlined,
-        [this, v, up, q, lo, hi] { bump(v.of(st), -up, q, lo, hi); },
-        std::string(name) + ":" + minus);
+// Where a stepper's parts go: its caption and explanatory line, its value
+// (centred in a box, or ending at a slot's right edge), and its buttons in
+// the order their regions are added, each with its signed step.
+struct App::stepPlace {
+  const TextSlot& caption;
+  const TextSlot* sub = nullptr;
+  const Rect* valueBox = nullptr;
+  const TextSlot* valueSlot = nullptr;
+  std::array<std::pair<Rect, double>, 6> buttons{};
+  int n = 0;
+};
+
+// The steps grow outwards from the value: plus buttons to its right, minus
+// buttons mirrored to its left.
+void App::stepper(canvas& c, const StepperLayout& L, const StepperRow& r) {
+  const std::span<const double> steps = r.q.in(st.Imperial).steps.span();
+  stepPlace P{L.caption, &L.sub, &L.value, nullptr};
+  for (std::size_t i = 0; i < steps.size() && i < static_cast<std::size_t>(L.n); ++i) {
+    P.buttons[static_cast<std::size_t>(P.n++)] = {L.plus[i], steps[i]};
+    P.buttons[static_cast<std::size_t>(P.n++)] = {L.minus[i], -steps[i]};
   }
-  c.label(fontBold, 48, black, L.value, value);
+  stepLine(c, P, r);
+}
+
+// The value above four buttons: -large, -small, +small, +large.
+void App::stepper(canvas& c, const RowLayout& L, const StepperRow& r) {
+  const std::span<const double> s = r.q.in(st.Imperial).steps.span();
+  const double signedSteps[4] = {-s[1], -s[0], s[0], s[1]};
+  stepPlace P{L.caption, nullptr, nullptr, &L.value};
+  for (std::size_t k = 0; k < 4; ++k)
+    P.buttons[static_cast<std::size_t>(P.n++)] = {L.button[k], signedSteps[k]};
+  stepLine(c, P, r);
+}
+
+// Every button snaps to the first step and keeps the limits, the unit system
+// and the start of the frame it belongs to.
+void App::stepLine(canvas& c, const stepPlace& P, const StepperRow& r) {
+  textIn(c, fontBold, black, P.caption, r.label);
+  if (P.sub != nullptr && !r.sub.empty()) fitIn(c, fontRegular, blue, *P.sub, r.sub);
+  const std::string value = valueText(r.q, st);
+  if (P.valueSlot != nullptr) rightIn(c, fontBold, black, *P.valueSlot, value);
+  const bool imp = st.Imperial;
+  const double quantum = r.q.in(imp).steps.v[0];
+  const Limits lim = stepLimits(r.q, st);
+  const double start = stepStart(r.q, st);
+  for (int k = 0; k < P.n; ++k) {
+    const auto& [rect, d] = P.buttons[static_cast<std::size_t>(k)];
+    const std::string face = stepLabel(d);
+    c.button(
+        rect, face, Look::outlined,
+        [this, q = &r.q, imp, d, quantum, lim, start] {
+          step(*q, imp, q->at.of(st), d, quantum, lim, start);
+        },
+        std::string(r.name) + ":" + face);
+  }
+  if (P.valueBox != nullptr) c.label(fontBold, 48, black, *P.valueBox, value);
 }
 
 void App::chips(canvas& c, const ChipsLayout& L, std::string_view label,
@@ -141,21 +177,6 @@ void App::stat(canvas& c, const StatLayout& L, std::string_view title, std::stri
   fitIn(c, fontBold, black, L.value, value);
   if (note.empty()) return;
   fitIn(c, fontRegular, black, L.note, note);
-}
-
-void App::drawRow(canvas& c, const row& r, const RowLayout& L, std::string_view name) {
-  textIn(c, fontBold, black, L.caption, r.label);
-  rightIn(c, fontBold, black, L.value, r.value);
-  const double signedSteps[4] = {-r.steps[1], -r.steps[0], r.steps[0], r.steps[1]};
-  const double q = r.steps[0];
-  for (int k = 0; k < 4; ++k) {
-    const double d = signedSteps[k];
-    const std::string face = stepLabel(d);
-    c.button(
-        L.button[k], face, Look::outlined,
-        [this, v = r.v, d, q, lo = r.lo, hi = r.hi] { bump(v.of(st), d, q, lo, hi); },
-        std::string(name) + ":" + face);
-  }
 }
 
 }  // namespace vantrel::ui

@@ -106,14 +106,14 @@ PanelRect box(const TextInk& t) { return {t.x0, t.y0, t.x1, t.y1}; }
 
 // ---- stepper -----------------------------------------------------------------
 
-constexpr double rangeSteps[] = {5, 25, 100};
-
+// The range's row: steps 5, 25 and 100, limits 10 to 2500 m.
 TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
   AppFixture f;
+  f.edit([](State& st) { st.Range = 103; });
   canvas c = f.cx().newCanvas();
   f.texts.clear();
-  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 3), "RANGE", "to target", "103 m",
-                 rangeSteps, &State::Range, 10, 2500, "SHOT:RANGE");
+  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 3),
+                 {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
 
   // Regions in the order plus, minus for each step; faces from the inside out.
   struct Button {
@@ -151,10 +151,9 @@ TEST(Stepper, ButtonsGrowOutwardsFromTheValue) {
 
 TEST(Stepper, ButtonsFindTheirFieldWhenTapped) {
   AppFixture f;
-  constexpr double steps[] = {1, 10};
   canvas c = f.cx().newCanvas();
-  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 2), "BULLET WEIGHT", "", "175 gr", steps,
-                 &Profile::WeightGr, 15, 800, "RIFLE:BULLET-WEIGHT");
+  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 2),
+                 {quantity(&Profile::WeightGr), "BULLET WEIGHT", "", "RIFLE:BULLET-WEIGHT"});
   // The profile list grows, and moves, after the buttons were made.
   const Profile chosen = f.state().prof();
   f.edit([](State& st) {
@@ -170,9 +169,8 @@ TEST(Stepper, ButtonsFindTheirFieldWhenTapped) {
 TEST(Stepper, TwoStepsAndTheSmallPanel) {
   AppFixture f(defaultState(), 954, 1696);
   canvas c = f.cx().newCanvas();
-  constexpr double steps[] = {1, 5};
-  f.app->stepper(c, stepperLayout({50, 1010, 1520, 145}, 2), "WIND SPEED", "", "10 km/h", steps,
-                 &State::WindSpeed, 0, 100, "SHOT:WIND-SPEED");
+  f.app->stepper(c, stepperLayout({50, 1010, 1520, 145}, 2),
+                 {quantity(&State::WindSpeed), "WIND SPEED", "", "SHOT:WIND-SPEED"});
   const int xs[] = {1280, 820, 1430, 670};
   ASSERT_EQ(c.hits.size(), 4u);
   for (int i = 0; i < 4; ++i) {
@@ -184,13 +182,12 @@ TEST(Stepper, TwoStepsAndTheSmallPanel) {
 TEST(Stepper, LongExplanatoryLineShrinks) {
   AppFixture f;
   const std::string sub = "Distance to the target along the line of sight";
-  constexpr double steps[] = {1, 5};
   ASSERT_GT(f.cx().width(fontRegular, 28, sub), 600) << "too wide at 28";
   ASSERT_LT(f.cx().width(fontRegular, 18, sub), 600) << "narrow enough at 18";
   canvas c = f.cx().newCanvas();
   f.texts.clear();
-  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 2), "RANGE", sub, "300 m", steps,
-                 &State::Range, 0, 1, "SHOT:RANGE");
+  f.app->stepper(c, stepperLayout({50, 500, 1520, 100}, 2),
+                 {quantity(&State::WindSpeed), "RANGE", sub, "SHOT:RANGE"});
   // 1200 less 300 a step: it ends before the first button at 670.
   const TextInk t = f.ink(sub);
   EXPECT_TRUE(inkInside(t, {50, 562, 650, 600}));
@@ -378,17 +375,18 @@ TEST(Stat, ThreeLinesAndAnEmptyNote) {
   EXPECT_TRUE(empty.hits.empty());
 }
 
-// ---- row ---------------------------------------------------------------------
+// ---- stepper on a row ---------------------------------------------------------------------
 
 TEST(Row, FourButtonsUnderTheCaption) {
   for (const auto& [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}}) {
     AppFixture f(defaultState(), w, h);
     const Context& cx = f.cx();
     const int b = w == 1620 ? 100 : 145;  // the button height of a 2160 and a 2880 canvas
-    const row r{"SHOT ANGLE", "58\u00b0", {1, 5}, -60, 60, &State::Angle};
+    f.edit([](State& st) { st.Angle = 58; });
     canvas c = cx.newCanvas();
     f.texts.clear();
-    f.app->drawRow(c, r, rowLayout(1240, b), "SHOT:SHOT-ANGLE");
+    f.app->stepper(c, rowLayout(1240, b),
+                   {quantity(&State::Angle), "SHOT ANGLE", "", "SHOT:SHOT-ANGLE"});
     const std::vector<TextInk> drawn = f.texts;  // before the frames the taps draw
     struct Button {
       int x;
@@ -419,9 +417,9 @@ TEST(Row, FourButtonsUnderTheCaption) {
   // Off the grid, every button snaps to the small step.
   AppFixture f;
   f.edit([](State& st) { st.Temp = 2.5; });
-  const row r{"TEMPERATURE", "2.5 \u00b0C", {1, 5}, -40, 50, &State::Temp};
   canvas c = f.cx().newCanvas();
-  f.app->drawRow(c, r, rowLayout(1490, 100), "SHOT:TEMPERATURE");
+  f.app->stepper(c, rowLayout(1490, 100),
+                 {quantity(&State::Temp), "TEMPERATURE", "", "SHOT:TEMPERATURE"});
   c.hits[3].fn();
   EXPECT_EQ(f.state().Temp, 8);  // 7.5 goes away from zero
 }

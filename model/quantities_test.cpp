@@ -1,33 +1,44 @@
-// The field inputs' steps: in the shown unit, on the grid of the first step,
-// kept in the range while on, and off below its bottom where an input can be
-// off. Expected values are worked by hand from the unit factors.
+// The quantities table and its steps. A step is in the shown unit, on the
+// grid of the first step, kept in the range while on, and off below its
+// bottom where an input can be off. Expected values are worked by hand from
+// the unit factors.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "model/quantities.h"
 #include "model/state.h"
-#include "ui/app.h"
-#include "ui/ui_internal.h"
 
-namespace vantrel::ui {
+namespace vantrel::model {
 namespace {
 
-// A twist: 5 to 20 in either hand, off below 5, on at 5, the hand kept.
-FieldStep twist() { return {&State::Range, 1, 0, 5, 20, true, 5, true}; }
-// A bullet length shown in millimetres: 0.3 to 3 in, off below, on at 0.3 in.
-FieldStep lengthMm() { return {&State::Range, 25.4, 0, 0.3 * 25.4, 3.0 * 25.4, true, 0.3}; }
-// A temperature stored in degF, shown in degC: -40 to 120 degF.
-FieldStep celsius() { return {&State::Range, 1 / 1.8, -32 / 1.8, -40, (120 - 32) / 1.8}; }
-// A station pressure in hPa: 15 to 32 inHg, on at 29.5702 inHg.
-FieldStep hPa() { return {&State::Range, 33.8639, 0, 15 * 33.8639, 32 * 33.8639, true, 29.5702}; }
-// Humidity: 0 to 100, where 0 (off) is a value like any other.
-FieldStep humidity() { return {&State::Range, 1, 0, 0, 100}; }
+// A stepper of a row of the table, in one unit system, starting from off at
+// a given kept value.
+struct Stepper {
+  const Quantity* q;
+  bool imperial;
+  double start;
+  void operator()(double& v, double delta, double quantum) const {
+    step(*q, imperial, v, delta, quantum, shownLimits(*q, imperial), start);
+  }
+};
 
-TEST(FieldBump, StepsTurnOffBelowTheBottomAndOnAtIt) {
+// A twist: 5 to 20 in either hand, off below 5, on at 5, the hand kept.
+Stepper twist() { return {&quantity(&Profile::TwistIn), false, 5}; }
+// A bullet length shown in millimetres: 0.3 to 3 in, off below, on at 0.3 in.
+Stepper lengthMm() { return {&quantity(&Profile::BulletLenIn), false, 0.3}; }
+// A temperature kept in degF, shown in degC: -40 to 120 degF.
+Stepper celsius() { return {&quantity(&Profile::PowderRefF), false, 0}; }
+// A station pressure in hPa: 15 to 32 inHg, on at 29.5702 inHg.
+Stepper hPa() { return {&quantity(&State::Pressure), false, 29.5702}; }
+// Humidity: 0 to 100, where 0 (off) is a value like any other.
+Stepper humidity() { return {&quantity(&State::Humidity), false, 0}; }
+
+TEST(QuantityStep, StepsTurnOffBelowTheBottomAndOnAtIt) {
   struct Case {
     const char* what;
-    FieldStep f;
+    Stepper f;
     double from, delta, quantum, want;
   };
   const Case cases[] = {
@@ -60,21 +71,23 @@ TEST(FieldBump, StepsTurnOffBelowTheBottomAndOnAtIt) {
   };
   for (const Case& c : cases) {
     double v = c.from;
-    fieldBump(v, c.delta, c.quantum, c.f);
+    c.f(v, c.delta, c.quantum);
     EXPECT_NEAR(v, c.want, 1e-9) << c.what;
-    if (c.want == 0) EXPECT_EQ(v, 0) << c.what << ": off is exactly 0";
+    if (c.want == 0) {
+      EXPECT_EQ(v, 0) << c.what << ": off is exactly 0";
+    }
   }
 }
 
 // fmin and fmax take the number over the NaN: the top of the range.
-TEST(FieldBump, ANumberThatIsNotANumberLandsAtTheTop) {
+TEST(QuantityStep, ANumberThatIsNotANumberLandsAtTheTop) {
   double v = std::numeric_limits<double>::quiet_NaN();
-  fieldBump(v, 1, 0.25, twist());
+  twist()(v, 1, 0.25);
   EXPECT_EQ(v, 20);
   v = std::numeric_limits<double>::quiet_NaN();
-  fieldBump(v, -1, 1, humidity());
+  humidity()(v, -1, 1);
   EXPECT_EQ(v, 100);
 }
 
 }  // namespace
-}  // namespace vantrel::ui
+}  // namespace vantrel::model

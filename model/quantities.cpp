@@ -1,0 +1,223 @@
+#include "model/quantities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/format.h"
+
+namespace vantrel::model {
+
+namespace {
+
+// ---- The unit switch's conversions, rounded as the steppers show them ---------
+
+double distance(double v, bool toImperial) {
+  return toImperial ? std::round(v / 0.9144) : std::round(0.9144 * v);
+}
+double windSpeed(double v, bool toImperial) {
+  return toImperial ? std::round(v / 1.609344) : std::round(1.609344 * v);
+}
+double temperature(double v, bool toImperial) {
+  return toImperial ? std::round(9 * v / 5 + 32) : std::round((v - 32) * 5 / 9);
+}
+double altitude(double v, bool toImperial) {
+  return toImperial ? round(v / 0.3048, 50) : round(0.3048 * v, 50);
+}
+// A 5.0 cm sight height becomes 2.0 in, then 5.1 cm.
+double sightHeight(double v, bool toImperial) {
+  return toImperial ? round(v / 2.54, 0.1) : round(2.54 * v, 0.1);
+}
+
+std::string twist(const State&, double v) { return twistText(v); }
+std::string powderTemp(const State& s, double v) { return s.tempStr(v); }
+double pressureFromAltitude(const State& s) { return s.pressureInHg(); }
+
+constexpr double mmPerIn = 25.4;
+constexpr double hPaPerInHg = 33.8639;
+constexpr double mpsPerFpsPerF = 0.54864;  // m/s per degree C in ft/s per degree F
+constexpr double fpsPerF = 1.8;            // a degree C is 1.8 degrees F
+
+// The muzzle velocities a chronograph reads and the LOAD screen takes.
+constexpr Limits velocities{300, 4500};
+
+// clang-format off
+const Quantity table[] = {
+    // ---- The conditions (State) -------------------------------------------------
+    {.name = "Range", .at = &State::Range, .kept = Kept::user,
+     .metric = {"%.0f m", {5, 25, 100}, 1, 0, {10, 2500}},
+     .imperial = {"%.0f yd", {5, 25, 100}, 1, 0, {10, 2500}},
+     .convert = distance},
+    {.name = "WindSpeed", .at = &State::WindSpeed, .kept = Kept::user,
+     .metric = {"%.0f km/h", {1, 5}, 1, 0, {0, 100}},
+     .imperial = {"%.0f mph", {1, 5}, 1, 0, {0, 100}},
+     .convert = windSpeed},
+    {.name = "Angle", .at = &State::Angle, .kept = Kept::fixed, .fixed = {-60, 60},
+     .metric = {"%.0f\u00b0", {1, 5}}, .imperial = {"%.0f\u00b0", {1, 5}}},
+    {.name = "Temp", .at = &State::Temp, .kept = Kept::user,
+     .metric = {"%.0f \u00b0C", {1, 5}, 1, 0, {-40, 50}},
+     .imperial = {"%.0f \u00b0F", {1, 5}, 1, 0, {-40, 120}},
+     .convert = temperature},
+    {.name = "Alt", .at = &State::Alt, .kept = Kept::user,
+     .metric = {"%.0f m", {50, 500}, 1, 0, {0, 4500}},
+     .imperial = {"%.0f ft", {100, 1000}, 1, 0, {0, 15000}},
+     .convert = altitude},
+    // Station pressure in inHg; off (0) takes the altitude's standard pressure.
+    {.name = "Pressure", .at = &State::Pressure, .kept = Kept::fixed, .fixed = {15, 32},
+     .metric = {"%.0f hPa", {1, 10}, hPaPerInHg}, .imperial = {"%.2f inHg", {0.01, 0.1}},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off",
+     .start = pressureFromAltitude},
+    {.name = "Humidity", .at = &State::Humidity, .kept = Kept::fixed, .fixed = {0, 100},
+     .metric = {"%.0f%%", {1, 10}}, .imperial = {"%.0f%%", {1, 10}},
+     .repair = Repair::always, .zeroText = "off"},
+
+    // ---- Each profile's figures ---------------------------------------------------
+    {.name = "WeightGr", .at = &Profile::WeightGr, .kept = Kept::fixed, .fixed = {15, 800},
+     .metric = {"%.0f gr", {1, 10}}, .imperial = {"%.0f gr", {1, 10}}},
+    {.name = "BC", .at = &Profile::BC, .kept = Kept::fixed, .fixed = {0.05, 1.2},
+     .metric = {"%.3f", {0.001, 0.01}}, .imperial = {"%.3f", {0.001, 0.01}}},
+    {.name = "FpsPerIn", .at = &Profile::FpsPerIn, .kept = Kept::fixed, .fixed = {0, 80},
+     .metric = {"%.0f fps", {1, 5}}, .imperial = {"%.0f fps", {1, 5}}},
+    {.name = "Barrel", .at = &Profile::Barrel, .kept = Kept::fixed, .fixed = {4, 40},
+     .metric = {"%.1f in", {0.5, 2}}, .imperial = {"%.1f in", {0.5, 2}}},
+    {.name = "ChronoMV", .at = &Profile::ChronoMV, .kept = Kept::fixed, .fixed = velocities,
+     .metric = {"%.0f fps", {5, 50}}, .imperial = {"%.0f fps", {5, 50}}},
+    {.name = "NewCharge", .at = &Profile::NewCharge, .kept = Kept::fixed, .fixed = {1, 150},
+     .metric = {"%.1f gr", {0.1, 1}}, .imperial = {"%.1f gr", {0.1, 1}}},
+    {.name = "NewFPS", .at = &Profile::NewFPS, .kept = Kept::fixed, .fixed = velocities,
+     .metric = {"%.0f fps", {5, 50}}, .imperial = {"%.0f fps", {5, 50}}},
+    {.name = "Zero", .at = &Profile::Zero, .kept = Kept::user,
+     .metric = {"%.0f m", {5, 25}, 1, 0, {10, 600}},
+     .imperial = {"%.0f yd", {5, 25}, 1, 0, {10, 600}},
+     .convert = distance},
+    {.name = "SightH", .at = &Profile::SightH, .kept = Kept::user,
+     .metric = {"%.1f cm", {0.1, 1}, 1, 0, {0, 15}},
+     .imperial = {"%.1f in", {0.1, 0.5}, 1, 0, {0, 6}},
+     .convert = sightHeight},
+    // The field inputs: 0 is off, and the solver's formulas hold only in range.
+    // A twist in inches a turn, negative for a left-hand one.
+    {.name = "TwistIn", .at = &Profile::TwistIn, .kept = Kept::fixed, .fixed = {5, 20},
+     .metric = {"%g in", {0.25, 1}}, .imperial = {"%g in", {0.25, 1}},
+     .off = Off::keepSign, .repair = Repair::always, .zeroText = "off", .text = twist},
+    {.name = "BulletLenIn", .at = &Profile::BulletLenIn, .kept = Kept::fixed, .fixed = {0.3, 3.0},
+     .metric = {"%.1f mm", {0.1, 1}, mmPerIn}, .imperial = {"%.2f in", {0.01, 0.1}},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off"},
+    {.name = "BulletDiaIn", .at = &Profile::BulletDiaIn, .kept = Kept::fixed,
+     .fixed = {0.17, 0.51},
+     .metric = {"%.2f mm", {0.01, 0.1}, mmPerIn}, .imperial = {"%.3f in", {0.001, 0.01}},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off"},
+    // Velocity change a degree of the powder, ft/s per degree F.
+    {.name = "PowderSens", .at = &Profile::PowderSens, .kept = Kept::fixed, .fixed = {-5, 5},
+     .metric = {"%.2f m/s per \u00b0C", {0.05, 0.5}, mpsPerFpsPerF},
+     .imperial = {"%.1f fps per \u00b0F", {0.1, 1}},
+     .repair = Repair::always, .zeroText = "off"},
+    // The air temperature the velocities were measured at, degrees F.
+    {.name = "PowderRefF", .at = &Profile::PowderRefF, .kept = Kept::fixed, .fixed = {-40, 120},
+     .metric = {"%.0f \u00b0C", {1, 5}, 1 / fpsPerF, -32 / fpsPerF},
+     .imperial = {"%.0f \u00b0F", {1, 5}},
+     .repair = Repair::always, .text = powderTemp},
+    // The charge in use, within the load table's span (tidyPoints keeps it there).
+    {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
+     .metric = {"%.1f gr", {0.1, 0.5}}, .imperial = {"%.1f gr", {0.1, 0.5}},
+     .repair = Repair::never, .loadSpan = true},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const Quantity> quantities() { return table; }
+
+const Quantity& quantity(Member m) {
+  for (const Quantity& q : table)
+    if (q.at == m) return q;
+  // Every settable member has a row: a member without one is a program
+  // error, found by the first test that draws its screen.
+  std::abort();
+}
+
+const Quantity* quantityNamed(std::string_view name) {
+  for (const Quantity& q : table)
+    if (name == q.name) return &q;
+  return nullptr;
+}
+
+Limits limits(const Quantity& q, bool imperial) {
+  return q.kept == Kept::user ? q.in(imperial).limits : q.fixed;
+}
+
+Limits limits(Member m, bool imperial) { return limits(quantity(m), imperial); }
+
+Limits shownLimits(const Quantity& q, bool imperial) {
+  const Shown& sh = q.in(imperial);
+  const Limits k = limits(q, imperial);
+  return {k.lo * sh.scale + sh.offset, k.hi * sh.scale + sh.offset};
+}
+
+Limits readLimits(const Quantity& q, bool imperial) {
+  const Limits own = limits(q, imperial);
+  if (q.kept != Kept::user) return own;
+  const Limits other = limits(q, !imperial);
+  return {std::min(own.lo, q.convert(other.lo, imperial)),
+          std::max(own.hi, q.convert(other.hi, imperial))};
+}
+
+Limits stepLimits(const Quantity& q, const State& s) {
+  if (!q.loadSpan) return shownLimits(q, s.Imperial);
+  const std::vector<LoadPoint>& pts = s.prof().Points;
+  if (pts.empty()) return {};
+  return {pts.front().Charge, pts.back().Charge};
+}
+
+double stepStart(const Quantity& q, const State& s) {
+  return q.start != nullptr ? q.start(s) : limits(q, s.Imperial).lo;
+}
+
+void stepNow(const Quantity& q, State& s, double delta) {
+  step(q, s.Imperial, q.at.of(s), delta, q.in(s.Imperial).steps.v[0], stepLimits(q, s),
+       stepStart(q, s));
+}
+
+double shownValue(const Quantity& q, bool imperial, double kept) {
+  const Shown& sh = q.in(imperial);
+  return kept * sh.scale + sh.offset;
+}
+
+std::string valueText(const Quantity& q, const State& s, double kept) {
+  if (q.zeroText != nullptr && kept == 0) return q.zeroText;
+  if (q.text != nullptr) return q.text(s, kept);
+  const Shown& sh = q.in(s.Imperial);
+  // With scale 1 the kept value is shown as it is, -0 included.
+  const double v = sh.scale == 1 && sh.offset == 0 ? kept : shownValue(q, s.Imperial, kept);
+  return base::strf(sh.format, v);
+}
+
+std::string valueText(const Quantity& q, const State& s) { return valueText(q, s, q.at.of(s)); }
+
+void step(const Quantity& q, bool imperial, double& v, double delta, double quantum, Limits shown,
+          double start) {
+  const Shown& sh = q.in(imperial);
+  const bool offable = q.off != Off::never;
+  const double sign = q.off == Off::keepSign && v < 0 ? -1 : 1;
+  const double kept = sign * v;
+  const auto inShown = [&](double x) { return x * sh.scale + sh.offset; };
+  const auto keep = [&](double s) { v = sign * (s - sh.offset) / sh.scale; };
+  if (offable && kept == 0) {
+    // Off: a step up starts the number on the grid, a step down leaves it off.
+    if (delta > 0) keep(std::fmax(std::fmin(round(inShown(start), quantum), shown.hi), shown.lo));
+    return;
+  }
+  const double now = inShown(kept);
+  double next = round(now + delta, quantum);
+  if (offable && next < shown.lo) {
+    // A step that would pass the bottom stops there; one more turns it off.
+    if (now - shown.lo <= 1e-9 * std::fmax(1, std::fabs(shown.lo))) {
+      v = 0;
+      return;
+    }
+    next = shown.lo;
+  }
+  // fmin and fmax also pull a value that is not a number into the range.
+  keep(std::fmax(std::fmin(next, shown.hi), shown.lo));
+}
+
+}  // namespace vantrel::model
