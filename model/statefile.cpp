@@ -34,75 +34,32 @@ namespace {
 
 // ---- Fields --------------------------------------------------------------
 
-// A member of a record in document order: the field it holds, or the record's
-// one list (Profiles, Points), which the record's own code handles. An
-// optional member is written only when its field is set (not 0, not empty),
-// so that a file that never used it keeps today's bytes.
-struct list {};
+using json = nlohmann::ordered_json;
+using status = std::expected<void, std::string>;
 
+struct writer;
+
+// A list member of a record (a state's profiles, a profile's load points):
+// read and written through the same rows as the record itself, each item a
+// record of its own fields (listOf below makes one).
+template <class T>
+struct list {
+  status (*read)(const json& arr, T& r, const std::string& at);
+  void (*write)(writer& w, const T& r, int depth);
+};
+
+// A member of a record in document order: the field it holds, or one of the
+// record's lists. An optional member is written only when its field is set
+// (not 0, not empty), so that a file that never used it keeps today's bytes.
 enum class written { always, whenSet };
 
 template <class T>
 struct field {
   const char* name;
   std::variant<double T::*, std::int64_t T::*, bool T::*, std::string T::*, VelSource T::*,
-               Screen T::*, list>
+               Screen T::*, const list<T>*>
       at;
   written when = written::always;
-};
-
-const field<LoadPoint> pointFields[] = {
-    {"Charge", &LoadPoint::Charge},
-    {"FPS", &LoadPoint::FPS},
-};
-
-const field<Profile> profileFields[] = {
-    {"ID", &Profile::ID},
-    {"Name", &Profile::Name},
-    {"Custom", &Profile::Custom},
-    {"WeightGr", &Profile::WeightGr},
-    {"BC", &Profile::BC},
-    {"G7", &Profile::G7},
-    {"RefMV", &Profile::RefMV},
-    {"RefBarrel", &Profile::RefBarrel},
-    {"FpsPerIn", &Profile::FpsPerIn},
-    {"Barrel", &Profile::Barrel},
-    {"ChronoMV", &Profile::ChronoMV},
-    {"VelSrc", &Profile::VelSrc},
-    {"Points", list{}},
-    {"Charge", &Profile::Charge},
-    {"NewCharge", &Profile::NewCharge},
-    {"NewFPS", &Profile::NewFPS},
-    {"Zero", &Profile::Zero},
-    {"SightH", &Profile::SightH},
-    {"Turret", &Profile::Turret},
-    {"TwistIn", &Profile::TwistIn, written::whenSet},
-    {"BulletLenIn", &Profile::BulletLenIn, written::whenSet},
-    {"BulletDiaIn", &Profile::BulletDiaIn, written::whenSet},
-    {"PowderSens", &Profile::PowderSens, written::whenSet},
-    {"PowderRefF", &Profile::PowderRefF, written::whenSet},
-    {"TruedMV", &Profile::TruedMV, written::whenSet},
-    {"TruedAt", &Profile::TruedAt, written::whenSet},
-};
-
-const field<State> stateFields[] = {
-    {"Profiles", list{}},
-    {"Sel", &State::Sel},
-    {"Imperial", &State::Imperial},
-    {"Tab", &State::Tab},
-    {"Range", &State::Range},
-    {"WindSpeed", &State::WindSpeed},
-    {"WindClock", &State::WindClock},
-    {"Angle", &State::Angle},
-    {"Temp", &State::Temp},
-    {"Alt", &State::Alt},
-    {"Pressure", &State::Pressure, written::whenSet},
-    {"Humidity", &State::Humidity, written::whenSet},
-    {"CardStep", &State::CardStep},
-    {"CardPage", &State::CardPage},
-    {"NextID", &State::NextID},
-    {"ShotPage", &State::ShotPage, written::whenSet},
-    {"RiflePage", &State::RiflePage, written::whenSet},
 };
 
 // ---- Writer --------------------------------------------------------------
@@ -154,8 +111,8 @@ struct writer {
   std::string out;
   bool finite = true;  // false once a float could not be written
 
-  template <class T, size_t N, class L>
-  void record(const T& r, const field<T> (&fields)[N], int depth, L&& writeList) {
+  template <class T>
+  void record(const T& r, std::span<const field<T>> fields, int depth) {
     block b(out, depth, '{', '}');
     for (const field<T>& f : fields) {
       if (f.when == written::whenSet && !isSet(r, f)) continue;
@@ -177,48 +134,14 @@ struct writer {
       } else if (auto m = std::get_if<std::string T::*>(&f.at)) {
         out += jsonString(r.*(*m));
       } else {
-        writeList(depth + 1);
+        std::get<const list<T>*>(f.at)->write(*this, r, depth + 1);
       }
     }
     b.end();
   }
-
-  void point(const LoadPoint& p, int depth) {
-    record(p, pointFields, depth, [](int) {});
-  }
-
-  void profile(const Profile& p, int depth) {
-    record(p, profileFields, depth, [&](int d) {
-      // A table that never held a point is null; one emptied by the user is [].
-      if (!p.PointsSet && p.Points.empty()) {
-        out += "null";
-        return;
-      }
-      block b(out, d, '[', ']');
-      for (const LoadPoint& pt : p.Points) {
-        b.item();
-        point(pt, d + 1);
-      }
-      b.end();
-    });
-  }
-
-  void state(const State& s) {
-    record(s, stateFields, 0, [&](int d) {
-      block b(out, d, '[', ']');
-      for (const Profile& p : s.Profiles) {
-        b.item();
-        profile(p, d + 1);
-      }
-      b.end();
-    });
-  }
 };
 
 // ---- Reader --------------------------------------------------------------
-
-using json = nlohmann::ordered_json;
-using status = std::expected<void, std::string>;
 
 bool foldEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -230,8 +153,8 @@ bool foldEqual(std::string_view a, std::string_view b) {
 }
 
 // The field a member names: the exact spelling first, else any letter case.
-template <class T, size_t N>
-const field<T>* lookup(std::string_view key, const field<T> (&fields)[N]) {
+template <class T>
+const field<T>* lookup(std::string_view key, std::span<const field<T>> fields) {
   for (const field<T>& f : fields)
     if (key == f.name) return &f;
   for (const field<T>& f : fields)
@@ -292,9 +215,9 @@ status storeEnum(const json& v, E& out, const std::string& at) {
   return st;
 }
 
-template <class T, size_t N, class L>
-status decodeRecord(const json& obj, T& r, const field<T> (&fields)[N], const std::string& at,
-                    L&& readList) {
+template <class T>
+status decodeRecord(const json& obj, T& r, std::span<const field<T>> fields,
+                    const std::string& at) {
   if (!obj.is_object()) return wrong(at, "an object", obj);
   for (const auto& item : obj.items()) {
     const json& v = item.value();
@@ -320,21 +243,24 @@ status decodeRecord(const json& obj, T& r, const field<T> (&fields)[N], const st
       r.*(*m) = v.get<std::string>();
     } else {
       if (!v.is_array()) return wrong(here, "an array", v);
-      st = readList(v, here);
+      st = std::get<const list<T>*>(f->at)->read(v, r, here);
     }
     if (!st) return st;
   }
   return {};
 }
 
+// ---- Lists ---------------------------------------------------------------
+
 // Array elements that are null stay all-zero records.
-template <class T, class F>
-status decodeList(const json& arr, std::vector<T>& out, const std::string& at, F&& decodeOne) {
+template <class E>
+status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>> fields,
+                  const std::string& at) {
   out.clear();
   for (size_t i = 0; i < arr.size(); i++) {
-    T r{};
+    E r{};
     if (!arr[i].is_null()) {
-      status st = decodeOne(arr[i], r, base::strf("%s[%zu]", at.c_str(), i));
+      status st = decodeRecord(arr[i], r, fields, base::strf("%s[%zu]", at.c_str(), i));
       if (!st) return st;
     }
     out.push_back(std::move(r));
@@ -342,17 +268,94 @@ status decodeList(const json& arr, std::vector<T>& out, const std::string& at, F
   return {};
 }
 
-status decodePoint(const json& v, LoadPoint& p, const std::string& at) {
-  return decodeRecord(v, p, pointFields, at,
-                      [](const json&, const std::string&) -> status { return {}; });
-}
+// The rule of the list member Items of T, whose items are records of the
+// fields Fields. With Held, a list that has never held an item is written
+// as null and one emptied since as []; reading any array sets Held.
+template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr>
+constexpr list<T> listOf{
+    [](const json& arr, T& r, const std::string& at) -> status {
+      if constexpr (Held != nullptr) r.*Held = true;
+      return decodeList<E>(arr, r.*Items, Fields, at);
+    },
+    [](writer& w, const T& r, int depth) {
+      const std::vector<E>& items = r.*Items;
+      if constexpr (Held != nullptr) {
+        if (!(r.*Held) && items.empty()) {
+          w.out += "null";
+          return;
+        }
+      }
+      block b(w.out, depth, '[', ']');
+      for (const E& e : items) {
+        b.item();
+        w.record<E>(e, Fields, depth + 1);
+      }
+      b.end();
+    },
+};
 
-status decodeProfile(const json& v, Profile& p, const std::string& at) {
-  return decodeRecord(v, p, profileFields, at, [&](const json& arr, const std::string& here) {
-    p.PointsSet = true;
-    return decodeList(arr, p.Points, here, decodePoint);
-  });
-}
+// ---- Records ---------------------------------------------------------------
+
+extern const field<LoadPoint> pointFields[2];
+extern const field<Profile> profileFields[26];
+
+constexpr const list<Profile>* points =
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+
+const field<LoadPoint> pointFields[2] = {
+    {"Charge", &LoadPoint::Charge},
+    {"FPS", &LoadPoint::FPS},
+};
+
+const field<Profile> profileFields[26] = {
+    {"ID", &Profile::ID},
+    {"Name", &Profile::Name},
+    {"Custom", &Profile::Custom},
+    {"WeightGr", &Profile::WeightGr},
+    {"BC", &Profile::BC},
+    {"G7", &Profile::G7},
+    {"RefMV", &Profile::RefMV},
+    {"RefBarrel", &Profile::RefBarrel},
+    {"FpsPerIn", &Profile::FpsPerIn},
+    {"Barrel", &Profile::Barrel},
+    {"ChronoMV", &Profile::ChronoMV},
+    {"VelSrc", &Profile::VelSrc},
+    {"Points", points},
+    {"Charge", &Profile::Charge},
+    {"NewCharge", &Profile::NewCharge},
+    {"NewFPS", &Profile::NewFPS},
+    {"Zero", &Profile::Zero},
+    {"SightH", &Profile::SightH},
+    {"Turret", &Profile::Turret},
+    {"TwistIn", &Profile::TwistIn, written::whenSet},
+    {"BulletLenIn", &Profile::BulletLenIn, written::whenSet},
+    {"BulletDiaIn", &Profile::BulletDiaIn, written::whenSet},
+    {"PowderSens", &Profile::PowderSens, written::whenSet},
+    {"PowderRefF", &Profile::PowderRefF, written::whenSet},
+    {"TruedMV", &Profile::TruedMV, written::whenSet},
+    {"TruedAt", &Profile::TruedAt, written::whenSet},
+};
+
+const field<State> stateFields[] = {
+    {"Profiles", profiles},
+    {"Sel", &State::Sel},
+    {"Imperial", &State::Imperial},
+    {"Tab", &State::Tab},
+    {"Range", &State::Range},
+    {"WindSpeed", &State::WindSpeed},
+    {"WindClock", &State::WindClock},
+    {"Angle", &State::Angle},
+    {"Temp", &State::Temp},
+    {"Alt", &State::Alt},
+    {"Pressure", &State::Pressure, written::whenSet},
+    {"Humidity", &State::Humidity, written::whenSet},
+    {"CardStep", &State::CardStep},
+    {"CardPage", &State::CardPage},
+    {"NextID", &State::NextID},
+    {"ShotPage", &State::ShotPage, written::whenSet},
+    {"RiflePage", &State::RiflePage, written::whenSet},
+};
 
 // ---- Files ---------------------------------------------------------------
 
@@ -549,7 +552,7 @@ std::string jsonString(std::string_view s) { return base::quote(s, base::jsonQuo
 
 std::optional<std::string> encodeState(const State& s) {
   writer w;
-  w.state(s);
+  w.record<State>(s, stateFields, 0);
   if (!w.finite) return std::nullopt;
   return std::move(w.out);
 }
@@ -572,9 +575,7 @@ std::expected<State, std::string> decodeState(std::string_view text) {
   if (!doc.is_object())
     return std::unexpected(base::strf("the document is %s, not an object", doc.type_name()));
   State s{};
-  status st = decodeRecord(doc, s, stateFields, "", [&](const json& arr, const std::string& at) {
-    return decodeList(arr, s.Profiles, at, decodeProfile);
-  });
+  status st = decodeRecord<State>(doc, s, stateFields, "");
   if (!st) return std::unexpected(st.error());
   return s;
 }
