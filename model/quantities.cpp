@@ -42,7 +42,7 @@ constexpr double fpsPerF = 1.8;            // a degree C is 1.8 degrees F
 constexpr Limits velocities{300, 4500};
 
 // clang-format off
-const Quantity table[] = {
+constexpr Quantity table[] = {
     // ---- The conditions (State) -------------------------------------------------
     {.name = "Range", .at = &State::Range, .kept = Kept::user,
      .metric = {"%.0f m", {5, 25, 100}, 1, 0, {10, 2500}},
@@ -66,10 +66,10 @@ const Quantity table[] = {
     {.name = "Pressure", .at = &State::Pressure, .kept = Kept::fixed, .fixed = {15, 32},
      .metric = {"%.0f hPa", {1, 10}, hPaPerInHg}, .imperial = {"%.2f inHg", {0.01, 0.1}},
      .off = Off::below, .repair = Repair::always, .zeroText = "off",
-     .start = pressureFromAltitude},
+     .start = pressureFromAltitude, .whenSet = true},
     {.name = "Humidity", .at = &State::Humidity, .kept = Kept::fixed, .fixed = {0, 100},
      .metric = {"%.0f%%", {1, 10}}, .imperial = {"%.0f%%", {1, 10}},
-     .repair = Repair::always, .zeroText = "off"},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true},
 
     // ---- Each profile's figures ---------------------------------------------------
     {.name = "WeightGr", .at = &Profile::WeightGr, .kept = Kept::fixed, .fixed = {15, 800},
@@ -98,24 +98,24 @@ const Quantity table[] = {
     // A twist in inches a turn, negative for a left-hand one.
     {.name = "TwistIn", .at = &Profile::TwistIn, .kept = Kept::fixed, .fixed = {5, 20},
      .metric = {"%g in", {0.25, 1}}, .imperial = {"%g in", {0.25, 1}},
-     .off = Off::keepSign, .repair = Repair::always, .zeroText = "off", .text = twist},
+     .off = Off::keepSign, .repair = Repair::always, .zeroText = "off", .text = twist, .whenSet = true},
     {.name = "BulletLenIn", .at = &Profile::BulletLenIn, .kept = Kept::fixed, .fixed = {0.3, 3.0},
      .metric = {"%.1f mm", {0.1, 1}, mmPerIn}, .imperial = {"%.2f in", {0.01, 0.1}},
-     .off = Off::below, .repair = Repair::always, .zeroText = "off"},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off", .whenSet = true},
     {.name = "BulletDiaIn", .at = &Profile::BulletDiaIn, .kept = Kept::fixed,
      .fixed = {0.17, 0.51},
      .metric = {"%.2f mm", {0.01, 0.1}, mmPerIn}, .imperial = {"%.3f in", {0.001, 0.01}},
-     .off = Off::below, .repair = Repair::always, .zeroText = "off"},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off", .whenSet = true},
     // Velocity change a degree of the powder, ft/s per degree F.
     {.name = "PowderSens", .at = &Profile::PowderSens, .kept = Kept::fixed, .fixed = {-5, 5},
      .metric = {"%.2f m/s per \u00b0C", {0.05, 0.5}, mpsPerFpsPerF},
      .imperial = {"%.1f fps per \u00b0F", {0.1, 1}},
-     .repair = Repair::always, .zeroText = "off"},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true},
     // The air temperature the velocities were measured at, degrees F.
     {.name = "PowderRefF", .at = &Profile::PowderRefF, .kept = Kept::fixed, .fixed = {-40, 120},
      .metric = {"%.0f \u00b0C", {1, 5}, 1 / fpsPerF, -32 / fpsPerF},
      .imperial = {"%.0f \u00b0F", {1, 5}},
-     .repair = Repair::always, .text = powderTemp},
+     .repair = Repair::always, .text = powderTemp, .whenSet = true},
     // The charge in use, within the load table's span (tidyPoints keeps it there).
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
      .metric = {"%.1f gr", {0.1, 0.5}}, .imperial = {"%.1f gr", {0.1, 0.5}},

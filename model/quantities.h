@@ -97,6 +97,9 @@ struct Quantity {
   double (*convert)(double v, bool toImperial) = nullptr;
   // The limits are the selected profile's load-table span, not fixed ones.
   bool loadSpan = false;
+  // The state file holds the member only when it is not 0, so that a file
+  // that never set it keeps its bytes.
+  bool whenSet = false;
 
   const Shown& in(bool imp) const { return imp ? imperial : metric; }
 };

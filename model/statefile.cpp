@@ -26,6 +26,7 @@
 #include "base/log.h"
 #include "base/quote.h"
 #include "base/replace.h"
+#include "model/quantities.h"
 #include "model/state.h"
 
 namespace vantrel::model {
@@ -296,60 +297,66 @@ constexpr list<T> listOf{
 
 // ---- Records ---------------------------------------------------------------
 
-extern const field<LoadPoint> pointFields[2];
-extern const field<Profile> profileFields[26];
+// A settable number, named as its row of the quantities table names it and
+// written as the row says.
+template <class T>
+field<T> number(double T::*m) {
+  const Quantity& q = quantity(m);
+  return {q.name, m, q.whenSet ? written::whenSet : written::always};
+}
 
-constexpr const list<Profile>* points =
-    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
-constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
-
-const field<LoadPoint> pointFields[2] = {
+const field<LoadPoint> pointFields[] = {
     {"Charge", &LoadPoint::Charge},
     {"FPS", &LoadPoint::FPS},
 };
 
-const field<Profile> profileFields[26] = {
+constexpr const list<Profile>* points =
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+
+const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
     {"Name", &Profile::Name},
     {"Custom", &Profile::Custom},
-    {"WeightGr", &Profile::WeightGr},
-    {"BC", &Profile::BC},
+    number(&Profile::WeightGr),
+    number(&Profile::BC),
     {"G7", &Profile::G7},
     {"RefMV", &Profile::RefMV},
     {"RefBarrel", &Profile::RefBarrel},
-    {"FpsPerIn", &Profile::FpsPerIn},
-    {"Barrel", &Profile::Barrel},
-    {"ChronoMV", &Profile::ChronoMV},
+    number(&Profile::FpsPerIn),
+    number(&Profile::Barrel),
+    number(&Profile::ChronoMV),
     {"VelSrc", &Profile::VelSrc},
     {"Points", points},
-    {"Charge", &Profile::Charge},
-    {"NewCharge", &Profile::NewCharge},
-    {"NewFPS", &Profile::NewFPS},
-    {"Zero", &Profile::Zero},
-    {"SightH", &Profile::SightH},
+    number(&Profile::Charge),
+    number(&Profile::NewCharge),
+    number(&Profile::NewFPS),
+    number(&Profile::Zero),
+    number(&Profile::SightH),
     {"Turret", &Profile::Turret},
-    {"TwistIn", &Profile::TwistIn, written::whenSet},
-    {"BulletLenIn", &Profile::BulletLenIn, written::whenSet},
-    {"BulletDiaIn", &Profile::BulletDiaIn, written::whenSet},
-    {"PowderSens", &Profile::PowderSens, written::whenSet},
-    {"PowderRefF", &Profile::PowderRefF, written::whenSet},
+    number(&Profile::TwistIn),
+    number(&Profile::BulletLenIn),
+    number(&Profile::BulletDiaIn),
+    number(&Profile::PowderSens),
+    number(&Profile::PowderRefF),
     {"TruedMV", &Profile::TruedMV, written::whenSet},
     {"TruedAt", &Profile::TruedAt, written::whenSet},
 };
+
+constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
 
 const field<State> stateFields[] = {
     {"Profiles", profiles},
     {"Sel", &State::Sel},
     {"Imperial", &State::Imperial},
     {"Tab", &State::Tab},
-    {"Range", &State::Range},
-    {"WindSpeed", &State::WindSpeed},
+    number(&State::Range),
+    number(&State::WindSpeed),
     {"WindClock", &State::WindClock},
-    {"Angle", &State::Angle},
-    {"Temp", &State::Temp},
-    {"Alt", &State::Alt},
-    {"Pressure", &State::Pressure, written::whenSet},
-    {"Humidity", &State::Humidity, written::whenSet},
+    number(&State::Angle),
+    number(&State::Temp),
+    number(&State::Alt),
+    number(&State::Pressure),
+    number(&State::Humidity),
     {"CardStep", &State::CardStep},
     {"CardPage", &State::CardPage},
     {"NextID", &State::NextID},
