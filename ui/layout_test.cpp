@@ -66,40 +66,42 @@ State midState(bool imperial) {
   return s;
 }
 
-// A custom profile at the far ends of what the RIFLE controls reach, with a
-// long name: the texts of every screen at their widest.
+// A custom profile at the far ends of what the controls reach (the ends the
+// quantities table gives), with a long name: the texts of every screen at
+// their widest.
 State widest(bool imperial, std::int64_t clock) {
   State s = defaultState();
   s.setImperial(imperial);
+  const auto top = [imperial](Member m) { return limits(m, imperial).hi; };
+  const auto bottom = [imperial](Member m) { return limits(m, imperial).lo; };
   Profile p = fresh(presets.back(), imperial);
   p.Custom = true;
   p.ID = "custom-998";
   p.Name = "Custom 998: " + presets.back().Name + " with the longest name a user might type";
-  p.WeightGr = 800;
-  p.BC = 1.2;
+  p.WeightGr = top(&Profile::WeightGr);
+  p.BC = top(&Profile::BC);
   p.G7 = true;
   p.VelSrc = VelSource::loadTable;  // the load table, whose use button has the longer face
-  p.ChronoMV = 4500;
-  p.Barrel = 40;
-  p.FpsPerIn = 80;
-  p.Zero = 600;
-  p.SightH = imperial ? 6 : 15;
+  p.ChronoMV = top(&Profile::ChronoMV);
+  p.Barrel = top(&Profile::Barrel);
+  p.FpsPerIn = top(&Profile::FpsPerIn);
+  p.Zero = top(&Profile::Zero);
+  p.SightH = top(&Profile::SightH);
   p.Turret = 3;  // 1/8 MOA: the most digits and clicks
   for (int i = 0; i < 7; ++i) p.Points.push_back({149.4 + 0.1 * i, 4200 + 50.0 * i});
   p.PointsSet = true;
-  p.Charge = 150;
-  p.NewCharge = 150;
-  p.NewFPS = 4500;
+  p.Charge = top(&Profile::NewCharge);
+  p.NewCharge = top(&Profile::NewCharge);
+  p.NewFPS = top(&Profile::NewFPS);
   s.Profiles.push_back(p);
   s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
-  s.Range = 2500;
-  s.WindSpeed = 100;
+  s.Range = top(&State::Range);
+  s.WindSpeed = top(&State::WindSpeed);
   s.WindClock = clock;
-  s.Angle = -60;
-  s.Temp = -40;
-  s.Alt = imperial ? 15000 : 4500;
+  s.Angle = bottom(&State::Angle);
+  s.Temp = bottom(&State::Temp);
+  s.Alt = top(&State::Alt);
   s.CardStep = 10;
-  s.Range = 2500;
   return s;
 }
 

@@ -1,0 +1,143 @@
+// Every stepper on every screen against its row of the quantities table: its
+// buttons' faces are the row's steps, and tapping them stops at the row's
+// limits (or turns the number off there), in both unit systems. A screen
+// that typed a limit or a step of its own would fail here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "model/quantities.h"
+#include "testkit/testing.h"
+#include "ui/app.h"
+
+namespace vantrel::ui {
+namespace {
+
+using testkit::AppFixture;
+
+struct Page {
+  Screen tab;
+  std::int64_t page;
+};
+constexpr Page pages[] = {{Screen::shot, 0},
+                          {Screen::shot, 1},
+                          {Screen::rifle, 0},
+                          {Screen::rifle, 1},
+                          {Screen::load, 0}};
+
+// The first-run state in a unit system, with a load table (so that the
+// charge in use has a stepper) and on the given page.
+State start(bool imperial, Page pg) {
+  State s = defaultState();
+  s.setImperial(imperial);
+  s.prof().Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
+  s.prof().PointsSet = true;
+  s.prof().Charge = 42;
+  s.Tab = pg.tab;
+  if (pg.tab == Screen::shot) s.ShotPage = pg.page;
+  if (pg.tab == Screen::rifle) s.RiflePage = pg.page;
+  return s;
+}
+
+// The stepper buttons of a frame: "SHOT:RANGE:+25" gives SHOT:RANGE and 25.
+std::map<std::string, std::set<double>> stepperButtons(const std::vector<hit>& hits) {
+  std::map<std::string, std::set<double>> out;
+  for (const hit& h : hits) {
+    const std::size_t colon = h.name.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= h.name.size()) continue;
+    const char sign = h.name[colon + 1];
+    if (sign != '+' && sign != '-') continue;
+    out[h.name.substr(0, colon)].insert(std::stod(h.name.substr(colon + 1)));
+  }
+  return out;
+}
+
+// The rows whose number differs between two states.
+std::vector<const Quantity*> changed(const State& a, const State& b) {
+  std::vector<const Quantity*> out;
+  for (const Quantity& q : quantities())
+    if (!(q.at.of(a) == q.at.of(b))) out.push_back(&q);
+  return out;
+}
+
+std::string face(double step) { return base::strf("%+g", step); }
+
+// Taps the button of the given step until the value stops changing; the
+// last value before it turned off (0) when it does.
+double tapToTheEnd(AppFixture& f, const std::string& stepper, const Quantity& q, double step,
+                   bool& turnedOff) {
+  turnedOff = false;
+  double last = q.at.of(f.state());
+  for (int i = 0; i < 400; ++i) {
+    f.tap(stepper + ":" + face(step));
+    const double now = q.at.of(f.state());
+    if (now == last) return last;
+    if (now == 0 && q.off != Off::never) {
+      turnedOff = true;
+      return last;
+    }
+    last = now;
+  }
+  ADD_FAILURE() << stepper << " did not stop";
+  return last;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
+  for (const bool imperial : {false, true}) {
+    SCOPED_TRACE(imperial ? "imperial" : "metric");
+    std::set<const Quantity*> seen;
+    for (const Page& pg : pages) {
+      AppFixture f(start(imperial, pg));
+      for (const auto& [stepper, faces] : stepperButtons(f.regions())) {
+        SCOPED_TRACE(stepper);
+        // Which number the stepper sets: the one its smallest step changes.
+        const double small = *std::ranges::find_if(faces, [](double d) { return d > 0; });
+        const State before = f.state();
+        f.tap(stepper + ":" + face(small));
+        const std::vector<const Quantity*> moved = changed(before, f.state());
+        ASSERT_EQ(moved.size(), 1u) << "one number per stepper";
+        const Quantity& q = *moved.front();
+        seen.insert(&q);
+
+        // Its faces are the row's steps, plus and minus.
+        std::set<double> want;
+        for (const double d : q.in(imperial).steps.span()) {
+          want.insert(d);
+          want.insert(-d);
+        }
+        EXPECT_EQ(faces, want) << q.name;
+
+        // From a few large steps inside each end, the large step stops at it.
+        const double large = *faces.rbegin();
+        const Limits lim = stepLimits(q, f.state());
+        const auto kept = [&](double shown) {
+          const Shown& sh = q.in(imperial);
+          return (shown - sh.offset) / sh.scale;
+        };
+        bool off = false;
+        f.edit([&](State& s) { q.at.of(s) = kept(lim.hi - 2.5 * large); });
+        const double top = tapToTheEnd(f, stepper, q, large, off);
+        EXPECT_TRUE(near(shownValue(q, imperial, top), lim.hi))
+            << q.name << " stops at " << shownValue(q, imperial, top) << ", not " << lim.hi;
+        f.edit([&](State& s) { q.at.of(s) = kept(lim.lo + 2.5 * large); });
+        const double bottom = tapToTheEnd(f, stepper, q, -large, off);
+        EXPECT_TRUE(near(shownValue(q, imperial, bottom), lim.lo))
+            << q.name << " stops at " << shownValue(q, imperial, bottom) << ", not " << lim.lo;
+        EXPECT_EQ(off, q.off != Off::never) << q.name << ": off below the bottom";
+      }
+    }
+    // Every row of the table has its stepper somewhere.
+    for (const Quantity& q : quantities()) EXPECT_TRUE(seen.contains(&q)) << q.name;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ui
