@@ -225,7 +225,7 @@ std::vector<std::string> bringIntoRange(State& s) {
   keep(s.Alt, {"Alt", 0, imp ? 15000.0 : 4550.0}, changed);
   for (Profile& p : s.Profiles) {
     keep(p.WeightGr, {"WeightGr", 15, 800}, changed);
-    keep(p.BC, {"BC", 0.05, 1.2}, changed);
+    keep(p.BC, {"BC", minBC, maxBC}, changed);
     keep(p.FpsPerIn, {"FpsPerIn", 0, 80}, changed);
     keep(p.Barrel, {"Barrel", 4, 40}, changed);
     keep(p.ChronoMV, {"ChronoMV", minLoadFps, maxLoadFps}, changed);

@@ -46,6 +46,8 @@ constexpr double minBarrelFps = 300;
 // The velocities the LOAD screen takes for a point, ft/s.
 constexpr double minLoadFps = 300;
 constexpr double maxLoadFps = 4500;
+// The ballistic coefficients a profile keeps, those the RIFLE screen sets.
+constexpr double minBC = 0.05, maxBC = 1.2;
 
 // The ranges of the field inputs while they are on (0 is off, but for
 // PowderRefF, which counts only while PowderSens is set).
