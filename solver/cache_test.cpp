@@ -3,6 +3,7 @@
 // flight's steps, and a change of any input solves again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -109,6 +110,55 @@ TEST(SolveCache, SameRowsAsSolveInAnyOrderOfCalls) {
     SolveCache kept;
     for (const std::vector<double>& r : calls) expectSameBits(kept.Solve(c.s, r), Solve(c.s, r));
     EXPECT_EQ(kept.zeroings(), 1);
+  }
+}
+
+// Where a flight ends, by either reason: the speed along the line of sight
+// falling below 50 ft/s, and the 12 s limit. Ranges a hundredth of a foot
+// apart around the end, so that one step more or less moves a row; the kept
+// flight asked a piece at a time (each piece flies on from where the last
+// stopped) and all at once gives Solve's rows.
+TEST(SolveCache, SameEndOfFlightAsSolve) {
+  struct Case {
+    const char* what;
+    Shot s;
+  } cases[] = {
+      {"ends slow: BC 0.01 at 60 ft/s",
+       [] {
+         Shot s = firstRun();
+         s.BC = 0.01;
+         s.MV = 60;
+         return s;
+       }()},
+      {"ends at the time limit", firstRun()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The end, to a foot, from Solve alone.
+    const std::vector<double> feet = page(1, 1, 25000);
+    const std::vector<Point> coarse = Solve(c.s, feet);
+    std::size_t reached = 0;
+    while (reached < coarse.size() && coarse[reached].OK) ++reached;
+    ASSERT_GT(reached, 0u);
+    ASSERT_LT(reached, coarse.size()) << "the flight must end inside the ranges";
+    const double end = feet[reached - 1];
+
+    const std::vector<double> dense = page(end - 1, 0.01, 300);
+    const std::vector<Point> want = Solve(c.s, dense);
+    ASSERT_TRUE(want.front().OK);
+    ASSERT_FALSE(want.back().OK);
+
+    SolveCache kept;
+    std::vector<Point> pieces;
+    for (std::size_t i = 0; i < dense.size(); i += 7) {
+      const std::vector<double> piece(dense.begin() + i,
+                                      dense.begin() + std::min(i + 7, dense.size()));
+      for (const Point& p : kept.Solve(c.s, piece)) pieces.push_back(p);
+    }
+    expectSameBits(pieces, want);
+    expectSameBits(kept.Solve(c.s, dense), want);
+    SolveCache fresh;
+    expectSameBits(fresh.Solve(c.s, dense), want);
   }
 }
 

@@ -105,9 +105,10 @@ struct Acceleration {
   }
 };
 
-// One fourth-order Runge-Kutta step from (pos, vel).
+// One fourth-order Runge-Kutta step from (pos, vel). Always inlined into
+// the flight's loop: called out of line it costs the flight a few percent.
 template <class Accel>
-void rk4(Accel& accel, vec pos, vec vel, vec& newPos, vec& newVel) {
+[[gnu::always_inline]] inline void rk4(Accel& accel, vec pos, vec vel, vec& newPos, vec& newVel) {
   const vec a1 = accel(vel);
   const vec u2 = add(vel, mul(a1, dt / 2));
   const vec a2 = accel(u2);
@@ -119,20 +120,83 @@ void rk4(Accel& accel, vec pos, vec vel, vec& newPos, vec& newVel) {
   newVel = add(vel, mul(add(add(add(a1, mul(a2, 2)), mul(a3, 2)), a4), dt / 6));
 }
 
-// The row of a range crossed by the step from (pos, vel) at time t to
-// (newPos, newVel).
-void crossing(Point& p, double rangeFt, double t, vec pos, vec vel, vec newPos, vec newVel,
+// The bullet at one moment of a flight.
+struct FlightState {
+  double t;  // s
+  vec pos, vel;
+};
+
+// Why a flight ended; flying while it has not.
+enum class Stop { flying, timeLimit, tooSlow };
+
+// The one stop rule, applied to the state after each step: the time limit
+// reached, or the speed along the line of sight below the lowest.
+inline Stop stopAt(const FlightState& s) {
+  if (!(s.t < timeLimit)) return Stop::timeLimit;
+  if (s.vel.x < minSpeedFps) return Stop::tooSlow;
+  return Stop::flying;
+}
+
+// A flight that can be flown on: its acceleration (which keeps its last
+// table row), the state it has reached and whether it has stopped.
+template <bool Calm>
+struct Stepper {
+  Acceleration<Calm> accel;
+  FlightState at;
+  Stop stop = Stop::flying;
+};
+
+// Flies f on, one step at a time, while it has not stopped and the observer
+// wants more (obs.wantsMore()), telling the observer each step
+// (obs.step(from, to)). Every flight, the zeroing's and the cached one's
+// included, goes through this loop. The state stays in locals for the loop,
+// so that the observer's writes cannot make the compiler reload it.
+template <bool Calm, class Observer>
+[[gnu::always_inline]] inline void flyOn(Stepper<Calm>& f, Observer& obs) {
+  Acceleration<Calm> accel = f.accel;
+  FlightState at = f.at;
+  Stop stop = f.stop;
+  while (stop == Stop::flying && obs.wantsMore()) {
+    FlightState to;
+    rk4(accel, at.pos, at.vel, to.pos, to.vel);
+    to.t = at.t + dt;
+    stop = stopAt(to);
+    obs.step(at, to);
+    at = to;
+  }
+  f.accel = accel;
+  f.at = at;
+  f.stop = stop;
+}
+
+// The row of a range crossed by the step from a to b.
+void crossing(Point& p, double rangeFt, const FlightState& a, const FlightState& b,
               double soundFps) {
-  const double f = (rangeFt - pos.x) / (newPos.x - pos.x);
-  const vec v{vel.x + (newVel.x - vel.x) * f, vel.y + (newVel.y - vel.y) * f,
-              vel.z + (newVel.z - vel.z) * f};
+  const double f = (rangeFt - a.pos.x) / (b.pos.x - a.pos.x);
+  const vec v{a.vel.x + (b.vel.x - a.vel.x) * f, a.vel.y + (b.vel.y - a.vel.y) * f,
+              a.vel.z + (b.vel.z - a.vel.z) * f};
   p.OK = true;
-  p.Y = pos.y + (newPos.y - pos.y) * f;
-  p.Z = pos.z + (newPos.z - pos.z) * f;
-  p.TOF = t + f * dt;
+  p.Y = a.pos.y + (b.pos.y - a.pos.y) * f;
+  p.Z = a.pos.z + (b.pos.z - a.pos.z) * f;
+  p.TOF = a.t + f * dt;
   p.Vel = norm(v);
   p.Mach = p.Vel / soundFps;
 }
+
+// The observer that records rows: the ranges (ascending) a step crosses get
+// their rows, and the flight is wanted until the last range is crossed.
+struct RowRecorder {
+  std::span<const double> rangesFt;
+  std::span<Point> rows;
+  std::size_t next;  // the first range not yet crossed
+  double soundFps;
+
+  bool wantsMore() const { return next < rangesFt.size(); }
+  void step(const FlightState& a, const FlightState& b) {
+    for (; next < rangesFt.size() && rangesFt[next] <= b.pos.x; ++next)
+      crossing(rows[next], rangesFt[next], a, b, soundFps);
+  }
+};
 
 // Fills the leading ranges at or below 0 with the muzzle; returns how many.
 std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows,
@@ -148,14 +212,19 @@ std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<
   return next;
 }
 
+// The start of a flight with the given bore angle above the line of sight
+// (radians), wind and gravity.
 template <bool Calm>
-Acceleration<Calm> accelerationOf(const Shot& s, const Air& air, vec wind, vec gravity) {
-  return Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
-                            .row = 0,
-                            .k = dragConstant * air.DensityRatio / s.BC,
-                            .soundFps = air.SoundFps,
-                            .wind = wind,
-                            .gravity = gravity};
+Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+  return Stepper<Calm>{
+      .accel = Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
+                                  .row = 0,
+                                  .k = dragConstant * air.DensityRatio / s.BC,
+                                  .soundFps = air.SoundFps,
+                                  .wind = wind,
+                                  .gravity = gravity},
+      .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
+  };
 }
 
 // One flight into rows, whose RangeFt are set and whose other fields are
@@ -164,28 +233,11 @@ Acceleration<Calm> accelerationOf(const Shot& s, const Air& air, vec wind, vec g
 template <bool Calm>
 void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows, double angle,
              vec wind, vec gravity) {
-  const std::size_t n = rangesFt.size();
-  if (s.BC <= 0 || s.MV <= 0 || n == 0) return;
-
+  if (s.BC <= 0 || s.MV <= 0 || rangesFt.empty()) return;
   const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
-  Acceleration<Calm> accel = accelerationOf<Calm>(s, air, wind, gravity);
-
-  double t = 0;
-  vec pos{0, -s.SightIn / 12, 0};
-  vec vel{s.MV * std::cos(angle), s.MV * std::sin(angle), 0};
-
-  std::size_t next = atMuzzle(s, rangesFt, rows, pos, air);
-  while (next < n && t < timeLimit) {
-    vec newPos, newVel;
-    rk4(accel, pos, vel, newPos, newVel);
-    for (; next < n && rangesFt[next] <= newPos.x; ++next)
-      crossing(rows[next], rangesFt[next], t, pos, vel, newPos, newVel, air.SoundFps);
-
-    t = t + dt;
-    pos = newPos;
-    vel = newVel;
-    if (vel.x < minSpeedFps) break;
-  }
+  Stepper<Calm> f = launch<Calm>(s, air, angle, wind, gravity);
+  RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
+  flyOn(f, rec);
 }
 
 // The bore angle of a rifle zeroed level and windless, in the shot's own air.
@@ -249,22 +301,35 @@ std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
 
 // ---- Kept results ------------------------------------------------------------
 
-// The final flight of one shot, integrated as far as a call has needed: the
-// state before each step, and whether the flight has ended (the time limit,
-// or the speed along the line of sight below the lowest). The steps are the
-// same as fly's, so a range crossed between two kept states gets fly's row.
+// The final flight of one shot, integrated as far as a call has needed: its
+// stepper, and the state before each step. The steps are fly's, taken by the
+// same loop, so a range crossed between two kept states gets fly's row.
 struct SolveCache::Flight {
-  struct State {
-    double t;
-    vec pos, vel;
-  };
   Shot shot{};
   bool flies = false;  // BC and MV above 0
   Air air{};
-  Acceleration<false> accel{};  // keeps its last table row, as within one flight
-  std::vector<State> states;    // states[0] the muzzle
-  bool ended = false;
+  Stepper<false> stepper{};
+  std::vector<FlightState> states;  // states[0] the muzzle, the last stepper.at
 };
+
+namespace {
+
+// The cache's observer: keeps each new state and records the rows of the
+// ranges it crosses.
+struct KeepingRecorder {
+  RowRecorder rows;
+  std::vector<FlightState>& states;
+  long& steps;
+
+  bool wantsMore() const { return rows.wantsMore(); }
+  void step(const FlightState& a, const FlightState& b) {
+    states.push_back(b);
+    ++steps;
+    rows.step(a, b);
+  }
+};
+
+}  // namespace
 
 SolveCache::SolveCache() = default;
 SolveCache::SolveCache(SolveCache&&) noexcept = default;
@@ -289,10 +354,9 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     k.shot = s;
     k.flies = s.BC > 0 && s.MV > 0;
     k.air = air;
-    k.accel = accelerationOf<false>(s, air, wind, gravity);
+    k.stepper = launch<false>(s, air, e, wind, gravity);
     k.states.clear();
-    k.states.push_back({0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(e), s.MV * std::sin(e), 0}});
-    k.ended = false;
+    k.states.push_back(k.stepper.at);
   }
   Flight& f = *kept;
 
@@ -301,23 +365,13 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
   for (std::size_t i = 0; i < n; ++i) rows[i].RangeFt = rangesFt[i];
   if (!f.flies || n == 0) return rows;
 
-  std::size_t next = atMuzzle(s, rangesFt, rows, f.states[0].pos, f.air);
-  for (std::size_t i = 0; next < n; ++i) {
-    if (i + 1 == f.states.size()) {
-      if (f.ended) break;
-      const Flight::State& at = f.states[i];
-      Flight::State to;
-      rk4(f.accel, at.pos, at.vel, to.pos, to.vel);
-      to.t = at.t + dt;
-      f.states.push_back(to);
-      ++stepsRun;
-      f.ended = !(to.t < timeLimit) || to.vel.x < minSpeedFps;
-    }
-    const Flight::State& a = f.states[i];
-    const Flight::State& b = f.states[i + 1];
-    for (; next < n && rangesFt[next] <= b.pos.x; ++next)
-      crossing(rows[next], rangesFt[next], a.t, a.pos, a.vel, b.pos, b.vel, f.air.SoundFps);
-  }
+  RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.states[0].pos, f.air),
+                  f.air.SoundFps};
+  // The kept steps first, then the flight flown on from the last of them.
+  for (std::size_t i = 0; i + 1 < f.states.size() && rec.wantsMore(); ++i)
+    rec.step(f.states[i], f.states[i + 1]);
+  KeepingRecorder keep{rec, f.states, stepsRun};
+  flyOn(f.stepper, keep);
   addSpinDrift(s, rows);
   return rows;
 }

@@ -10,8 +10,10 @@
 
 #include "base/format.h"
 #include "model/card.h"
+#include "model/quantities.h"
+#include "model/truing.h"
 #include "tools/card/state_source.h"
-#include "tools/card/truing.h"
+#include "tools/state_update.h"
 
 namespace vantrel::tools {
 
@@ -254,30 +256,29 @@ std::string today() {
   return day;
 }
 
-// A running Vantrel holds the lock; its state in memory is saved at every
-// tap and would undo a write. True when the file may be written.
-// The state file's lock, held while the write is made, or nothing (and why on
-// err). Every writer of the state file holds it while it writes (the lock
-// file is made when missing): a running Vantrel holds it for its whole run,
-// and its state in memory, saved at every tap, would undo this write; another
-// true --write holds it until its write is done.
-std::optional<model::StateLock> lockToWrite(const StateSource& src, std::ostream& err) {
-  if (src.Path.empty()) {
-    err << "vantrel-card: there is no state file to write to: give --state PATH\n";
+// Writes a change to the selected profile through the one locked
+// read-modify-write: the profile is found again, by its ID, in the state as
+// it is when the lock is held, so that another writer's change made since
+// this command read the file is kept. The state written, or nothing (and why
+// on err).
+template <class Change>
+std::optional<model::State> writeToProfile(const StateSource& src, Change change,
+                                           std::ostream& err) {
+  const std::string id = src.State.prof().ID;
+  const std::string name = src.State.prof().Name;
+  auto written = updateState(src.Path, [&](model::State& now) -> std::expected<void, std::string> {
+    for (model::Profile& p : now.Profiles)
+      if (p.ID == id) {
+        change(p);
+        return {};
+      }
+    return std::unexpected(src.Path + " no longer holds the profile " + name);
+  });
+  if (!written) {
+    err << "vantrel-card: not written: " << written.error() << '\n';
     return std::nullopt;
   }
-  auto lock = model::lockState(src.Path);
-  if (!lock && lock.error().kind == model::StateError::Kind::busy) {
-    err << "vantrel-card: not written: " << src.Path
-        << " is in use: a running Vantrel would overwrite this change (close it first), or "
-           "another vantrel-card is writing it (try again)\n";
-    return std::nullopt;
-  }
-  if (!lock) {
-    err << "vantrel-card: not written: " << lock.error().text() << '\n';
-    return std::nullopt;
-  }
-  return std::move(*lock);
+  return std::move(*written);
 }
 
 struct Observation {
@@ -293,16 +294,23 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
   model::State& s = src.State;
   const model::turret& tr = turretOf(s);
   solver::Shot before = s.shot();
-  auto fps = trueVelocity(before, ob.rangeFt, ob.want);
+  // Only velocities a profile keeps: a value it would bring into its range
+  // on the next read would lose the trued mark.
+  const model::FpsSpan span = model::truingVelocities(s);
+  const model::Profile& p = s.prof();
+  const model::Muzzle m = s.muzzle();
+  const std::string keeps =
+      m.Powder ? " a profile keeps, at today's powder temperature" : " a profile keeps";
+  auto fps = model::trueVelocity(before, ob.rangeFt, ob.want, span);
   if (!fps) {
     if (!fps.error().HighMil)
       err << "vantrel-card: the bullet does not reach " << ob.where << " even at "
-          << s.velStr(fastestFps) << '\n';
+          << s.velStr(span.Fastest) << ", the fastest" << keeps << '\n';
     else
-      err << "vantrel-card: no muzzle velocity from " << s.velStr(slowestFps) << " to "
-          << s.velStr(fastestFps) << " needs " << elevText(ob.want, tr) << " at " << ob.where
-          << ": " << spanEnd(fps.error().LowMil, slowestFps, s) << ", and "
-          << spanEnd(fps.error().HighMil, fastestFps, s) << ".\n";
+      err << "vantrel-card: no muzzle velocity from " << s.velStr(span.Slowest) << " to "
+          << s.velStr(span.Fastest) << " (those" << keeps << ") needs " << elevText(ob.want, tr)
+          << " at " << ob.where << ": " << spanEnd(fps.error().LowMil, span.Slowest, s) << ", and "
+          << spanEnd(fps.error().HighMil, span.Fastest, s) << ".\n";
     return 1;
   }
   // A chronograph reads whole feet per second; so does the stored velocity.
@@ -312,10 +320,14 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
 
   // With the powder's temperature in the solution the velocity found is the
   // day's; the profile's source must hold it at the reference temperature.
-  const model::Profile& p = s.prof();
-  const model::Muzzle m = s.muzzle();
-  const double stored =
-      m.Powder ? model::round(trued - p.PowderSens * (s.tempF() - p.PowderRefF), 1) : trued;
+  const double stored = model::chronographFor(s, trued);
+  if (!model::keepsVelocity(stored)) {
+    err << "vantrel-card: the velocity found, " << s.velStr(trued) << ", would be stored as "
+        << s.velStr(stored) << ", outside the "
+        << s.velStr(model::limits(&model::Profile::ChronoMV).lo) << " to "
+        << s.velStr(model::limits(&model::Profile::ChronoMV).hi) << " a profile keeps\n";
+    return 1;
+  }
   const std::string atReference = m.Powder ? " at the powder's reference of " +
                                                  s.tempStr(p.PowderRefF) + " (" + s.velStr(trued) +
                                                  " at today's " + s.tempStr(s.tempF()) + ")"
@@ -339,20 +351,21 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
                      s.velStr(m.FPS) + " by more than " + percent(trustedChange) +
                      "; check the range, the elevation and its unit");
   const double clickMil = toMil(1, ElevUnit::clicks, tr);
-  const double worth = perClick([&](double e) { return trueVelocity(before, ob.rangeFt, e); },
-                                ob.want, clickMil, *fps);
+  const double worth =
+      perClick([&](double e) { return model::trueVelocity(before, ob.rangeFt, e, span); }, ob.want,
+               clickMil, *fps);
   if (worth > clickResolution * trued) {
     const auto better = fartherWhere(
         s, ob.range, ob.step,
         [&](const std::vector<double>& ft) {
-          return elevationMoves(after, ft, clickResolution, &solver::Shot::MV);
+          return model::elevationMoves(after, ft, clickResolution, &solver::Shot::MV);
         },
         [&](double moves) { return moves >= clickMil; });
     doubts.push_back(coarseClick(s, ob.where, tr,
                                  std::isfinite(worth)
                                      ? "is worth about " + s.velStr(worth)
-                                     : "is more than any velocity from " + s.velStr(slowestFps) +
-                                           " to " + s.velStr(fastestFps) + " explains",
+                                     : "is more than any velocity from " + s.velStr(span.Slowest) +
+                                           " to " + s.velStr(span.Fastest) + " explains",
                                  "velocity", better));
   }
   const bool go = weigh(doubts, o, err);
@@ -362,19 +375,19 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
     return out ? 0 : 1;
   }
   if (!go) return 1;
-  const std::optional<model::StateLock> lock = lockToWrite(src, err);
-  if (!lock) return 1;
-  model::Profile& w = s.prof();
-  w.ChronoMV = stored;
-  w.VelSrc = model::VelSource::chronograph;
-  w.TruedMV = stored;
-  w.TruedAt = ob.where + " " + today();
-  if (auto saved = s.save(src.Path); !saved) {
-    err << "vantrel-card: not written: " << saved.error().text() << '\n';
-    return 1;
-  }
+  const std::string truedAt = ob.where + " " + today();
+  const auto written = writeToProfile(
+      src,
+      [&](model::Profile& w) {
+        w.ChronoMV = stored;
+        w.VelSrc = model::VelSource::chronograph;
+        w.TruedMV = stored;
+        w.TruedAt = truedAt;
+      },
+      err);
+  if (!written) return 1;
   out << "\nWritten to " << src.Path << ": " << s.velStr(stored) << " as the chronograph velocity"
-      << atReference << " of " << w.Name << ", in use, marked \"trued " << w.TruedAt << "\".\n";
+      << atReference << " of " << p.Name << ", in use, marked \"trued " << truedAt << "\".\n";
   return out ? 0 : 1;
 }
 
@@ -383,9 +396,9 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
   model::State& s = src.State;
   const model::turret& tr = turretOf(s);
   const model::Profile& p = s.prof();
-  const char* model = p.G7 ? "G7" : "G1";
+  const char* drag = p.G7 ? "G7" : "G1";
   solver::Shot before = s.shot();
-  auto bc = trueBC(before, ob.rangeFt, ob.want);
+  auto bc = model::trueBC(before, ob.rangeFt, ob.want);
   if (!bc) {
     const auto end = [&](const std::optional<double>& mil, double at) {
       const std::string what = base::strf("at BC %.3f", at);
@@ -394,21 +407,25 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
     };
     if (!bc.error().HighMil)
       err << "vantrel-card: the bullet does not reach " << ob.where
-          << base::strf(" even at BC %.3f", highestBC) << '\n';
+          << base::strf(" even at BC %.3f", model::limits(&model::Profile::BC).hi)
+          << ", the highest a profile keeps\n";
     else
-      err << "vantrel-card: no " << model << " BC from " << base::strf("%.3f", lowestBC) << " to "
-          << base::strf("%.3f", highestBC) << " needs " << elevText(ob.want, tr) << " at "
-          << ob.where << ": " << end(bc.error().LowMil, lowestBC) << ", and "
-          << end(bc.error().HighMil, highestBC) << ".\n";
+      err << "vantrel-card: no " << drag << " BC from "
+          << base::strf("%.3f", model::limits(&model::Profile::BC).lo) << " to "
+          << base::strf("%.3f", model::limits(&model::Profile::BC).hi)
+          << " (those a profile keeps) needs " << elevText(ob.want, tr) << " at " << ob.where
+          << ": " << end(bc.error().LowMil, model::limits(&model::Profile::BC).lo) << ", and "
+          << end(bc.error().HighMil, model::limits(&model::Profile::BC).hi) << ".\n";
     return 1;
   }
   // Close in, a wrong velocity and a wrong BC move the elevation alike: an
   // error in the one would be taken for the other.
   const double ranges[] = {ob.rangeFt};
-  const double weight = bcWeight(before, ranges)[0];
+  const double weight = model::bcWeight(before, ranges)[0];
   if (weight < leastBCWeight) {
     const auto better = fartherWhere(
-        s, ob.range, ob.step, [&](const std::vector<double>& ft) { return bcWeight(before, ft); },
+        s, ob.range, ob.step,
+        [&](const std::vector<double>& ft) { return model::bcWeight(before, ft); },
         [](double w) { return w >= leastBCWeight; });
     err << "vantrel-card: " << ob.where << " is too short to tell the BC from the velocity: "
         << base::strf("1%% more BC moves the elevation %.2f times as far as 1%% more velocity. ",
@@ -425,7 +442,7 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
   const model::Muzzle m = s.muzzle();
   out << p.Name << '\n'
       << "Observed: " << elevInAllUnits(ob.want, tr) << " at " << ob.where << '\n'
-      << "BC (" << model << "): " << base::strf("%.3f", p.BC) << " before, "
+      << "BC (" << drag << "): " << base::strf("%.3f", p.BC) << " before, "
       << base::strf("%.3f", trued) << " trued, with the muzzle velocity " << s.velStr(m.FPS) << " ("
       << m.Source << ")\n\n";
   printComparison(s, nearby(ob.range, ob.step), before, after, out);
@@ -437,43 +454,40 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
         percent(trustedChange) +
         "; check the range, the elevation and its unit, and true the velocity first");
   const double clickMil = toMil(1, ElevUnit::clicks, tr);
-  const double worth =
-      perClick([&](double e) { return trueBC(before, ob.rangeFt, e); }, ob.want, clickMil, *bc);
+  const double worth = perClick([&](double e) { return model::trueBC(before, ob.rangeFt, e); },
+                                ob.want, clickMil, *bc);
   if (worth > clickResolution * trued) {
     const auto better = fartherWhere(
         s, ob.range, ob.step,
         [&](const std::vector<double>& ft) {
           const std::vector<double> moves =
-              elevationMoves(after, ft, clickResolution, &solver::Shot::BC);
-          const std::vector<double> weights = bcWeight(after, ft);
+              model::elevationMoves(after, ft, clickResolution, &solver::Shot::BC);
+          const std::vector<double> weights = model::bcWeight(after, ft);
           std::vector<double> both;
           for (size_t i = 0; i < ft.size(); i++)
             both.push_back(weights[i] >= leastBCWeight ? moves[i] : 0);
           return both;
         },
         [&](double moves) { return moves >= clickMil; });
-    doubts.push_back(coarseClick(
-        s, ob.where, tr,
-        std::isfinite(worth)
-            ? base::strf("moves the BC by about %.3f", worth)
-            : base::strf("is more than any BC from %.3f to %.3f explains", lowestBC, highestBC),
-        "BC", better));
+    doubts.push_back(coarseClick(s, ob.where, tr,
+                                 std::isfinite(worth)
+                                     ? base::strf("moves the BC by about %.3f", worth)
+                                     : base::strf("is more than any BC from %.3f to %.3f explains",
+                                                  model::limits(&model::Profile::BC).lo,
+                                                  model::limits(&model::Profile::BC).hi),
+                                 "BC", better));
   }
   const bool go = weigh(doubts, o, err);
   if (!o.write) {
-    out << "\nNothing written: --write stores " << base::strf("%.3f", trued) << " as the " << model
+    out << "\nNothing written: --write stores " << base::strf("%.3f", trued) << " as the " << drag
         << " BC.\n";
     return out ? 0 : 1;
   }
   if (!go) return 1;
-  const std::optional<model::StateLock> lock = lockToWrite(src, err);
-  if (!lock) return 1;
-  s.prof().BC = trued;
-  if (auto saved = s.save(src.Path); !saved) {
-    err << "vantrel-card: not written: " << saved.error().text() << '\n';
+  if (!writeToProfile(
+          src, [&](model::Profile& w) { w.BC = trued; }, err))
     return 1;
-  }
-  out << "\nWritten to " << src.Path << ": " << base::strf("%.3f", trued) << " as the " << model
+  out << "\nWritten to " << src.Path << ": " << base::strf("%.3f", trued) << " as the " << drag
       << " BC of " << s.prof().Name << ".\n";
   return out ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-#include "tools/card/truing.h"
+#include "model/truing.h"
+
+#include "model/quantities.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace vantrel::tools {
+namespace vantrel::model {
 
 namespace {
 
@@ -58,13 +60,31 @@ std::expected<double, TrueSpan> search(solver::Shot shot, double rangeFt, double
 
 }  // namespace
 
-std::expected<double, TrueSpan> trueVelocity(solver::Shot shot, double rangeFt, double elevMil) {
-  return search(shot, rangeFt, elevMil, slowestFps, fastestFps, 0.25,
+FpsSpan truingVelocities(const State& s) {
+  const Profile& p = s.prof();
+  const double shift = p.powderOn() ? p.PowderSens * (s.tempF() - p.PowderRefF) : 0;
+  return {std::max(limits(&Profile::ChronoMV).lo + shift, minBarrelFps),
+          std::max(limits(&Profile::ChronoMV).hi + shift, minBarrelFps)};
+}
+
+double chronographFor(const State& s, double dayFps) {
+  const Profile& p = s.prof();
+  if (!p.powderOn()) return round(dayFps, 1);
+  return round(dayFps - p.PowderSens * (s.tempF() - p.PowderRefF), 1);
+}
+
+bool keepsVelocity(double fps) {
+  return fps >= limits(&Profile::ChronoMV).lo && fps <= limits(&Profile::ChronoMV).hi;
+}
+
+std::expected<double, TrueSpan> trueVelocity(solver::Shot shot, double rangeFt, double elevMil,
+                                             FpsSpan within) {
+  return search(shot, rangeFt, elevMil, within.Slowest, within.Fastest, 0.25,
                 [](solver::Shot& s, double v) { s.MV = v; });
 }
 
 std::expected<double, TrueSpan> trueBC(solver::Shot shot, double rangeFt, double elevMil) {
-  return search(shot, rangeFt, elevMil, lowestBC, highestBC, 0.0002,
+  return search(shot, rangeFt, elevMil, limits(&Profile::BC).lo, limits(&Profile::BC).hi, 0.0002,
                 [](solver::Shot& s, double v) { s.BC = v; });
 }
 
@@ -108,4 +128,4 @@ std::vector<double> bcWeight(solver::Shot shot, std::span<const double> rangesFt
   return w;
 }
 
-}  // namespace vantrel::tools
+}  // namespace vantrel::model

@@ -1,4 +1,4 @@
-#include "tools/card/truing.h"
+#include "tools/card/true_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,14 +12,16 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "base/format.h"
 #include "model/card.h"
+#include "model/quantities.h"
 #include "model/state.h"
+#include "model/truing.h"
 #include "testkit/scratch.h"
 #include "tools/card/card_print.h"
 #include "tools/card/card_run.h"
-#include "tools/card/true_command.h"
 
 namespace vantrel::tools {
 namespace {
@@ -48,59 +50,6 @@ std::vector<model::State> knownStates() {
   p.Charge = 43;
   p.VelSrc = model::VelSource::loadTable;
   return {metric, imperial};
-}
-
-// ---- The search ----------------------------------------------------------------
-
-TEST(TrueVelocity, RecoversAKnownVelocity) {
-  for (const model::State& s : knownStates()) {
-    const double v0 = s.prof().muzzle().FPS;
-    for (double change : {-83.0, -12.5, 0.0, 47.0, 140.0}) {
-      for (double range : {250.0, 600.0, 1000.0}) {
-        double ft = s.distFt(range);
-        double seen = elevMil(s.shot(), v0 + change, ft);
-        auto v = trueVelocity(s.shot(), ft, seen);
-        ASSERT_TRUE(v.has_value()) << range;
-        EXPECT_NEAR(*v, v0 + change, 0.25) << s.Imperial << " " << range << " " << change;
-      }
-    }
-  }
-}
-
-TEST(TrueVelocity, UnexplainableElevationsGiveTheSpan) {
-  model::State s = model::defaultState();
-  double ft = s.distFt(600);
-  double fastest = elevMil(s.shot(), fastestFps, ft);
-  double slowest = elevMil(s.shot(), slowestFps, ft);
-  ASSERT_GT(slowest, fastest);
-
-  for (double e : {fastest - 0.01, -1.0, slowest + 1}) {
-    auto v = trueVelocity(s.shot(), ft, e);
-    ASSERT_FALSE(v.has_value()) << e;
-    ASSERT_TRUE(v.error().HighMil.has_value());
-    EXPECT_DOUBLE_EQ(*v.error().HighMil, fastest);
-    EXPECT_DOUBLE_EQ(*v.error().LowMil, slowest);
-  }
-  // The ends themselves are explained.
-  EXPECT_EQ(trueVelocity(s.shot(), ft, fastest).value_or(0), fastestFps);
-  EXPECT_EQ(trueVelocity(s.shot(), ft, slowest).value_or(0), slowestFps);
-
-  // Reached only from some velocity on: an elevation steeper than that
-  // velocity's is not explained by the bullet barely getting there.
-  double edge = s.distFt(3000);
-  solver::Shot slow = s.shot();
-  slow.MV = slowestFps;
-  std::vector<double> r = {edge};
-  ASSERT_FALSE(solver::Solve(slow, r)[0].OK);
-  auto steep = trueVelocity(s.shot(), edge, 1500);
-  ASSERT_FALSE(steep.has_value()) << *steep;
-  EXPECT_FALSE(steep.error().LowMil.has_value());
-  EXPECT_TRUE(steep.error().HighMil.has_value());
-
-  // Beyond the flight even at the fastest.
-  auto far = trueVelocity(s.shot(), s.distFt(30000), 100);
-  ASSERT_FALSE(far.has_value());
-  EXPECT_FALSE(far.error().HighMil.has_value());
 }
 
 // ---- The command ---------------------------------------------------------------
@@ -195,11 +144,11 @@ TEST_F(TrueCommand, UnexplainableElevationsExitOneAndLeaveTheFile) {
   s.save(path);
   std::string bytes = slurp(path);
   auto files = tree(d.path);
-  double fastest = elevMil(s.shot(), fastestFps, s.distFt(600));
+  double fastest = elevMil(s.shot(), model::limits(&model::Profile::ChronoMV).hi, s.distFt(600));
   const std::vector<std::vector<std::string>> cases = {
-      {"--range", "600", "--elev", base::strf("%.6f", fastest - 0.05)},  // flatter than 5000 ft/s
+      {"--range", "600", "--elev", base::strf("%.6f", fastest - 0.05)},  // flatter than 4500 ft/s
       {"--range", "600", "--elev", "-0.5"},                              // below the zero's
-      {"--range", "600", "--elev", "400"},                               // slower than 500 ft/s
+      {"--range", "600", "--elev", "400"},                               // slower than 300 ft/s
       {"--range", "30000", "--elev", "50"},                              // never reached
       {"--range", "3000", "--elev", "1500"},  // reached only when flatter
       {"--range", "100", "--elev", "0"},      // the zero range itself
@@ -227,8 +176,10 @@ TEST_F(TrueCommand, AnUnexplainedElevationIsSaidInASentence) {
   cardResult r = runCard({"true", "--state", path, "--range", "3000", "--elev", "1500"});
   ASSERT_EQ(r.status, 1);
   const std::string says = r.err.substr(r.err.find("vantrel-card: "));
-  EXPECT_EQ(says.rfind("vantrel-card: no muzzle velocity from 152 m/s to 1524 m/s needs U 1500.0 "
-                       "MIL at 3000 m: at 152 m/s the bullet does not get there, and at 1524 m/s "
+  // 300 and 4500 ft/s, the velocities a profile keeps, are 91 and 1372 m/s.
+  EXPECT_EQ(says.rfind("vantrel-card: no muzzle velocity from 91 m/s to 1372 m/s (those a profile "
+                       "keeps) needs U 1500.0 MIL at 3000 m: at 91 m/s the bullet does not get "
+                       "there, and at 1372 m/s "
                        "it needs U ",
                        0),
             0u)
@@ -268,7 +219,8 @@ TEST_F(TrueCommand, GuardRailsAgainstAnImplausibleVelocity) {
     cardResult refused =
         runCard({"--write", "--range", "800", "true", "--elev", far, "--state", path});
     EXPECT_EQ(refused.status, 1);
-    const double trued = model::round(*trueVelocity(start.shot(), ft, farMil), 1);
+    const double trued = model::round(
+        *model::trueVelocity(start.shot(), ft, farMil, model::truingVelocities(start)), 1);
     EXPECT_NE(
         refused.err.find("vantrel-card: not written: the trued velocity " + start.velStr(trued) +
                          " differs from the current " + start.velStr(v0) + " by more than 10%"),
@@ -490,7 +442,8 @@ TEST_F(TrueCommand, BCGuardRails) {
   s.save(path);
   cardResult none = runCard({"true", "--bc", "--state", path, "--range", "1000", "--elev", "2"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("vantrel-card: no G7 BC from 0.050 to 1.200 needs U 2.0 MIL at 1000 m: "
+  EXPECT_NE(none.err.find("vantrel-card: no G7 BC from 0.050 to 1.200 (those a profile keeps) "
+                          "needs U 2.0 MIL at 1000 m: "
                           "at BC 0.050 it needs U "),
             std::string::npos)
       << none.err;
@@ -598,6 +551,158 @@ TEST_F(TrueCommand, WriteIsRefusedWhileVantrelRuns) {
   const cardResult written = runCard(args);
   ASSERT_EQ(written.status, 0) << written.err;
   EXPECT_NEAR(model::readState(path)->prof().ChronoMV, 2500, 1);
+}
+
+// A value the next read would bring into its range loses the trued mark: every
+// --write stores only what a profile keeps, or nothing, whichever value the
+// observation points to.
+TEST_F(TrueCommand, WriteStoresNothingTheNextReadChanges) {
+  model::State powder = model::defaultState();
+  powder.prof().PowderSens = 1;
+  powder.prof().PowderRefF = 99;  // 40 ft/s less today than at the reference
+  struct Case {
+    const char* what;
+    model::State start;
+    bool bc;
+    double value;  // the velocity or BC the observation points to
+    bool fits;     // a profile keeps it
+  } cases[] = {
+      {"4536 ft/s", model::defaultState(), false, model::limits(&model::Profile::ChronoMV).hi + 36,
+       false},
+      {"4490 ft/s", model::defaultState(), false, model::limits(&model::Profile::ChronoMV).hi - 10,
+       true},
+      {"280 ft/s", model::defaultState(), false, model::limits(&model::Profile::ChronoMV).lo - 20,
+       false},
+      {"4490 ft/s today, 4530 at the powder's reference", powder, false,
+       model::limits(&model::Profile::ChronoMV).hi - 10, false},
+      {"4440 ft/s today, 4480 at the powder's reference", powder, false,
+       model::limits(&model::Profile::ChronoMV).hi - 60, true},
+      {"BC 1.3", model::defaultState(), true, 1.3, false},
+      {"BC 1.19", model::defaultState(), true, 1.19, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.start.save(path));
+    const std::string bytes = slurp(path);
+    const double range = c.bc ? 1000 : 300;
+    const double ft = c.start.distFt(range);
+    const double mil =
+        c.bc ? elevWithBC(c.start.shot(), c.value, ft) : elevMil(c.start.shot(), c.value, ft);
+    std::vector<std::string> args = {"true",
+                                     "--state",
+                                     path,
+                                     "--range",
+                                     base::strf("%g", range),
+                                     "--elev",
+                                     base::strf("%.9f", mil),
+                                     "--write",
+                                     "--force"};
+    if (c.bc) args.push_back("--bc");
+    const cardResult r = runCard(args);
+    std::vector<std::string> changed;
+    const auto after = model::readState(path, &changed);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    EXPECT_EQ(slurp(path), *model::encodeState(*after));
+    if (c.fits) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      if (c.bc)
+        EXPECT_NEAR(after->prof().BC, c.value, 0.001);
+      else
+        EXPECT_NEAR(after->muzzle().FPS, c.value, 1);
+    } else {
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_NE(r.err.find("a profile keeps"), std::string::npos) << r.err;
+      EXPECT_EQ(slurp(path), bytes);
+    }
+  }
+}
+
+// Two writers at once on one state file, one truing the BC and the other the
+// velocity: each change is in the file afterwards, or the writer whose change
+// is not says so and ends with status 1.
+TEST_F(TrueCommand, TwoWritersAtOnceEachKeepTheirChange) {
+  const model::State start = model::defaultState();
+  const double v0 = start.prof().muzzle().FPS;
+  const std::vector<std::string> bcArgs = {
+      "true",    "--bc",
+      "--state", path,
+      "--range", "1000",
+      "--elev",  base::strf("%.9f", elevWithBC(start.shot(), 0.25, start.distFt(1000))),
+      "--write", "--force"};
+  const std::vector<std::string> mvArgs = {
+      "true",
+      "--state",
+      path,
+      "--range",
+      "700",
+      "--elev",
+      base::strf("%.9f", elevMil(start.shot(), v0 - 40, start.distFt(700))),
+      "--write",
+      "--force"};
+  // What each writes alone.
+  ASSERT_TRUE(start.save(path));
+  ASSERT_EQ(runCard(bcArgs).status, 0);
+  const double bc = model::readState(path)->prof().BC;
+  ASSERT_TRUE(start.save(path));
+  ASSERT_EQ(runCard(mvArgs).status, 0);
+  const model::Profile mv = model::readState(path)->prof();
+  ASSERT_NE(bc, start.prof().BC);
+  ASSERT_NE(mv.ChronoMV, start.prof().ChronoMV);
+
+  // Each writer in a process of its own, started together.
+  struct Writer {
+    pid_t pid;
+    std::string out;
+  };
+  // Both wait for the go, so that they read the file at the same moment.
+  auto launch = [&](const std::vector<std::string>& args, const std::string& out, int go[2]) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) < 0) _exit(3);
+      const cardResult r = runCard(args);
+      std::ofstream(out) << r.out << r.err;
+      _exit(r.status);
+    }
+    return Writer{pid, out};
+  };
+  auto finish = [](const Writer& w) {
+    int status = -1;
+    waitpid(w.pid, &status, 0);
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(w.out)};
+  };
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(start.save(path));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const Writer a = launch(bcArgs, d / "bc.out", go);
+    const Writer b = launch(mvArgs, d / "mv.out", go);
+    close(go[0]);
+    close(go[1]);  // the go: both reads return
+    ASSERT_GT(a.pid, 0);
+    ASSERT_GT(b.pid, 0);
+    const auto [bcStatus, bcSaid] = finish(a);
+    const auto [mvStatus, mvSaid] = finish(b);
+    const model::Profile now = model::readState(path)->prof();
+    for (const auto& [status, said, kept] :
+         {std::tuple{bcStatus, bcSaid, now.BC == bc},
+          std::tuple{mvStatus, mvSaid,
+                     now.ChronoMV == mv.ChronoMV && now.VelSrc == model::VelSource::chronograph &&
+                         now.TruedAt == mv.TruedAt}}) {
+      if (status == 0) {
+        EXPECT_NE(said.find("Written to " + path), std::string::npos) << said;
+        EXPECT_TRUE(kept) << said;
+      } else {
+        EXPECT_EQ(status, 1) << said;
+        EXPECT_NE(said.find("vantrel-card: not written: "), std::string::npos) << said;
+        EXPECT_FALSE(kept) << said;
+      }
+    }
+    EXPECT_TRUE(bcStatus == 0 || mvStatus == 0) << bcSaid << mvSaid;
+  }
 }
 
 }  // namespace
