@@ -141,7 +141,8 @@ static void onTranslate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
 enum { getpidCall = 172, markTag = 0x74617063 };
 
 static void onSyscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2,
-                      uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8) {
+                      uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7,
+                      uint64_t a8) {
   (void)id, (void)vcpu, (void)a3, (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
   if (num != getpidCall || a1 != markTag) return;
   if (a2 == 1) {

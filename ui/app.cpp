@@ -132,20 +132,19 @@ std::span<const std::uint8_t> App::RenderFrame() {
   return Render();
 }
 
-// The presented frame is kept with what was drawn on each of its rows, so a
-// tap whitens, redraws and hands over only the rows it changed.
+// What the presented frame drew is kept row by row, so a tap redraws and
+// hands over only the rows whose drawing it changed.
 void App::present() {
   canvas c = shown.begin(ctx);
   drawFrame(c);
   hits = std::move(c.hits);
-  if (disp != nullptr)
-    shown.finish(c, [this](int y, std::span<const std::uint8_t> row) {
-      disp->RowReady(y, row, ctx.panelW());
-    });
-  else
+  if (disp == nullptr) {
     shown.finish(c);
-  if (disp != nullptr)
-    disp->PresentRows(shown.pixels(), ctx.panelW(), ctx.panelH(), shown.changedRows());
+    return;
+  }
+  if (disp->BeginRows(ctx.panelW(), ctx.panelH())) shown.forget();
+  shown.finish(c, [this](int y, std::span<const std::uint8_t> row) { disp->Row(y, row); });
+  disp->EndRows();
 }
 
 // A frame drawn afresh on a canvas of its own, leaving the presented one
