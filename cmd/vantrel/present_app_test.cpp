@@ -103,13 +103,43 @@ TEST_P(PresentApp, EveryFrameIsTheFreshFramesBitForBit) {
   const auto [w, h] = GetParam();
   Both b(w, h);
   b.start();
-  // Every screen and tab change, the range card's far pages, profiles and units.
+  // Every screen and tab change, the range card's far pages, profiles and units,
+  // the second pages and UNDO.
   const char* named[] = {
-      "SHOT:RANGE:+5", "SHOT:RANGE:+5",  "SHOT:RANGE:-100", "SHOT:WIND-FROM:9", "TAB:RANGE-CARD",
-      "CARD:STEP:100", "CARD:FARTHER",   "CARD:FARTHER",    "CARD:FARTHER",     "CARD:CLOSER",
-      "CARD:STEP:10",  "CARD:LINE:3",    "TAB:RIFLE",       "RIFLE:NEXT",       "RIFLE:NEXT",
-      "RIFLE:PREV",    "TAB:LOAD",       "LOAD:ADD-POINT",  "TAB:SHOT",         "TAB:RIFLE",
-      "TAB:LOAD",      "TAB:RANGE-CARD", "TAB:SHOT",
+      "SHOT:RANGE:+5",
+      "SHOT:RANGE:+5",
+      "SHOT:RANGE:-100",
+      "SHOT:WIND-FROM:9",
+      "TAB:RANGE-CARD",
+      "CARD:STEP:100",
+      "CARD:FARTHER",
+      "CARD:FARTHER",
+      "CARD:FARTHER",
+      "CARD:CLOSER",
+      "CARD:STEP:10",
+      "CARD:LINE:3",
+      "TAB:RIFLE",
+      "RIFLE:NEXT",
+      "RIFLE:NEXT",
+      "RIFLE:PREV",
+      "TAB:LOAD",
+      "LOAD:ADD-POINT",
+      "TAB:SHOT",
+      "TAB:RIFLE",
+      "TAB:LOAD",
+      "TAB:RANGE-CARD",
+      "TAB:SHOT",
+      // The second pages and UNDO.
+      "SHOT:AIR",
+      "SHOT:BACK",
+      "SHOT:AIR",
+      "TAB:RIFLE",
+      "RIFLE:MORE",
+      "RIFLE:BACK",
+      "RIFLE:CHRONOGRAPH:+5",
+      "RIFLE:RESET",
+      "RIFLE:UNDO",
+      "TAB:SHOT",
   };
   for (const char* n : named) {
     if (!b.tap(n)) return;
