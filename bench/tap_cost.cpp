@@ -3,8 +3,9 @@
 // in for the server's shared memory, on the 1620x2160 panel from the first-run
 // state without a state file. Each row of the table below starts a fresh
 // application, makes the taps that lead up to the measured one (which also
-// build its glyphs), and counts the measured tap alone; the first row is the
-// start-up, from the program's start to its first frame.
+// build its glyphs), and counts the measured tap alone; the first rows are the
+// start-up, from the program's start to its first frame, and the glyphs of the
+// other screens built after it (Prepare), as the program does.
 //
 // On the tablet's own instructions: bench/tap_cost.sh runs the aarch64 build
 // of this program under qemu with bench/tap_count_plugin.c, which counts the
@@ -148,10 +149,15 @@ int main(int argc, char** argv) {
     first->app.Show();
     stopCount("start-up");
     labels.emplace_back("start-up: exec to the first frame");
+    startCount();
+    first->app.Prepare();
+    stopCount("prepare");
+    labels.emplace_back("after the first frame: the other screens' glyphs (Prepare)");
   }
   for (const tapRow& row : taps) {
     auto p = std::make_unique<program>();
     p->app.Show();
+    p->app.Prepare();  // as the program does after its first frame
     for (const char* t : row.before) tap(p->app, t);
     startCount();
     tap(p->app, row.tap);

@@ -66,6 +66,27 @@ void App::Show() {
   present();
 }
 
+void App::Prepare() {
+  std::lock_guard lock(mu);
+  const State kept = st;
+  std::vector<hit> keptHits = std::move(hits);
+  ctx.SetMeasureOnly(true);
+  for (const Screen tab : {Screen::shot, Screen::card, Screen::rifle, Screen::load}) {
+    for (const std::int64_t page : {0, 1}) {
+      st = kept;
+      st.setTab(tab);
+      st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
+      st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
+      if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
+      canvas c = ctx.newCanvas();
+      drawFrame(c);
+    }
+  }
+  ctx.SetMeasureOnly(false);
+  st = kept;
+  hits = std::move(keptHits);
+}
+
 // Only a tap that lands on a region changes anything. After the action the
 // state is tidied and saved before the frame that shows it; a tab change
 // ends with a full refresh so the e-ink panel loses the old screen's ghost.
