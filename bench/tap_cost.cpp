@@ -1,22 +1,39 @@
-// What one tap costs, counted rather than timed: the application over the
-// real frame presentation into a memory sink that stands in for the server's
-// shared memory. Four taps are measured (SHOT RANGE +5, a tab change, RANGE
-// CARD FARTHER onto a far page at 100 m steps, RIFLE NEXT), each after a
-// warm-up that built its glyphs. Under callgrind every measured tap is one
-// dump of its own:
+// What one tap costs on the tablet, counted rather than timed: the
+// application over the real frame presentation into a memory sink that stands
+// in for the server's shared memory, on the 1620x2160 panel from the first-run
+// state without a state file. Each row of the table below starts a fresh
+// application, makes the taps that lead up to the measured one (which also
+// build its glyphs), and counts the measured tap alone; the first rows are the
+// start-up, from the program's start to its first frame, and the glyphs of the
+// other screens built after it (Prepare), as the program does.
 //
-//   valgrind --tool=callgrind --cache-sim=yes --I1=32768,2,64 \
-//     --D1=32768,4,64 --LL=524288,16,64 --dump-instr=no \
-//     build/release/bench/tap_cost
-//   callgrind_annotate callgrind.out.<pid>.<n>   (one file per tap)
+// On the tablet's own instructions: bench/tap_cost.sh runs the aarch64 build
+// of this program under qemu with bench/tap_count_plugin.c, which counts the
+// instructions between the marks below and runs every access through an
+// A53-like cache model; this program then prints the table. On the desktop
+// under callgrind every measured tap is one dump of its own:
 //
-// Outside valgrind it prints the peak resident set size.
+//   valgrind --tool=callgrind --cache-sim=yes --I1=32768,2,64 --D1=32768,4,64
+//     --LL=524288,16,64 --dump-instr=no build/release/bench/tap_cost
+//
+// Outside both it prints the peak resident set size.
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(label) (void)(label)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +50,38 @@ using namespace vantrel;
 
 constexpr int W = 1620, H = 2160;
 
+// One measured tap: the taps that lead up to it, then the tap counted.
+struct tapRow {
+  const char* label;
+  std::vector<const char*> before;
+  const char* tap;
+};
+
+// clang-format off
+const tapRow taps[] = {
+    {"SHOT RANGE +5", {"SHOT:RANGE:+5"}, "SHOT:RANGE:+5"},
+    {"tab change SHOT to RANGE CARD, warm", {"TAB:RANGE-CARD", "TAB:SHOT"}, "TAB:RANGE-CARD"},
+    {"tab change RANGE CARD to RIFLE, warm", {"TAB:RIFLE", "TAB:RANGE-CARD"}, "TAB:RIFLE"},
+    {"tab change RIFLE to LOAD, warm", {"TAB:LOAD", "TAB:RIFLE"}, "TAB:LOAD"},
+    {"tab change LOAD to SHOT, warm", {"TAB:LOAD"}, "TAB:SHOT"},
+    {"tab change SHOT to RANGE CARD, first visit", {}, "TAB:RANGE-CARD"},
+    {"tab change SHOT to RIFLE, first visit", {}, "TAB:RIFLE"},
+    {"tab change SHOT to LOAD, first visit", {}, "TAB:LOAD"},
+    {"RANGE CARD FARTHER, a page shown before (100 m steps)",
+     {"TAB:RANGE-CARD", "CARD:STEP:100", "CARD:FARTHER", "CARD:CLOSER"}, "CARD:FARTHER"},
+    {"RANGE CARD FARTHER, a new page (100 m steps)",
+     {"TAB:RANGE-CARD", "CARD:STEP:100"}, "CARD:FARTHER"},
+    {"RANGE CARD FARTHER at the last page (100 m steps)",
+     {"TAB:RANGE-CARD", "CARD:STEP:100", "CARD:FARTHER"}, "CARD:FARTHER"},
+    {"RIFLE NEXT", {"TAB:RIFLE", "RIFLE:NEXT"}, "RIFLE:NEXT"},
+    {"RIFLE MORE", {"TAB:RIFLE", "RIFLE:MORE", "RIFLE:BACK"}, "RIFLE:MORE"},
+    {"SHOT air page", {"SHOT:AIR", "SHOT:BACK"}, "SHOT:AIR"},
+    {"UNDO of RIFLE RESET",
+     {"TAB:RIFLE", "RIFLE:CHRONOGRAPH:+5", "RIFLE:RESET", "RIFLE:UNDO", "RIFLE:RESET"},
+     "RIFLE:UNDO"},
+};
+// clang-format on
+
 // The server's shared memory, white as the server makes it.
 struct memorySink final : cmd::FrameSink {
   std::vector<std::uint8_t> mem = std::vector<std::uint8_t>(2 * std::size_t(W) * H, 0xff);
@@ -41,6 +90,14 @@ struct memorySink final : cmd::FrameSink {
   void fullUpdate() override { ++updates; }
   void partialUpdate(int, int, int, int) override { ++updates; }
   void fullRefresh() override {}
+};
+
+// The application, its display and its memory, as the program has them.
+struct program {
+  memorySink sink;
+  cmd::fbDisplay display{sink};
+  // No state file: the first-run state, and no save to measure.
+  ui::App app{&display, {}, "", model::defaultState(), draw::Context(W, H)};
 };
 
 void tap(ui::App& app, std::string_view name) {
@@ -54,48 +111,81 @@ void tap(ui::App& app, std::string_view name) {
   std::exit(1);
 }
 
-// One measured tap: its counts alone go into a dump named after it.
-void measured(ui::App& app, std::string_view name, const char* label) {
+// The marks the counting plugin acts on: a getpid call with a tag, which the
+// kernel answers as any getpid.
+void mark(long what) { (void)::syscall(SYS_getpid, 0x74617063L, what); }
+void startCount() {
+  mark(1);
   CALLGRIND_ZERO_STATS;
-  tap(app, name);
+}
+void stopCount(const char* label) {
   CALLGRIND_DUMP_STATS_AT(label);
+  mark(2);
+}
+
+// The lines the plugin appended, in the order of the marks.
+std::vector<std::pair<double, double>> readCounts(const char* path) {
+  std::vector<std::pair<double, double>> out;
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return out;
+  unsigned long long insns = 0, bytes = 0;
+  while (std::fscanf(f, "%llu %llu", &insns, &bytes) == 2) out.emplace_back(insns, bytes);
+  std::fclose(f);
+  return out;
 }
 
 }  // namespace
 
-int main() {
-  memorySink sink;
-  cmd::fbDisplay display(sink);
-  // No state file: the first-run state, and no save to measure.
-  ui::App app(&display, {}, "", model::defaultState(), draw::Context(W, H));
-  app.Show();
+// tap_cost [--counts FILE]: FILE is the plugin's out= file, read at the end.
+int main(int argc, char** argv) {
+  const char* counts = nullptr;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--counts") == 0) counts = argv[i + 1];
 
-  // SHOT RANGE +5, after one to build its glyphs.
-  tap(app, "SHOT:RANGE:+5");
-  measured(app, "SHOT:RANGE:+5", "shot-range-plus-5");
+  std::vector<std::string> labels;
+  {
+    // From the program's start: the first frame.
+    auto first = std::make_unique<program>();
+    first->app.Show();
+    stopCount("start-up");
+    labels.emplace_back("start-up: exec to the first frame");
+    startCount();
+    first->app.Prepare();
+    stopCount("prepare");
+    labels.emplace_back("after the first frame: the other screens' glyphs (Prepare)");
+  }
+  for (const tapRow& row : taps) {
+    auto p = std::make_unique<program>();
+    p->app.Show();
+    p->app.Prepare();  // as the program does after its first frame
+    for (const char* t : row.before) tap(p->app, t);
+    startCount();
+    tap(p->app, row.tap);
+    stopCount(row.label);
+    labels.emplace_back(row.label);
+  }
 
-  // A tab change, SHOT to RANGE CARD, after a round trip.
-  tap(app, "TAB:RANGE-CARD");
-  tap(app, "TAB:SHOT");
-  measured(app, "TAB:RANGE-CARD", "tab-shot-to-card");
-
-  // FARTHER onto the far page at 100 m steps (4300 to 6300 m, where the
-  // flight's time limit ends it), after the pages before it were shown.
-  tap(app, "CARD:STEP:100");
-  tap(app, "CARD:FARTHER");
-  tap(app, "CARD:FARTHER");
-  tap(app, "CARD:CLOSER");
-  measured(app, "CARD:FARTHER", "card-farther-far-page");
-
-  // RIFLE NEXT, after one to build its glyphs.
-  tap(app, "TAB:RIFLE");
-  tap(app, "RIFLE:NEXT");
-  measured(app, "RIFLE:NEXT", "rifle-next");
-
+  if (counts) {
+    const std::vector<std::pair<double, double>> got = readCounts(counts);
+    if (got.size() != labels.size()) {
+      std::fprintf(stderr, "tap_cost: %zu counts in %s for %zu marks\n", got.size(), counts,
+                   labels.size());
+      return 1;
+    }
+    std::printf("| Tap | Instructions | Bytes from memory | Estimate |\n|---|---|---|---|\n");
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const auto [insns, bytes] = got[i];
+      // The tablet's in-order core: 1.5 GHz at 0.7 instructions a cycle,
+      // and memory at 2.5 GB/s.
+      const double ms = (insns / (1.5e9 * 0.7) + bytes / 2.5e9) * 1e3;
+      std::printf("| %s | %.2f M | %.2f MB | %.1f ms |\n", labels[i].c_str(), insns / 1e6,
+                  bytes / 1e6, ms);
+    }
+  }
   if (!RUNNING_ON_VALGRIND) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("peak RSS %ld KiB, %ld updates sent\n", ru.ru_maxrss, sink.updates);
+    std::printf("peak RSS %ld KiB\n", ru.ru_maxrss);
   }
   return 0;
 }

@@ -224,28 +224,29 @@ struct canvas {
 
 // ---- Raster kept from frame to frame ----------------------------------------
 
-// A raster that keeps the last frame and what was drawn on each of its rows,
-// so that the next frame costs in proportion to what it changes: a frame is
-// drawn on a canvas from begin(), which records instead of drawing, and
-// finish() compares each row's primitives with the last frame's, whitens and
-// redraws only the rows where they differ, and tells which rows' pixels
-// changed. The pixels are always those of a canvas drawn afresh with the
-// same primitives.
+// What a frame drew, kept from frame to frame so that the next frame costs in
+// proportion to what it changes: a frame is drawn on a canvas from begin(),
+// which records instead of drawing, and finish() compares each row's
+// primitives with the last frame's and whitens and redraws only the rows
+// where they differ, one at a time into a row buffer, each handed on as soon
+// as it is drawn. The pixels of every row handed on are those of a canvas
+// drawn afresh with the same primitives; the rows not handed on are the same
+// as in the last frame. No whole frame of pixels is kept.
 class Raster {
  public:
   // A canvas of the context's panel size that records into this raster.
   canvas begin(const Context& cx);
-  // Brings the pixels up to the frame drawn on c (from begin()); c's hits are
-  // left to the caller. The first frame, and one after the panel or the fonts
-  // changed, redraws every row. Each changed row is handed to changedRow, if
-  // given, as soon as it is drawn.
+  // From begin() to finish(): redraw every row, as when there is no frame to
+  // start from (the receiver of the rows has none).
+  void forget() { valid = false; }
+  // Redraws the rows of the frame drawn on c (from begin()) that differ from
+  // the last frame's and hands each to drawnRow (width x 4 RGBA bytes, valid
+  // during the call); c's hits are left to the caller. The first frame, and
+  // one after the panel or the fonts changed, redraws every row. Without
+  // drawnRow nothing is drawn, only the frame's primitives kept.
   void finish(canvas& c,
-              const std::function<void(int y, std::span<const std::uint8_t> row)>& changedRow = {});
+              const std::function<void(int y, std::span<const std::uint8_t> row)>& drawnRow = {});
 
-  std::span<const std::uint8_t> pixels() const { return img; }
-  // The rows whose pixels the last finish() changed, ascending; every row
-  // when it had no frame to start from.
-  std::span<const int> changedRows() const { return changed; }
   // The rows the last finish() whitened and redrew, ascending.
   std::span<const int> redrawnRows() const { return redrawn; }
 
@@ -259,13 +260,12 @@ class Raster {
   bool sameRow(int y) const;
   void redraw(int y);
 
-  std::vector<std::uint8_t> img;  // w x h RGBA
   int w = 0, h = 0;
   std::vector<Prim> last, next;  // the last frame's primitives, the new one's
   rowIndex lastIx, nextIx;
-  std::vector<int> changed, redrawn;
-  std::vector<std::uint8_t> before;  // one row as it was, while it is redrawn
-  bool valid = false;                // img and last belong together
+  std::vector<int> redrawn;
+  std::vector<std::uint8_t> line;  // the row being drawn, w x 4 RGBA
+  bool valid = false;              // last is what the receiver of the rows was given
   const Context* drawnWith = nullptr;
   Metrics drawnFor;
   long drawnFaces = -1;  // the context's face generation the glyphs belong to

@@ -10,6 +10,10 @@ namespace vantrel::draw {
 // Empties the faces of a font cache; the parsed fonts stay.
 void dropFaces(Fonts& f);
 
+// Blends n pixels of coverage mask m (one byte each) in colour c over the
+// RGBA pixels at p: each channel becomes round((m c + (255 - m) p) / 255).
+void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c);
+
 // Blends row y of the raster row at row (cols pixels long) with a recorded
 // glyph primitive; y lies in [p.y0, p.y1).
 void blendRow(std::uint8_t* row, int cols, const Prim& p, int y);

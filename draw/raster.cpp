@@ -1,6 +1,7 @@
 // The raster kept from frame to frame: each frame's primitives are recorded,
 // indexed by row, and compared row by row with the last frame's; only the
-// rows where they differ are whitened and drawn again.
+// rows where they differ are whitened and drawn again, one at a time into a
+// row of its own, and handed on.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -19,7 +20,6 @@ canvas Raster::begin(const Context& cx) {
   if (cw != w || ch != h) {
     w = cw;
     h = ch;
-    img.assign(std::size_t(w) * std::size_t(h) * 4, 0xff);
     last.clear();
   }
   drawnWith = &cx;
@@ -58,16 +58,18 @@ void Raster::index(const std::vector<Prim>& prims, int rows, rowIndex& ix) {
 
 namespace {
 
-// Plain stores, which the compiler vectorises; memset of a long run is a
-// string instruction on x86, which callgrind counts once per byte.
-void whiten(std::uint8_t* row, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) row[i] = 0xff;
-}
-
-// A fill's columns [x0, x1) of one row, as raw sets them.
+// A fill's columns [x0, x1) of one row, as raw sets them: one 32-bit pixel
+// stored at a time, which the compiler turns into vector stores.
 void fillOne(std::uint8_t* row, int x0, int x1, Color c) {
+  std::uint32_t px;
+  const std::uint8_t bytes[4] = {c.r, c.g, c.b, c.a};
+  std::memcpy(&px, bytes, 4);
   std::uint8_t* p = row + std::size_t(x0) * 4;
-  for (int x = x0; x < x1; ++x, p += 4) p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+  if (c.r == c.g && c.g == c.b && c.b == c.a) {
+    std::memset(p, c.r, std::size_t(x1 - x0) * 4);
+    return;
+  }
+  for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &px, 4);
 }
 
 // Whether two primitives do the same to a row they both touch: a fill by its
@@ -91,9 +93,8 @@ bool Raster::sameRow(int y) const {
 }
 
 void Raster::redraw(int y) {
-  const std::size_t stride = std::size_t(w) * 4;
-  std::uint8_t* row = img.data() + std::size_t(y) * stride;
-  whiten(row, stride);
+  std::uint8_t* row = line.data();
+  std::memset(row, 0xff, line.size());
   const std::size_t r = std::size_t(y);
   for (std::uint32_t k = nextIx.start[r]; k < nextIx.start[r + 1]; ++k) {
     const Prim& p = next[nextIx.at[k]];
@@ -104,23 +105,18 @@ void Raster::redraw(int y) {
   }
 }
 
-void Raster::finish(
-    canvas& c, const std::function<void(int y, std::span<const std::uint8_t> row)>& changedRow) {
+void Raster::finish(canvas& c,
+                    const std::function<void(int y, std::span<const std::uint8_t> row)>& drawnRow) {
   c.rec = nullptr;
-  changed.clear();
   redrawn.clear();
   index(next, h, nextIx);
-  const std::size_t stride = std::size_t(w) * 4;
-  before.resize(stride);
+  line.resize(std::size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
     if (valid && sameRow(y)) continue;
-    std::uint8_t* row = img.data() + std::size_t(y) * stride;
-    if (valid) std::memcpy(before.data(), row, stride);
-    redraw(y);
     redrawn.push_back(y);
-    if (valid && std::memcmp(before.data(), row, stride) == 0) continue;
-    changed.push_back(y);
-    if (changedRow) changedRow(y, {row, stride});
+    if (!drawnRow) continue;
+    redraw(y);
+    drawnRow(y, line);
   }
   std::swap(last, next);
   std::swap(lastIx, nextIx);

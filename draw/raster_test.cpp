@@ -1,11 +1,13 @@
-// The raster kept from frame to frame: after every frame its pixels are
-// those of the same frame drawn on a fresh canvas, a change anywhere in a
-// row redraws that row, and a row whose drawing did not change is left alone.
+// The raster kept from frame to frame: after every frame the rows it handed
+// on, put over the last frame's, are the same frame drawn on a fresh canvas,
+// a change anywhere in a row redraws that row, and a row whose drawing did
+// not change is left alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "draw/draw.h"
@@ -19,13 +21,27 @@ class RasterTest : public ::testing::Test {
  protected:
   Context cx{954, 1696};
   Raster r;
+  std::vector<std::uint8_t> shownPx;  // the rows handed on so far, over white
 
-  // Draws the scene into the raster; returns the raster's changed rows.
+  // Draws the scene into the raster and puts the rows it hands on into
+  // shownPx; returns the rows whose pixels that changed.
   std::vector<int> show(const Scene& s) {
+    const std::size_t stride = 4 * std::size_t(cx.panelW());
+    if (shownPx.size() != stride * std::size_t(cx.panelH()))
+      shownPx.assign(stride * cx.panelH(), 0xff);
+    std::vector<int> changed;
+    int last = -1;
     canvas c = r.begin(cx);
     s(c);
-    r.finish(c);
-    return {r.changedRows().begin(), r.changedRows().end()};
+    r.finish(c, [&](int y, std::span<const std::uint8_t> row) {
+      EXPECT_GT(y, last);  // ascending, each row once
+      last = y;
+      EXPECT_EQ(row.size(), stride);
+      std::uint8_t* at = shownPx.data() + stride * std::size_t(y);
+      if (std::memcmp(at, row.data(), stride) != 0) changed.push_back(y);
+      std::memcpy(at, row.data(), stride);
+    });
+    return changed;
   }
 
   // The scene's pixels drawn afresh, with no history.
@@ -37,8 +53,7 @@ class RasterTest : public ::testing::Test {
 
   bool sameAsFresh(const Scene& s) {
     const std::vector<std::uint8_t> want = fresh(s);
-    return want.size() == r.pixels().size() &&
-           std::equal(want.begin(), want.end(), r.pixels().begin());
+    return want == shownPx;
   }
 };
 
@@ -55,8 +70,7 @@ void page(canvas& c) {
 }
 
 TEST_F(RasterTest, FirstFrameDrawsEveryRow) {
-  const std::vector<int> rows = show(page);
-  EXPECT_EQ(rows.size(), std::size_t(cx.panelH()));
+  EXPECT_FALSE(show(page).empty());
   EXPECT_EQ(r.redrawnRows().size(), std::size_t(cx.panelH()));
   EXPECT_TRUE(sameAsFresh(page));
 }
@@ -90,6 +104,7 @@ TEST_F(RasterTest, AChangeAnywhereInARowRedrawsThatRow) {
     SCOPED_TRACE(k.what);
     Raster fresh;
     r = std::move(fresh);
+    shownPx.clear();
     show(page);
     const Scene changed = [&](canvas& c) {
       page(c);
@@ -145,8 +160,7 @@ TEST_F(RasterTest, RedrawKeepsTheDrawingOrder) {
     };
   };
   show(scene(1620));
-  show(scene(1000));
-  EXPECT_FALSE(r.changedRows().empty());
+  EXPECT_FALSE(show(scene(1000)).empty());
   EXPECT_TRUE(sameAsFresh(scene(1000)));
 }
 

@@ -24,6 +24,10 @@
 #include "draw/draw_internal.h"
 #include "fonts/fonts.h"
 
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace vantrel::draw {
 
 namespace {
@@ -200,30 +204,6 @@ long layout(Fonts& st, Face& f, std::string_view s, Each&& each) {
   return pen;
 }
 
-// Exact round(v / 255) for v in 0..255*255.
-inline unsigned div255(unsigned v) {
-  v += 128;
-  return (v + (v >> 8)) >> 8;
-}
-
-// Columns [x0, x1) of mask row my blended into the raster row p (already at x0).
-inline void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
-  const unsigned cr = c.r, cg = c.g, cb = c.b, ca = c.a;
-  for (int i = 0; i < n; i++, m++, p += 4) {
-    unsigned cov = *m;
-    if (cov == 0) continue;
-    if (cov == 255) {
-      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-      continue;
-    }
-    unsigned inv = 255 - cov;
-    p[0] = std::uint8_t(div255(cov * cr + inv * p[0]));
-    p[1] = std::uint8_t(div255(cov * cg + inv * p[1]));
-    p[2] = std::uint8_t(div255(cov * cb + inv * p[2]));
-    p[3] = std::uint8_t(div255(cov * ca + inv * p[3]));
-  }
-}
-
 void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
   int x0 = std::max(x, 0), x1 = std::min(x + g.w, cv.cols);
   int y0 = std::max(y, 0), y1 = std::min(y + g.h, cv.rows);
@@ -242,6 +222,76 @@ void blend(canvas& cv, const Glyph& g, int x, int y, Color c) {
 }  // namespace
 
 void dropFaces(Fonts& f) { f.faces.clear(); }
+
+namespace {
+
+// Exact round(v / 255) for v in 0..255*255.
+inline unsigned div255(unsigned v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// One pixel: cov of c over p. Coverage 0 leaves p and 255 gives c exactly.
+inline void blendPixel(std::uint8_t* p, unsigned cov, Color c) {
+  const unsigned inv = 255 - cov;
+  p[0] = std::uint8_t(div255(cov * c.r + inv * p[0]));
+  p[1] = std::uint8_t(div255(cov * c.g + inv * p[1]));
+  p[2] = std::uint8_t(div255(cov * c.b + inv * p[2]));
+  p[3] = std::uint8_t(div255(cov * c.a + inv * p[3]));
+}
+
+#if defined(__ARM_NEON)
+// One channel of 16 pixels: the same sums in 16-bit lanes, and div255 as
+// two rounding narrowing steps, (v + ((v + 128) >> 8) + 128) >> 8, which
+// cannot overflow 16 bits for v up to 255 * 255.
+inline uint8x16_t blendLanes(uint8x16_t cov, uint8x16_t inv, uint8x16_t px, std::uint8_t c) {
+  const uint8x16_t cc = vdupq_n_u8(c);
+  const uint16x8_t lo =
+      vmlal_u8(vmull_u8(vget_low_u8(cov), vget_low_u8(cc)), vget_low_u8(inv), vget_low_u8(px));
+  const uint16x8_t hi = vmlal_high_u8(vmull_high_u8(cov, cc), inv, px);
+  const uint8x8_t l8 = vraddhn_u16(lo, vrshrq_n_u16(lo, 8));
+  return vraddhn_high_u16(l8, hi, vrshrq_n_u16(hi, 8));
+}
+#endif
+
+}  // namespace
+
+void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
+  int i = 0;
+#if defined(__ARM_NEON)
+  // Sixteen pixels at a time, channels apart; runs without ink are skipped
+  // and runs of full coverage stored, as the pixel formula would give.
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16_t cov = vld1q_u8(m + i);
+    if (vmaxvq_u8(cov) == 0) continue;
+    std::uint8_t* q = p + std::size_t(i) * 4;
+    uint8x16x4_t px;
+    if (vminvq_u8(cov) == 255) {
+      px.val[0] = vdupq_n_u8(c.r), px.val[1] = vdupq_n_u8(c.g);
+      px.val[2] = vdupq_n_u8(c.b), px.val[3] = vdupq_n_u8(c.a);
+      vst4q_u8(q, px);
+      continue;
+    }
+    px = vld4q_u8(q);
+    const uint8x16_t inv = vmvnq_u8(cov);
+    px.val[0] = blendLanes(cov, inv, px.val[0], c.r);
+    px.val[1] = blendLanes(cov, inv, px.val[1], c.g);
+    px.val[2] = blendLanes(cov, inv, px.val[2], c.b);
+    px.val[3] = blendLanes(cov, inv, px.val[3], c.a);
+    vst4q_u8(q, px);
+  }
+#endif
+  for (; i < n; i++) {
+    const unsigned cov = m[i];
+    std::uint8_t* q = p + std::size_t(i) * 4;
+    if (cov == 0) continue;
+    if (cov == 255) {
+      q[0] = c.r, q[1] = c.g, q[2] = c.b, q[3] = c.a;
+      continue;
+    }
+    blendPixel(q, cov, c);
+  }
+}
 
 void blendRow(std::uint8_t* row, int cols, const Prim& p, int y) {
   const Glyph& g = *static_cast<const Glyph*>(p.glyph);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/draw_internal.h"
 #include "testkit/ink.h"
 
 namespace vantrel::draw {
@@ -435,6 +437,46 @@ TEST(TextProbe, MeasuringOnlyReportsTheInkWithoutARaster) {
     }
     cx.SetMeasureOnly(false);
     EXPECT_EQ(cx.newCanvas().img.size(), std::size_t(w) * h * 4) << "and back to drawing";
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::draw
+
+namespace vantrel::draw {
+namespace {
+
+// Blending a coverage mask, on every coverage value: each channel is the
+// rounded (m c + (255 - m) p) / 255, whether the pixels come in runs without
+// ink, runs of full coverage, or mixed, in the vector part or the tail.
+TEST(BlendSpan, EveryCoverageGivesTheRoundedMix) {
+  std::mt19937 rng(11);
+  const Color colours[] = {black, white, blue, red, {37, 201, 90, 140}};
+  for (int n : {1, 15, 16, 17, 47, 300, 1620}) {
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(n)),
+        px(4 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      // Blocks of 16 without ink, blocks of full coverage, and every value.
+      const int block = i / 16;
+      mask[std::size_t(i)] = block % 4 == 1   ? 0
+                             : block % 4 == 2 ? 255
+                                              : std::uint8_t((i * 37 + n) % 256);
+    }
+    for (const Color c : colours) {
+      for (auto& b : px) b = std::uint8_t(rng());
+      const std::vector<std::uint8_t> before = px;
+      blendSpan(px.data(), mask.data(), n, c);
+      const std::uint8_t cc[4] = {c.r, c.g, c.b, c.a};
+      for (int i = 0; i < n; ++i) {
+        const unsigned m = mask[std::size_t(i)];
+        for (int k = 0; k < 4; ++k) {
+          const unsigned p = before[4 * std::size_t(i) + k];
+          const unsigned want = (2 * (m * cc[k] + (255 - m) * p) + 255) / 510;
+          ASSERT_EQ(px[4 * std::size_t(i) + k], want)
+              << "n " << n << " pixel " << i << " channel " << k << " coverage " << m;
+        }
+      }
+    }
   }
 }
 

@@ -69,11 +69,12 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   return c;
 }
 
-bool pageReached(const State& s, int rows) {
+bool pageReached(const State& s, int rows, solver::SolveCache* solved) {
   const std::vector<double> ranges = cardRanges(s, rows);
   if (ranges.empty()) return false;
   const double feet = s.distFt(ranges.front());
-  return solver::Solve(s.shot(), {&feet, 1}).front().OK;
+  const std::span<const double> one{&feet, 1};
+  return (solved ? solved->Solve(s.shot(), one) : solver::Solve(s.shot(), one)).front().OK;
 }
 
 std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved) {

@@ -66,6 +66,27 @@ void App::Show() {
   present();
 }
 
+void App::Prepare() {
+  std::lock_guard lock(mu);
+  const State kept = st;
+  std::vector<hit> keptHits = std::move(hits);
+  ctx.SetMeasureOnly(true);
+  for (const Screen tab : {Screen::shot, Screen::card, Screen::rifle, Screen::load}) {
+    for (const std::int64_t page : {0, 1}) {
+      st = kept;
+      st.setTab(tab);
+      st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
+      st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
+      if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
+      canvas c = ctx.newCanvas();
+      drawFrame(c);
+    }
+  }
+  ctx.SetMeasureOnly(false);
+  st = kept;
+  hits = std::move(keptHits);
+}
+
 // Only a tap that lands on a region changes anything. After the action the
 // state is tidied and saved before the frame that shows it; a tab change
 // ends with a full refresh so the e-ink panel loses the old screen's ghost.
@@ -132,20 +153,19 @@ std::span<const std::uint8_t> App::RenderFrame() {
   return Render();
 }
 
-// The presented frame is kept with what was drawn on each of its rows, so a
-// tap whitens, redraws and hands over only the rows it changed.
+// What the presented frame drew is kept row by row, so a tap redraws and
+// hands over only the rows whose drawing it changed.
 void App::present() {
   canvas c = shown.begin(ctx);
   drawFrame(c);
   hits = std::move(c.hits);
-  if (disp != nullptr)
-    shown.finish(c, [this](int y, std::span<const std::uint8_t> row) {
-      disp->RowReady(y, row, ctx.panelW());
-    });
-  else
+  if (disp == nullptr) {
     shown.finish(c);
-  if (disp != nullptr)
-    disp->PresentRows(shown.pixels(), ctx.panelW(), ctx.panelH(), shown.changedRows());
+    return;
+  }
+  if (disp->BeginRows(ctx.panelW(), ctx.panelH())) shown.forget();
+  shown.finish(c, [this](int y, std::span<const std::uint8_t> row) { disp->Row(y, row); });
+  disp->EndRows();
 }
 
 // A frame drawn afresh on a canvas of its own, leaving the presented one

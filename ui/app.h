@@ -80,6 +80,10 @@ class App {
 
   // Renders and presents a frame.
   void Show();
+  // Builds the glyphs of the screens and pages not shown, by laying each out
+  // without drawing it, so that their first visit costs what a later one does.
+  // Changes nothing else; for the wait after the first frame.
+  void Prepare();
   // One tap in panel pixels.
   void Touch(int x, int y);
 

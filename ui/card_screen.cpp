@@ -45,7 +45,7 @@ void App::cardScreen(canvas& c) {
       [this, rows = L.rows] {
         State next = st;
         ++next.CardPage;
-        if (pageReached(next, rows)) st.CardPage = next.CardPage;
+        if (pageReached(next, rows, &solved)) st.CardPage = next.CardPage;
       },
       "CARD:FARTHER");
 

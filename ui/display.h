@@ -1,9 +1,11 @@
-// The seam between the application and the display host: the two operations
-// by which frames leave the application.
+// The seam between the application and the display host: the operations by
+// which frames leave the application.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 namespace vantrel::ui {
 
@@ -15,20 +17,34 @@ class Display {
   virtual void DeepRefresh() = 0;
   // A frame: width x height RGBA pixels, rows back to back.
   virtual void Present(std::span<const std::uint8_t> pixels, int width, int height) = 0;
-  // Row y of the next frame (width pixels), as soon as it is drawn and found
-  // changed, before PresentRows lists it: a host may take it while it is
-  // still in the cache.
-  virtual void RowReady(int y, std::span<const std::uint8_t> row, int width) {
-    (void)y, (void)row, (void)width;
+
+  // A frame handed over row by row as it is drawn: BeginRows, then Row for
+  // each row that may differ from the frame last handed over (by either
+  // way), ascending, then EndRows. The rows not handed over are those of the
+  // last frame. BeginRows answers whether the host needs every row of this
+  // frame (it has no frame of that size yet); a row is width RGBA pixels,
+  // valid during the call. By default the rows are gathered into a whole
+  // frame, which EndRows hands to Present.
+  virtual bool BeginRows(int width, int height) {
+    const bool fresh = width != keptW || height != keptH;
+    if (fresh) {
+      keptW = width;
+      keptH = height;
+      kept.assign(4 * std::size_t(width > 0 ? width : 0) * std::size_t(height > 0 ? height : 0),
+                  0xff);
+    }
+    return fresh;
   }
-  // A frame that differs from the frame last handed over (by either call)
-  // in the listed rows alone, ascending, so that a host need not find them
-  // itself. A host that cannot use the list takes it as a whole frame.
-  virtual void PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
-                           std::span<const int> changedRows) {
-    (void)changedRows;
-    Present(pixels, width, height);
+  virtual void Row(int y, std::span<const std::uint8_t> row) {
+    const std::size_t stride = 4 * std::size_t(keptW);
+    if (y < 0 || y >= keptH || row.size() < stride) return;
+    std::memcpy(kept.data() + stride * std::size_t(y), row.data(), stride);
   }
+  virtual void EndRows() { Present(kept, keptW, keptH); }
+
+ private:
+  std::vector<std::uint8_t> kept;  // the frame gathered from rows, by default
+  int keptW = 0, keptH = 0;
 };
 
 }  // namespace vantrel::ui

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace vantrel::cmd {
 
 // The conversion reads each pixel as two 16-bit halves (r | g << 8 and
@@ -18,6 +22,69 @@ std::uint16_t pack565(std::uint16_t rg, std::uint16_t ba) {
   return static_cast<std::uint16_t>((rg << 8 & 0xF800) | (rg >> 5 & 0x07E0) | (ba >> 3 & 0x001F));
 }
 
+#if defined(__ARM_NEON)
+
+// Sixteen pixels at a time: the four channels apart (one deinterleaving
+// load), the two bytes of each result put together by shift-and-insert
+// (high: r's top 5 bits, then g's top 3; low: g's next 3 bits, then b's top
+// 5), stored interleaved. changed gathers the difference from what dst held.
+template <bool compare>
+std::size_t convert16s(const std::uint8_t* src, std::size_t n, std::uint8_t* dst, bool& changed) {
+  uint8x16_t diff = vdupq_n_u8(0);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8x16x4_t p = vld4q_u8(src + 4 * i);
+    uint8x16x2_t out;
+    out.val[1] = vsriq_n_u8(p.val[0], p.val[1], 5);
+    out.val[0] = vsriq_n_u8(vshlq_n_u8(p.val[1], 3), p.val[2], 3);
+    if constexpr (compare) {
+      const uint8x16x2_t old = vld2q_u8(dst + 2 * i);
+      diff = vorrq_u8(diff,
+                      vorrq_u8(veorq_u8(old.val[0], out.val[0]), veorq_u8(old.val[1], out.val[1])));
+    }
+    vst2q_u8(dst + 2 * i, out);
+  }
+  if constexpr (compare) changed = changed || vmaxvq_u8(diff) != 0;
+  return i;
+}
+
+#else
+
+// Blocks of a fixed pixel count: with a known trip count and no aliasing,
+// g++ vectorises the inner loop even at -O2; the copies through the local
+// arrays compile to plain vector loads and stores.
+template <bool compare>
+std::size_t convert16s(const std::uint8_t* __restrict src, std::size_t n,
+                       std::uint8_t* __restrict dst, bool& changed) {
+  constexpr std::size_t block = 64;
+  std::size_t i = 0;
+  for (; i + block <= n; i += block) {
+    std::uint16_t in[2 * block];
+    std::uint16_t out[block];
+    std::memcpy(in, src + 4 * i, sizeof in);
+    for (std::size_t k = 0; k < block; ++k) out[k] = pack565(in[2 * k], in[2 * k + 1]);
+    if constexpr (compare) changed = changed || std::memcmp(dst + 2 * i, out, sizeof out) != 0;
+    std::memcpy(dst + 2 * i, out, sizeof out);
+  }
+  return i;
+}
+
+#endif
+
+// The pixels the vector loop left, one at a time.
+template <bool compare>
+void convertTail(const std::uint8_t* src, std::size_t i, std::size_t n, std::uint8_t* dst,
+                 bool& changed) {
+  for (; i < n; ++i) {
+    const std::uint8_t* p = src + 4 * i;
+    std::uint16_t v = pack565(static_cast<std::uint16_t>(p[0] | p[1] << 8), p[2]);
+    const std::uint8_t lo = static_cast<std::uint8_t>(v), hi = static_cast<std::uint8_t>(v >> 8);
+    if constexpr (compare) changed = changed || dst[2 * i] != lo || dst[2 * i + 1] != hi;
+    dst[2 * i] = lo;
+    dst[2 * i + 1] = hi;
+  }
+}
+
 }  // namespace
 
 void convertLines(std::span<const std::uint8_t> pixels, int width, int firstRow, int endRow,
@@ -26,27 +93,16 @@ void convertLines(std::span<const std::uint8_t> pixels, int width, int firstRow,
   const std::size_t first = static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(width);
   const std::size_t n =
       static_cast<std::size_t>(endRow - firstRow) * static_cast<std::size_t>(width);
-  const std::uint8_t* __restrict src = pixels.data() + 4 * first;
-  std::uint8_t* __restrict dst = shm.data() + 2 * first;
+  const std::uint8_t* src = pixels.data() + 4 * first;
+  std::uint8_t* dst = shm.data() + 2 * first;
+  bool unused = false;
+  convertTail<false>(src, convert16s<false>(src, n, dst, unused), n, dst, unused);
+}
 
-  // Blocks of a fixed pixel count: with a known trip count and no aliasing,
-  // g++ vectorises the inner loop even at -O2; the copies through the local
-  // arrays compile to plain vector loads and stores.
-  constexpr std::size_t block = 64;
-  std::size_t i = 0;
-  for (; i + block <= n; i += block) {
-    std::uint16_t in[2 * block];
-    std::uint16_t out[block];
-    std::memcpy(in, src + 4 * i, sizeof in);
-    for (std::size_t k = 0; k < block; ++k) out[k] = pack565(in[2 * k], in[2 * k + 1]);
-    std::memcpy(dst + 2 * i, out, sizeof out);
-  }
-  for (; i < n; ++i) {
-    const std::uint8_t* p = src + 4 * i;
-    std::uint16_t v = pack565(static_cast<std::uint16_t>(p[0] | p[1] << 8), p[2]);
-    dst[2 * i] = static_cast<std::uint8_t>(v);
-    dst[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-  }
+bool convertRow(const std::uint8_t* rgba, std::size_t n, std::uint8_t* dst) {
+  bool changed = false;
+  convertTail<true>(rgba, convert16s<true>(rgba, n, dst, changed), n, dst, changed);
+  return changed;
 }
 
 void changedSpans(std::span<const std::uint8_t> prev, std::span<const std::uint8_t> cur, int width,
@@ -129,49 +185,47 @@ void spansOfRows(std::span<const int> rows, std::vector<rowSpan>& out) {
   }
 }
 
-// The first frame, or one of another size, is converted whole with one full
-// update, as Present does; after that only the spans of the listed rows are
-// converted, and the same updates are sent as Present's comparison would.
-void fbDisplay::PresentRows(std::span<const std::uint8_t> pixels, int width, int height,
-                            std::span<const int> changedRows) {
-  if (!fits(pixels, width, height)) return;
+bool fbDisplay::BeginRows(int width, int height) {
+  rowsW = rowsH = 0;
+  changed.clear();
+  if (width <= 0 || height <= 0 ||
+      fb->shm().size() < 2 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return false;  // the rows of a frame that would not fit are dropped
   // A frame kept for Present would not follow these frames.
   std::vector<std::uint8_t>().swap(prev);
-  if (width != shownW || height != shownH) {
-    early.assign(static_cast<std::size_t>(height), 0);
-    convertLines(pixels, width, 0, height, fb->shm());
+  rowsW = width;
+  rowsH = height;
+  whole = width != shownW || height != shownH;
+  if (whole)
+    aside.assign(2 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF);
+  return whole;
+}
+
+void fbDisplay::Row(int y, std::span<const std::uint8_t> rgba) {
+  const std::size_t n = static_cast<std::size_t>(rowsW);
+  if (y < 0 || y >= rowsH || rgba.size() < 4 * n) return;
+  const std::size_t at = 2 * n * static_cast<std::size_t>(y);
+  if (whole) {
+    convertLines(rgba, rowsW, 0, 1, std::span(aside).subspan(at, 2 * n));
+    return;
+  }
+  if (convertRow(rgba.data(), n, fb->shm().data() + at)) changed.push_back(y);
+}
+
+void fbDisplay::EndRows() {
+  if (rowsW == 0) return;
+  const int width = rowsW, height = rowsH;
+  rowsW = rowsH = 0;
+  if (whole) {
+    fb->copyIn(aside);
+    std::vector<std::uint8_t>().swap(aside);
     shownW = width;
     shownH = height;
     fb->fullUpdate();
     return;
   }
-  spansOfRows(changedRows, spans);
-  early.resize(static_cast<std::size_t>(height));
-  // The rows of each span RowReady has not converted, in runs.
-  for (const rowSpan& sp : spans) {
-    const int end = std::min(sp.end, height);
-    for (int y = std::max(sp.start, 0); y < end;) {
-      if (early[static_cast<std::size_t>(y)]) {
-        ++y;
-        continue;
-      }
-      int run = y + 1;
-      while (run < end && !early[static_cast<std::size_t>(run)]) ++run;
-      convertLines(pixels, width, y, run, fb->shm());
-      y = run;
-    }
-  }
-  std::fill(early.begin(), early.end(), 0);
+  spansOfRows(changed, spans);
   send(width, height);
-}
-
-void fbDisplay::RowReady(int y, std::span<const std::uint8_t> row, int width) {
-  if (width != shownW || y < 0 || y >= shownH) return;
-  const std::size_t w2 = 2 * static_cast<std::size_t>(width);
-  if (row.size() < 2 * w2 || fb->shm().size() < w2 * (static_cast<std::size_t>(y) + 1)) return;
-  early.resize(static_cast<std::size_t>(shownH));
-  convertLines(row, width, 0, 1, fb->shm().subspan(w2 * static_cast<std::size_t>(y), w2));
-  early[static_cast<std::size_t>(y)] = 1;
 }
 
 }  // namespace vantrel::cmd

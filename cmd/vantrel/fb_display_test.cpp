@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -216,97 +218,159 @@ TEST(Present, FramesThatDoNotFitAreDropped) {
   EXPECT_EQ(sink.mem.front(), 0xEE);
 }
 
-// ---- Presenting with the application's list of changed rows ----------------
+// ---- convertRow ------------------------------------------------------------------
 
-// The same messages and shared memory as the comparing path, for the rows
-// the comparison would find; rows left out of the list are not converted.
-TEST_F(present, ListedRowsGiveTheComparingPathsUpdates) {
-  struct {
-    std::vector<int> rows;
-    std::vector<std::string> want;
-  } cases[] = {
-      {{}, {}},
-      {{10}, {"partial 0 10 8 1"}},
-      {{10, 25}, {"partial 0 10 8 16"}},
-      {{10, 27}, {"partial 0 10 8 1", "partial 0 27 8 1"}},
-      {{0, 1, 2, 40, 63}, {"partial 0 0 8 3", "partial 0 40 8 1", "partial 0 63 8 1"}},
-  };
-  for (const auto& tc : cases) {
-    SCOPED_TRACE(::testing::PrintToString(tc.rows));
-    frame next(w, h);
-    for (int y : tc.rows) next.mark(y);
-    recorder listed{2 * w * h}, compared{2 * w * h};
-    fbDisplay byList(listed), byComparing(compared);
-    const std::vector<int> all = [] {
-      std::vector<int> r;
-      for (int y = 0; y < h; ++y) r.push_back(y);
-      return r;
-    }();
-    byList.PresentRows(frame(w, h).px, w, h, all);
-    byComparing.Present(frame(w, h).px, w, h);
-    listed.sent.clear();
-    compared.sent.clear();
-    byList.PresentRows(next.px, w, h, tc.rows);
-    byComparing.Present(next.px, w, h);
-    EXPECT_EQ(listed.sent, tc.want);
-    EXPECT_EQ(listed.sent, compared.sent);
-    EXPECT_TRUE(listed.mem == compared.mem);
+// The conversion with the comparison: the same pixels as convertLines, and
+// a difference anywhere in the row, in the vector part or the tail, is seen.
+TEST(ConvertRow, ConvertsAsTheFormulaAndSeesAnyDifference) {
+  std::mt19937 rng(7);
+  for (int w : {1, 15, 16, 17, 31, 32, 33, 954, 1620}) {
+    frame f(w, 1);
+    for (auto& b : f.px) b = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> want(2 * static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &f.px[4 * static_cast<std::size_t>(x)];
+      const unsigned v = (p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3;
+      want[2 * x] = static_cast<std::uint8_t>(v),
+               want[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    std::vector<std::uint8_t> dst(want.size(), 0xEE);
+    EXPECT_TRUE(convertRow(f.px.data(), w, dst.data())) << w;
+    ASSERT_EQ(dst, want) << w;
+    EXPECT_FALSE(convertRow(f.px.data(), w, dst.data())) << w;
+    // One byte different at each place in turn.
+    for (int x : {0, w / 2, w - 1}) {
+      for (int half : {0, 1}) {
+        dst[2 * x + half] ^= 0x01;
+        EXPECT_TRUE(convertRow(f.px.data(), w, dst.data())) << w << " " << x << " " << half;
+        EXPECT_EQ(dst, want);
+      }
+    }
   }
 }
 
-TEST_F(present, RowsNotListedAreNotConverted) {
-  std::vector<int> all;
-  for (int y = 0; y < h; ++y) all.push_back(y);
-  d.PresentRows(f.px, w, h, all);
+// ---- Presenting row by row ---------------------------------------------------
+
+// Hands the rows listed of next over, as the application does after a frame
+// of the size has been shown.
+void handRows(fbDisplay& d, const frame& next, std::span<const int> rows) {
+  d.BeginRows(next.w, next.h);
+  const std::size_t stride = 4 * static_cast<std::size_t>(next.w);
+  for (int y : rows) d.Row(y, std::span(next.px).subspan(stride * y, stride));
+  d.EndRows();
+}
+
+std::vector<int> allRows(int h) {
+  std::vector<int> r;
+  for (int y = 0; y < h; ++y) r.push_back(y);
+  return r;
+}
+
+// The same messages and shared memory as the comparing path. The rows
+// handed over are those marked and others beside them that the application
+// redrew the same: only the marked ones are refreshed.
+TEST_F(present, RowsGiveTheComparingPathsUpdates) {
+  struct {
+    std::vector<int> marked;
+    std::vector<int> handed;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{}, {}, {}},
+      {{}, {3, 4, 5}, {}},
+      {{10}, {10}, {"partial 0 10 8 1"}},
+      {{10}, {2, 10, 11, 40}, {"partial 0 10 8 1"}},
+      {{10, 25}, {10, 25}, {"partial 0 10 8 16"}},
+      {{10, 27}, {10, 12, 27}, {"partial 0 10 8 1", "partial 0 27 8 1"}},
+      {{0, 1, 2, 40, 63},
+       {0, 1, 2, 3, 40, 62, 63},
+       {"partial 0 0 8 3", "partial 0 40 8 1", "partial 0 63 8 1"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(::testing::PrintToString(tc.handed));
+    frame next(w, h);
+    for (int y : tc.marked) next.mark(y);
+    recorder byRows{2 * w * h}, compared{2 * w * h};
+    fbDisplay rowsDisplay(byRows), byComparing(compared);
+    EXPECT_TRUE(rowsDisplay.BeginRows(w, h));  // the first frame needs every row
+    handRows(rowsDisplay, frame(w, h), allRows(h));
+    byComparing.Present(frame(w, h).px, w, h);
+    EXPECT_EQ(byRows.sent, compared.sent);
+    byRows.sent.clear();
+    compared.sent.clear();
+    handRows(rowsDisplay, next, tc.handed);
+    byComparing.Present(next.px, w, h);
+    EXPECT_EQ(byRows.sent, tc.want);
+    EXPECT_EQ(byRows.sent, compared.sent);
+    EXPECT_TRUE(byRows.mem == compared.mem);
+  }
+}
+
+TEST_F(present, RowsNotHandedOverAreNotWritten) {
+  handRows(d, f, allRows(h));
   EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
   sink.sent.clear();
   std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
   f.mark(5);
   f.mark(40);
-  const int listed[] = {40};
-  d.PresentRows(f.px, w, h, listed);
+  const int handed[] = {40};
+  handRows(d, f, handed);
   EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 40 8 1"});
   for (int y = 0; y < h; ++y) EXPECT_EQ(rowWritten(y), y == 40) << y;
   EXPECT_EQ(at565(sink, w, 0, 40), 0x0000);
 }
 
-TEST_F(present, ListedFramesMoreThan55PercentChangedAreOneFullUpdate) {
+TEST_F(present, RowsMoreThan55PercentChangedAreOneFullUpdate) {
+  handRows(d, f, allRows(h));
+  sink.sent.clear();
   std::vector<int> rows;
   for (int y = 0; y <= h * 55 / 100; ++y) rows.push_back(y);
-  d.PresentRows(f.px, w, h, rows);  // the first frame: full whatever the list
-  sink.sent.clear();
-  d.PresentRows(f.px, w, h, std::span(rows).first(rows.size() - 1));
+  frame next(w, h);
+  for (int y : std::span(rows).first(rows.size() - 1)) next.mark(y);
+  handRows(d, next, rows);
   EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 0 8 35"});
   sink.sent.clear();
-  d.PresentRows(f.px, w, h, rows);
+  next.mark(rows.back());
+  for (int y : rows) next.set(1, y, 0, 0, 0);
+  handRows(d, next, rows);
   EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
 }
 
-// A row handed over as soon as it is drawn is converted then, and not again.
-TEST_F(present, ReadyRowsAreConvertedOnceBeforeTheirFrame) {
-  std::vector<int> all;
-  for (int y = 0; y < h; ++y) all.push_back(y);
-  d.RowReady(3, f.px, w);  // before any frame: nothing to convert into yet
-  EXPECT_EQ(sink.mem[0], 0xEE);
-  d.PresentRows(f.px, w, h, all);
-  sink.sent.clear();
-  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
-  f.mark(20);
-  f.mark(30);
-  const std::span<const std::uint8_t> row20 = std::span(f.px).subspan(4 * w * 20, 4 * w);
-  d.RowReady(20, row20, w);
-  EXPECT_EQ(at565(sink, w, 0, 20), 0x0000);
-  EXPECT_TRUE(rowWritten(20));
-  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);  // shows a second conversion
-  const int rows[] = {20, 30};
-  d.PresentRows(f.px, w, h, rows);
-  EXPECT_EQ(sink.sent, std::vector<std::string>{"partial 0 20 8 11"});
-  for (int y = 0; y < h; ++y) EXPECT_EQ(rowWritten(y), y > 20 && y <= 30) << y;
-  // The next frame converts row 20 again if it is listed without being ready.
-  std::fill(sink.mem.begin(), sink.mem.end(), 0xEE);
-  const int again[] = {20};
-  d.PresentRows(f.px, w, h, again);
-  EXPECT_TRUE(rowWritten(20));
+// A first frame, and one of another size, needs every row; the memory keeps
+// what it held until the frame is complete, then holds all of it.
+TEST_F(present, AFirstFrameReachesTheMemoryWholeAtItsEnd) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int fw = round == 0 ? w : w / 2;  // then a frame of another size
+    frame g(fw, h);
+    g.mark(7);
+    g.set(3, 63, 216, 0, 0);
+    const std::vector<std::uint8_t> held = sink.mem;
+    EXPECT_TRUE(d.BeginRows(fw, h));
+    const std::size_t stride = 4 * static_cast<std::size_t>(fw);
+    for (int y = 0; y < h; ++y) {
+      d.Row(y, std::span(g.px).subspan(stride * y, stride));
+      ASSERT_TRUE(sink.mem == held) << "row " << y;
+    }
+    d.EndRows();
+    EXPECT_EQ(sink.sent, std::vector<std::string>{"full"});
+    EXPECT_EQ(at565(sink, fw, 0, 7), 0x0000);
+    EXPECT_EQ(at565(sink, fw, 3, 63), 0xD800);
+    EXPECT_EQ(at565(sink, fw, 1, 7), 0xFFFF);
+    sink.sent.clear();
+    EXPECT_FALSE(d.BeginRows(fw, h));  // a frame of that size is held now
+    d.EndRows();
+    EXPECT_TRUE(sink.sent.empty());
+  }
+}
+
+TEST(Present, RowsOfFramesThatDoNotFitAreDropped) {
+  recorder sink(2 * 4 * 4 - 1);  // one byte short of a 4x4 frame
+  fbDisplay d(sink);
+  frame f(4, 4);
+  handRows(d, f, allRows(4));
+  EXPECT_TRUE(sink.sent.empty());
+  EXPECT_TRUE(
+      std::all_of(sink.mem.begin(), sink.mem.end(), [](std::uint8_t b) { return b == 0xEE; }));
 }
 
 }  // namespace

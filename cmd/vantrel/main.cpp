@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
       },
       draw::Context(panel.width, panel.height));
   application.Show();
+  // The server reads the next message a second after the refresh mode, and
+  // a tap is unlikely before the first frame is seen: the time to build the
+  // glyphs of the other screens, which their first visit would otherwise do.
+  application.Prepare();
 
   // A signal raises the exit signal, which the loop only looks at between
   // touches: the touch in hand finishes, its save included.
