@@ -1,6 +1,7 @@
 #include "solver/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 namespace vantrel::solver {
@@ -87,6 +88,11 @@ struct Acceleration {
   double soundFps;
   vec wind;     // ft/s
   vec gravity;  // ft/s^2
+  // Velocity bands, ascending: band i from bandFps[i] up (the lowest below
+  // them all too) has the drag factor bandK[i]; k is bandK[band]. A shot
+  // without bands has one, of its BC.
+  std::array<double, maxBands> bandFps{}, bandK{};
+  std::size_t bands = 1, band = 0;
 
   vec operator()(vec v) {
     vec r;
@@ -97,6 +103,12 @@ struct Acceleration {
     } else {
       r = sub(v, wind);
       speed = norm(r);
+    }
+    if (bands > 1) [[unlikely]] {
+      // The airspeed moves little between evaluations: a walk from the last band.
+      while (band + 1 < bands && speed >= bandFps[band + 1]) ++band;
+      while (band > 0 && speed < bandFps[band]) --band;
+      k = bandK[band];
     }
     const double c = cdFrom(table, speed / soundFps, row);
     // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
@@ -214,15 +226,69 @@ std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<
 
 // The start of a flight with the given bore angle above the line of sight
 // (radians), wind and gravity.
+// The drag table a shot flies: its own, or the one G7 names.
+DragTable tableOf(const Shot& s) {
+  if (s.Drag.size() >= 2) return s.Drag;
+  return s.G7 ? DragTable(g7Table) : DragTable(g1Table);
+}
+
+// The shot's bands, at most maxBands of the lowest, or its one BC.
+std::size_t bandsOf(const Shot& s, std::array<BCBand, maxBands>& out) {
+  if (s.Bands.empty()) {
+    out[0] = {0, s.BC};
+    return 1;
+  }
+  std::array<BCBand, maxBands> b{};
+  std::size_t n = 0;
+  for (const BCBand& x : s.Bands) {
+    // Kept in ascending order of FPS as they come (an insertion sort of five).
+    std::size_t i = n < maxBands ? n++ : maxBands;
+    if (i == maxBands) {
+      if (!(x.FPS < b[maxBands - 1].FPS)) continue;
+      i = maxBands - 1;
+    }
+    while (i > 0 && x.FPS < b[i - 1].FPS) {
+      b[i] = b[i - 1];
+      --i;
+    }
+    b[i] = x;
+  }
+  out = b;
+  return n;
+}
+
+// Whether the shot can fly: a muzzle velocity and every BC it uses above 0.
+bool flies(const Shot& s) {
+  if (!(s.MV > 0)) return false;
+  if (s.Bands.empty()) return s.BC > 0;
+  for (const BCBand& b : s.Bands)
+    if (!(b.BC > 0)) return false;
+  return true;
+}
+
+// The start of a flight with the given bore angle above the line of sight
+// (radians), wind and gravity. Its table may be the shot's own: s must
+// outlive the flight.
 template <bool Calm>
 Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+  Acceleration<Calm> a{.table = tableOf(s),
+                       .row = 0,
+                       .k = 0,
+                       .soundFps = air.SoundFps,
+                       .wind = wind,
+                       .gravity = gravity};
+  std::array<BCBand, maxBands> b{};
+  a.bands = bandsOf(s, b);
+  for (std::size_t i = 0; i < a.bands; ++i) {
+    a.bandFps[i] = b[i].FPS;
+    a.bandK[i] = dragConstant * air.DensityRatio / b[i].BC;
+  }
+  // The band of the muzzle velocity, found by the first evaluation's walk
+  // from the top; without bands the one factor.
+  a.band = a.bands - 1;
+  a.k = a.bandK[a.band];
   return Stepper<Calm>{
-      .accel = Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
-                                  .row = 0,
-                                  .k = dragConstant * air.DensityRatio / s.BC,
-                                  .soundFps = air.SoundFps,
-                                  .wind = wind,
-                                  .gravity = gravity},
+      .accel = a,
       .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
   };
 }
@@ -233,7 +299,7 @@ Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec 
 template <bool Calm>
 void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows, double angle,
              vec wind, vec gravity) {
-  if (s.BC <= 0 || s.MV <= 0 || rangesFt.empty()) return;
+  if (!flies(s) || rangesFt.empty()) return;
   const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
   Stepper<Calm> f = launch<Calm>(s, air, angle, wind, gravity);
   RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
@@ -306,7 +372,7 @@ std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
 // same loop, so a range crossed between two kept states gets fly's row.
 struct SolveCache::Flight {
   Shot shot{};
-  bool flies = false;  // BC and MV above 0
+  bool flies = false;  // MV and every BC above 0
   Air air{};
   Stepper<false> stepper{};
   std::vector<FlightState> states;  // states[0] the muzzle, the last stepper.at
@@ -352,9 +418,10 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     }
     Flight& k = *kept;
     k.shot = s;
-    k.flies = s.BC > 0 && s.MV > 0;
+    k.flies = flies(s);
     k.air = air;
-    k.stepper = launch<false>(s, air, e, wind, gravity);
+    // From the kept copy, whose drag table the flight looks up.
+    k.stepper = launch<false>(k.shot, air, e, wind, gravity);
     k.states.clear();
     k.states.push_back(k.stepper.at);
   }

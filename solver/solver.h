@@ -49,6 +49,18 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
 // inches in the direction of the twist: 1.25 (Sg + 1.2) TOF^1.83.
 double SpinDriftIn(double sg, double tofS);
 
+// A velocity band of the ballistic coefficient: from FPS (the bullet's
+// airspeed, ft/s) up to the next band's, the drag takes BC.
+struct BCBand {
+  double FPS;
+  double BC;
+
+  bool operator==(const BCBand&) const = default;
+};
+
+// The most bands a shot takes; more are left out.
+constexpr std::size_t maxBands = 5;
+
 // The solver's input record, built from the selected profile and conditions.
 struct Shot {
   double BC;        // ballistic coefficient against the chosen drag model
@@ -66,6 +78,13 @@ struct Shot {
   double HumidityPct = 0;   // relative humidity, percent
   double SpinSg = 0;        // gyroscopic stability, for the spin drift; 0: no spin drift
   bool LeftTwist = false;   // the spin drift goes left (a left-hand twist)
+  // The bullet's own drag, looked up as the G1 and G7 tables are, with BC
+  // the coefficient for it; fewer than 2 rows: the table G7 names.
+  std::vector<DragRow> Drag{};
+  // Velocity bands of the BC, ascending by FPS: each evaluation of the drag
+  // takes the band with the highest FPS at or below the airspeed, or the
+  // lowest band below them all, in place of BC. Empty: BC throughout.
+  std::vector<BCBand> Bands{};
 
   bool operator==(const Shot&) const = default;
 };
