@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "base/format.h"
@@ -96,13 +97,18 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
   return lines;
 }
 
+std::string dragText(const Profile& p) {
+  if (!p.banded()) return base::strf("%s %.3f", p.dragName().c_str(), p.BC);
+  const auto [lo, hi] = std::ranges::minmax(p.BCBands, {}, &solver::BCBand::BC);
+  return base::strf("%s %.3f-%.3f", p.dragName().c_str(), lo.BC, hi.BC);
+}
+
 std::string summaryLine(const State& s) {
   const Profile& p = s.prof();
   const Muzzle mv = s.muzzle();
-  return base::strf(
-      "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
-      p.WeightGr, p.G7 ? "G7" : "G1", p.BC, s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
-      s.distUnit(), p.turretRow().title);
+  return base::strf("%.0f gr  \u00b7  %s  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
+                    p.WeightGr, dragText(p).c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(),
+                    p.Zero, s.distUnit(), p.turretRow().title);
 }
 
 std::string conditionsLine(const State& s) {

@@ -39,6 +39,9 @@ bool pageReached(const State& s, int rows, solver::SolveCache* solved = nullptr)
 // The lines of that page, with one solver run for all of them; through
 // solved when given, which keeps results from one call to the next.
 std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved = nullptr);
+// The drag in use and its BC: "G7 0.243", "own drag 0.263", with velocity
+// bands their span of BCs, "G1 bands 0.405-0.462".
+std::string dragText(const Profile& p);
 // The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
 // ·  zero 100 m  ·  0.1 MIL clicks".
 std::string summaryLine(const State& s);

@@ -23,6 +23,8 @@ solver::Shot State::shot() const {
       .HumidityPct = Humidity,
       .SpinSg = sg(),
       .LeftTwist = p.TwistIn < 0,
+      .Drag = p.ownDrag() ? p.DragTable : std::vector<solver::DragRow>{},
+      .Bands = p.BCBands,
   };
 }
 

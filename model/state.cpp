@@ -260,8 +260,65 @@ std::vector<std::string> bringIntoRange(State& s) {
   std::vector<std::string> changed;
   const auto fn = [imp = s.Imperial](const Quantity& q, double v) { return brought(q, imp, v); };
   bringRecord(s, quantities(), &changed, fn);
-  for (Profile& p : s.Profiles) bringRecord(p, quantities(), &changed, fn);
+  const auto note = [&](const char* name) {
+    if (std::ranges::find(changed, name) == changed.end()) changed.emplace_back(name);
+  };
+  for (Profile& p : s.Profiles) {
+    bringRecord(p, quantities(), &changed, fn);
+    if (p.tidyDragTable()) note("DragTable");
+    if (p.tidyBands()) note("BCBands");
+  }
   return changed;
+}
+
+// ---- The bullet's own drag and the bands ----------------------------------------
+
+std::string Profile::dragName() const {
+  std::string name = ownDrag() ? "own drag" : G7 ? "G7" : "G1";
+  if (banded()) name += " bands";
+  return name;
+}
+
+bool Profile::tidyDragTable() {
+  if (DragTable.empty()) return false;
+  bool flies = DragTable.size() >= 2 && DragTable.size() <= maxDragRows;
+  for (std::size_t i = 0; flies && i < DragTable.size(); ++i) {
+    const solver::DragRow& r = DragTable[i];
+    // Written so that a NaN fails each test.
+    if (!(r.Mach >= 0 && r.Mach <= maxDragMach && r.Cd > 0 && std::isfinite(r.Cd))) flies = false;
+    if (i > 0 && !(r.Mach > DragTable[i - 1].Mach)) flies = false;
+  }
+  if (flies) return false;
+  DragTable.clear();
+  return true;
+}
+
+bool Profile::tidyBands() {
+  if (BCBands.empty()) return false;
+  const Limits bc = limits(&Profile::BC);
+  bool moved = false;
+  for (solver::BCBand& b : BCBands) {
+    const solver::BCBand was = b;
+    b.FPS = std::isnan(b.FPS) ? 0 : std::clamp(b.FPS, 0.0, maxBandFps);
+    b.BC = std::isnan(b.BC) ? bc.lo : std::clamp(b.BC, bc.lo, bc.hi);
+    if (!(b == was)) moved = true;
+  }
+  std::ranges::stable_sort(BCBands, {}, &solver::BCBand::FPS);
+  // The first band at each FPS in the file's order stays.
+  const auto dup = std::ranges::unique(BCBands, {}, &solver::BCBand::FPS);
+  if (!dup.empty()) {
+    BCBands.erase(dup.begin(), dup.end());
+    moved = true;
+  }
+  if (BCBands.size() > solver::maxBands) {
+    BCBands.resize(solver::maxBands);
+    moved = true;
+  }
+  if (BCBands.size() < 2) {
+    BCBands.clear();
+    moved = true;
+  }
+  return moved;
 }
 
 // ---- Repair --------------------------------------------------------------

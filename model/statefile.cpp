@@ -47,6 +47,7 @@ template <class T>
 struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
+  bool (*empty)(const T& r);  // holds no item
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -105,6 +106,7 @@ bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
+  if (auto m = std::get_if<const list<T>*>(&f.at)) return !(*m)->empty(r);
   return true;
 }
 
@@ -293,6 +295,7 @@ constexpr list<T> listOf{
       }
       b.end();
     },
+    [](const T& r) { return (r.*Items).empty(); },
 };
 
 // ---- Records ---------------------------------------------------------------
@@ -312,6 +315,22 @@ const field<LoadPoint> pointFields[] = {
 
 constexpr const list<Profile>* points =
     &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+
+const field<solver::DragRow> dragRowFields[] = {
+    {"Mach", &solver::DragRow::Mach},
+    {"Cd", &solver::DragRow::Cd},
+};
+
+constexpr const list<Profile>* dragTable =
+    &listOf<Profile, solver::DragRow, &Profile::DragTable, dragRowFields>;
+
+const field<solver::BCBand> bandFields[] = {
+    {"FPS", &solver::BCBand::FPS},
+    {"BC", &solver::BCBand::BC},
+};
+
+constexpr const list<Profile>* bcBands =
+    &listOf<Profile, solver::BCBand, &Profile::BCBands, bandFields>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -340,6 +359,9 @@ const field<Profile> profileFields[] = {
     number(&Profile::PowderRefF),
     {"TruedMV", &Profile::TruedMV, written::whenSet},
     {"TruedAt", &Profile::TruedAt, written::whenSet},
+    {"DragTable", dragTable, written::whenSet},
+    {"BCBands", bcBands, written::whenSet},
+    {"DragOff", &Profile::DragOff, written::whenSet},
 };
 
 constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
