@@ -103,6 +103,24 @@ std::string dragText(const Profile& p) {
   return base::strf("%s %.3f-%.3f", p.dragName().c_str(), lo.BC, hi.BC);
 }
 
+std::string dragLine(const State& s) {
+  const Profile& p = s.prof();
+  if (!p.ownDrag() && !p.banded()) return "";
+  std::string line = "Drag: ";
+  if (p.ownDrag())
+    line += base::strf("own table, %zu rows", p.DragTable.size());
+  else
+    line += p.G7 ? "G7" : "G1";
+  if (!p.banded()) return line + base::strf(", BC %.3f", p.BC);
+  line += ", BC bands ";
+  for (std::size_t i = p.BCBands.size(); i-- > 0;) {
+    const solver::BCBand& b = p.BCBands[i];
+    line += base::strf("%.3f ", b.BC);
+    line += i > 0 ? "from " + s.velStr(b.FPS) + ", " : std::string("below");
+  }
+  return line;
+}
+
 std::string summaryLine(const State& s) {
   const Profile& p = s.prof();
   const Muzzle mv = s.muzzle();
