@@ -103,6 +103,12 @@ const field<State> stateFields[] = {
     {"NextID", &State::NextID},
     {"ShotPage", &State::ShotPage, written::whenSet},
     {"RiflePage", &State::RiflePage, written::whenSet},
+    {"NameDraft", &State::NameDraft, written::whenSet},
+    {"NameShift", &State::NameShift, written::whenSet},
+    {"UndoKind", &State::UndoKind, written::whenSet},
+    {"UndoAt", &State::UndoAt, written::whenSet},
+    {"UndoSel", &State::UndoSel, written::whenSet},
+    {"UndoProfile", list{}, written::whenSet},
 };
 
 // ---- Writer --------------------------------------------------------------
@@ -149,6 +155,16 @@ bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
   return true;
 }
+// The state's second list, UNDO's profile, is written only while offered.
+template <>
+bool isSet(const State& s, const field<State>& f) {
+  if (std::holds_alternative<list>(f.at)) return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
+  if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
+  if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
+  if (auto m = std::get_if<bool State::*>(&f.at)) return s.*(*m);
+  if (auto m = std::get_if<std::string State::*>(&f.at)) return !(s.*(*m)).empty();
+  return true;
+}
 
 struct writer {
   std::string out;
@@ -177,18 +193,18 @@ struct writer {
       } else if (auto m = std::get_if<std::string T::*>(&f.at)) {
         out += jsonString(r.*(*m));
       } else {
-        writeList(depth + 1);
+        writeList(f.name, depth + 1);
       }
     }
     b.end();
   }
 
   void point(const LoadPoint& p, int depth) {
-    record(p, pointFields, depth, [](int) {});
+    record(p, pointFields, depth, [](const char*, int) {});
   }
 
   void profile(const Profile& p, int depth) {
-    record(p, profileFields, depth, [&](int d) {
+    record(p, profileFields, depth, [&](const char*, int d) {
       // A table that never held a point is null; one emptied by the user is [].
       if (!p.PointsSet && p.Points.empty()) {
         out += "null";
@@ -204,9 +220,9 @@ struct writer {
   }
 
   void state(const State& s) {
-    record(s, stateFields, 0, [&](int d) {
+    record(s, stateFields, 0, [&](const char* name, int d) {
       block b(out, d, '[', ']');
-      for (const Profile& p : s.Profiles) {
+      for (const Profile& p : std::string_view(name) == "UndoProfile" ? s.UndoProfile : s.Profiles) {
         b.item();
         profile(p, d + 1);
       }
@@ -573,7 +589,7 @@ std::expected<State, std::string> decodeState(std::string_view text) {
     return std::unexpected(base::strf("the document is %s, not an object", doc.type_name()));
   State s{};
   status st = decodeRecord(doc, s, stateFields, "", [&](const json& arr, const std::string& at) {
-    return decodeList(arr, s.Profiles, at, decodeProfile);
+    return decodeList(arr, at == "UndoProfile" ? s.UndoProfile : s.Profiles, at, decodeProfile);
   });
   if (!st) return std::unexpected(st.error());
   return s;

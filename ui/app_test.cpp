@@ -387,12 +387,13 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  ASSERT_GT(Context().width(fontBold, 60, name), 1290) << "too wide at 60";
-  ASSERT_LT(Context().width(fontBold, 18, name), 1290) << "narrow enough at 18";
+  // The name has the room left of REFRESH, 30 clear of it.
+  ASSERT_GT(Context().width(fontBold, 60, name), 1060) << "too wide at 60";
+  ASSERT_LT(Context().width(fontBold, 18, name), 1060) << "narrow enough at 18";
   AppFixture f(s);
   const TextInk n = f.ink(name);
-  EXPECT_LE(n.x1, 50 + 1290 + 2) << "within 1290";
-  EXPECT_GT(n.x1, 50 + 1290 - 60) << "no smaller than it needs";
+  EXPECT_LE(n.x1, 50 + 1060 + 2) << "within 1060";
+  EXPECT_GT(n.x1, 50 + 1060 - 110) << "no smaller than it needs: within a step of 2 (5%)";
   // Its capitals still stand on the baseline: "C" of Custom reaches it, "g"
   // hangs below it.
   EXPECT_GT(n.y1, 122);

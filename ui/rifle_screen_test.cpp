@@ -168,7 +168,8 @@ TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
   ASSERT_EQ(st.Profiles.size(), 19u);
   EXPECT_EQ(st.Sel, 18);
   EXPECT_EQ(st.prof().ID, "338lm-250");
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "preset 19 of 19"));
+  // UNDO is offered beside the status meanwhile.
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.statusBeside", "preset 19 of 19"));
   f.edit([](State& s) { s.prof().BC = 0.5; });
   f.tap("RIFLE:RESET");
   EXPECT_EQ(st.Profiles.size(), 19u);
@@ -456,11 +457,12 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
 
 // ---- UNDO --------------------------------------------------------------------
 
-// The rectangles of a frame's regions other than UNDO, in order.
+// The rectangles of a frame's regions other than UNDO and RENAME, whose
+// box gives UNDO its room, in order.
 std::vector<testkit::PanelRect> rectsBesideUndo(const std::vector<hit>& hits) {
   std::vector<testkit::PanelRect> out;
   for (const hit& h : hits)
-    if (!h.name.ends_with(":UNDO")) out.push_back(testkit::rectOf(h));
+    if (!h.name.ends_with(":UNDO") && h.name != "RIFLE:RENAME") out.push_back(testkit::rectOf(h));
   return out;
 }
 
@@ -492,6 +494,13 @@ TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
     const hit* undo = testkit::findRegion(a.regions(), "RIFLE:UNDO");
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(rectsBesideUndo(a.regions()), rects) << "no control moved";
+    // UNDO takes RENAME's right end, as tall as PREV beside it.
+    const hit* rename = testkit::findRegion(a.regions(), "RIFLE:RENAME");
+    const hit* prev = testkit::findRegion(a.regions(), "RIFLE:PREV");
+    ASSERT_TRUE(rename != nullptr && prev != nullptr);
+    EXPECT_LT(rename->x1, undo->x0);
+    EXPECT_EQ(undo->y0, prev->y0);
+    EXPECT_EQ(undo->y1, prev->y1);
     for (const hit& r : a.regions()) {
       if (&r == undo) continue;
       EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(r), testkit::rectOf(*undo))) << r.name;
@@ -515,9 +524,9 @@ TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
     EXPECT_EQ(a.state(), edited);
     EXPECT_EQ(testkit::slurp(path), editedBytes);
     testkit::tap(a, "RIFLE:RESET");
-    testkit::tap(a, "RIFLE:DRAG-MODEL:G1");
+    testkit::tap(a, "RIFLE:BALLISTIC-COEFF:+0.01");
     EXPECT_EQ(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr)
-        << "UNDO lasts until the next action";
+        << "UNDO lasts until the next change to the profiles";
   }
 }
 
