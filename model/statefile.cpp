@@ -158,7 +158,8 @@ bool isSet(const T& r, const field<T>& f) {
 // The state's second list, UNDO's profile, is written only while offered.
 template <>
 bool isSet(const State& s, const field<State>& f) {
-  if (std::holds_alternative<list>(f.at)) return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
+  if (std::holds_alternative<list>(f.at))
+    return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
   if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
   if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
   if (auto m = std::get_if<bool State::*>(&f.at)) return s.*(*m);
@@ -222,7 +223,8 @@ struct writer {
   void state(const State& s) {
     record(s, stateFields, 0, [&](const char* name, int d) {
       block b(out, d, '[', ']');
-      for (const Profile& p : std::string_view(name) == "UndoProfile" ? s.UndoProfile : s.Profiles) {
+      for (const Profile& p :
+           std::string_view(name) == "UndoProfile" ? s.UndoProfile : s.Profiles) {
         b.item();
         profile(p, d + 1);
       }

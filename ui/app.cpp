@@ -206,7 +206,9 @@ void App::drawFrame(canvas& c) {
 
 void App::offerUndo(std::int64_t kind, std::size_t at, Profile before) {
   offering = true;
-  st.offerUndo(kind, static_cast<std::int64_t>(at), st.Sel, std::move(before));
+  // The profile changed or deleted was the one selected.
+  st.offerUndo(kind, static_cast<std::int64_t>(at), static_cast<std::int64_t>(at),
+               std::move(before));
 }
 
 // The profile as it was comes back, the selection with it, and the tap saves

@@ -514,3 +514,47 @@ TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
 
 }  // namespace
 }  // namespace vantrel::ui
+
+namespace vantrel::ui {
+namespace {
+
+// Every change of page gets the full refresh a tab change gets, after the
+// new frame is in place; REFRESH, in the header on every tab, asks for one by
+// hand; a control that keeps the page gets none.
+TEST(Refresh, EveryNewPageAndRefreshByHandRefreshTheWholePanel) {
+  State s = defaultState();
+  s.Range = 1000;
+  testkit::AppFixture f(s);
+  struct Step {
+    const char* tap;
+    bool full;
+  };
+  const Step steps[] = {
+      {"SHOT:RANGE:+25", false},
+      {"SHOT:AIR", true},
+      {"SHOT:BACK", true},
+      {"REFRESH", true},
+      {"TAB:RANGE-CARD", true},
+      {"CARD:FARTHER", true},
+      {"CARD:CLOSER", true},
+      {"REFRESH", true},
+      {"TAB:RIFLE", true},
+      {"RIFLE:MORE", true},
+      {"RIFLE:BACK", true},
+      {"RIFLE:RENAME", true},
+      {"RIFLE:KEY:A", false},
+      {"RIFLE:KEY:CANCEL", true},
+      {"TAB:LOAD", true},
+      {"REFRESH", true},
+      {"LOAD:NEW-CHARGE:+1", false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.tap);
+    f.display.calls.clear();
+    f.tap(st.tap);
+    EXPECT_EQ(f.display.calls, st.full ? "PD" : "P");
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ui

@@ -215,7 +215,7 @@ struct RifleLayout {
   Rect rename, renameBeside, undo;
   Rect name, status;              // label boxes inside RENAME
   Rect nameBeside, statusBeside;  // the same while UNDO is offered
-  Rect copy, other;   // COPY, and DELETE or RESET beside it
+  Rect copy, other;               // COPY, and DELETE or RESET beside it
   StepperLayout weight, bc;
   ChipsLayout dragModel, velocityFrom;
   StepperLayout barrel, perInch, chrono, zero, sight;
@@ -269,9 +269,9 @@ LoadLayout loadLayout(const Context& cx);
 // what OK does, and rows of keys 10 units wide, every key a unit or more.
 struct KeyboardLayout {
   TextSlot title, note;
-  Rect draft;       // the name's box
-  TextSlot typed;   // the name in it, fitted within the box
-  TextSlot count;   // "12 of 32", aligned right above the box
+  Rect draft;      // the name's box
+  TextSlot typed;  // the name in it, fitted within the box
+  TextSlot count;  // "12 of 32", aligned right above the box
   // The keys, row by row: a character key's id is what it types (a letter
   // in capitals, typed in the case SHIFT gives), the others' a word:
   // "SHIFT", "BACKSPACE", "SPACE", "CANCEL", "OK".

@@ -210,7 +210,8 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   // which the button says first.
   f.edit([](State& s) { s.prof().NewCharge = 41.04; });
   f.edit([](State& s) { s.prof().NewFPS = 2999; });
-  EXPECT_TRUE(buttonReads(f, "LOAD:REPLACE", "REPLACE 41.0 gr: 2550 \u2192 2999 fps", Look::outlined));
+  EXPECT_TRUE(
+      buttonReads(f, "LOAD:REPLACE", "REPLACE 41.0 gr: 2550 \u2192 2999 fps", Look::outlined));
   f.tap("LOAD:REPLACE");
   ASSERT_EQ(p.Points.size(), 7u);
   EXPECT_DOUBLE_EQ(p.Points[2].Charge, 41.0);

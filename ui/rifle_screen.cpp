@@ -47,8 +47,8 @@ void App::rifleScreen(canvas& c) {
   const Rect& status = undoHere ? L.statusBeside : L.status;
   if (notice.empty()) {
     c.label(fontRegular, 30, blue, status,
-            base::strf("%s %d of %d", p.Custom ? "custom" : "preset",
-                       static_cast<int>(st.Sel + 1), static_cast<int>(n)));
+            base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
+                       static_cast<int>(n)));
   } else {
     c.label(fontRegular, 30, red, status, notice);
   }

@@ -532,3 +532,40 @@ TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
 
 }  // namespace
 }  // namespace vantrel::ui
+
+namespace vantrel::ui {
+namespace {
+
+// UNDO of a DELETE brings the profile back even where the state file's limit
+// is near: the limit bounds growth, not a return to what the file held. The
+// DELETE's own save, which would hold the deleted profile for UNDO besides,
+// gives up that copy in the file rather than the DELETE.
+TEST(RifleScreen, UndoOfADeleteNearTheStateFileLimit) {
+  testkit::TempConfigHome home;
+  const std::string path = home.statePath();
+  State s = rifleState();
+  Profile filler = s.prof();
+  filler.ID = "custom-1";
+  filler.Custom = true;
+  filler.Name = "Custom 1: filler";
+  s.Profiles.push_back(filler);
+  s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
+  s.NextID = 2;
+  // The bulk in a text no screen draws.
+  s.Profiles.back().TruedAt.assign(maxStateBytes - 40 - encodeState(s)->size(), 'n');
+  ASSERT_LE(encodeState(s)->size(), maxStateBytes);
+  testkit::RecordingDisplay d;
+  App a(&d, {}, path, s, Context());
+  a.Show();
+  testkit::tap(a, "RIFLE:BULLET-WEIGHT:+1");  // a first save, near the limit
+  const State before = a.state();
+  const std::string bytes = testkit::slurp(path);
+  testkit::tap(a, "RIFLE:DELETE");
+  ASSERT_EQ(a.state().Profiles.size(), before.Profiles.size() - 1) << "the delete is done";
+  testkit::tap(a, "RIFLE:UNDO");
+  EXPECT_EQ(a.state(), before) << "the profile is back";
+  EXPECT_EQ(testkit::slurp(path), bytes) << "and the file as it was";
+}
+
+}  // namespace
+}  // namespace vantrel::ui
