@@ -537,34 +537,48 @@ namespace vantrel::ui {
 namespace {
 
 // UNDO of a DELETE brings the profile back even where the state file's limit
-// is near: the limit bounds growth, not a return to what the file held. The
+// is near: the limit bounds growth, not a return to what was there. The
 // DELETE's own save, which would hold the deleted profile for UNDO besides,
-// gives up that copy in the file rather than the DELETE.
+// gives up that copy in the file rather than the DELETE. And a state larger
+// than the limit (a file without the presets, which loading adds) gets its
+// profile back too, though it cannot be saved until something goes.
 TEST(RifleScreen, UndoOfADeleteNearTheStateFileLimit) {
-  testkit::TempConfigHome home;
-  const std::string path = home.statePath();
-  State s = rifleState();
-  Profile filler = s.prof();
-  filler.ID = "custom-1";
-  filler.Custom = true;
-  filler.Name = "Custom 1: filler";
-  s.Profiles.push_back(filler);
-  s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
-  s.NextID = 2;
-  // The bulk in a text no screen draws.
-  s.Profiles.back().TruedAt.assign(maxStateBytes - 40 - encodeState(s)->size(), 'n');
-  ASSERT_LE(encodeState(s)->size(), maxStateBytes);
-  testkit::RecordingDisplay d;
-  App a(&d, {}, path, s, Context());
-  a.Show();
-  testkit::tap(a, "RIFLE:BULLET-WEIGHT:+1");  // a first save, near the limit
-  const State before = a.state();
-  const std::string bytes = testkit::slurp(path);
-  testkit::tap(a, "RIFLE:DELETE");
-  ASSERT_EQ(a.state().Profiles.size(), before.Profiles.size() - 1) << "the delete is done";
-  testkit::tap(a, "RIFLE:UNDO");
-  EXPECT_EQ(a.state(), before) << "the profile is back";
-  EXPECT_EQ(testkit::slurp(path), bytes) << "and the file as it was";
+  for (const std::size_t over : {0, 300}) {
+    SCOPED_TRACE(over ? "over the limit" : "just under it");
+    testkit::TempConfigHome home;
+    const std::string path = home.statePath();
+    State s = rifleState();
+    Profile filler = s.prof();
+    filler.ID = "custom-1";
+    filler.Custom = true;
+    filler.Name = "Custom 1: filler";
+    s.Profiles.push_back(filler);
+    s.copyProfile();  // custom-2, selected, last: the one deleted
+    // The bulk in a text no screen draws.
+    s.Profiles[19].TruedAt.assign(maxStateBytes + over - 40 - encodeState(s)->size(), 'n');
+    testkit::RecordingDisplay d;
+    std::vector<TextInk> texts;
+    Context probing;
+    probing.SetTextProbe([&texts](const TextInk& t) { texts.push_back(t); });
+    App a(&d, {}, path, s, std::move(probing));
+    a.Show();
+    if (!over) testkit::tap(a, "RIFLE:BULLET-WEIGHT:+1");  // a first save, near the limit
+    const State before = a.state();
+    const std::string bytes = testkit::slurp(path);
+    testkit::tap(a, "RIFLE:DELETE");
+    ASSERT_EQ(a.state().Profiles.size(), before.Profiles.size() - 1) << "the delete is done";
+    ASSERT_TRUE(readState(path).has_value());
+    testkit::tap(a, "RIFLE:UNDO");
+    EXPECT_TRUE(a.state() == before) << "the profile is back";
+    if (!over) {
+      EXPECT_TRUE(testkit::slurp(path) == bytes) << "and the file as it was";
+    } else {
+      EXPECT_TRUE(readState(path).has_value()) << "the file stays readable";
+      EXPECT_TRUE(
+          testkit::inkOf(texts, "Settings could not be saved: over the state file's 4 MiB limit")
+              .x1 > 0);
+    }
+  }
 }
 
 }  // namespace
