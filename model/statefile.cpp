@@ -47,7 +47,7 @@ template <class T>
 struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
-  bool (*empty)(const T& r);  // holds no item
+  bool (*empty)(const T& r);
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -106,7 +106,17 @@ bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
-  if (auto m = std::get_if<const list<T>*>(&f.at)) return !(*m)->empty(r);
+  return !std::get<const list<T>*>(f.at)->empty(r);
+}
+// The state's second list, UNDO's profile, is written only while offered.
+template <>
+bool isSet(const State& s, const field<State>& f) {
+  if (std::holds_alternative<const list<State>*>(f.at))
+    return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
+  if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
+  if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
+  if (auto m = std::get_if<bool State::*>(&f.at)) return s.*(*m);
+  if (auto m = std::get_if<std::string State::*>(&f.at)) return !(s.*(*m)).empty();
   return true;
 }
 
@@ -365,6 +375,9 @@ const field<Profile> profileFields[] = {
 };
 
 constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+// UNDO's profile, kept only while UNDO is offered.
+constexpr const list<State>* undoProfile =
+    &listOf<State, Profile, &State::UndoProfile, profileFields>;
 
 const field<State> stateFields[] = {
     {"Profiles", profiles},
@@ -384,6 +397,12 @@ const field<State> stateFields[] = {
     {"NextID", &State::NextID},
     {"ShotPage", &State::ShotPage, written::whenSet},
     {"RiflePage", &State::RiflePage, written::whenSet},
+    {"NameDraft", &State::NameDraft, written::whenSet},
+    {"NameShift", &State::NameShift, written::whenSet},
+    {"UndoKind", &State::UndoKind, written::whenSet},
+    {"UndoAt", &State::UndoAt, written::whenSet},
+    {"UndoSel", &State::UndoSel, written::whenSet},
+    {"UndoProfile", undoProfile, written::whenSet},
 };
 
 // ---- Files ---------------------------------------------------------------

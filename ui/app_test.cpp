@@ -387,12 +387,13 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  ASSERT_GT(Context().width(fontBold, 60, name), 1290) << "too wide at 60";
-  ASSERT_LT(Context().width(fontBold, 18, name), 1290) << "narrow enough at 18";
+  // The name has the room left of REFRESH, 30 clear of it.
+  ASSERT_GT(Context().width(fontBold, 60, name), 1060) << "too wide at 60";
+  ASSERT_LT(Context().width(fontBold, 18, name), 1060) << "narrow enough at 18";
   AppFixture f(s);
   const TextInk n = f.ink(name);
-  EXPECT_LE(n.x1, 50 + 1290 + 2) << "within 1290";
-  EXPECT_GT(n.x1, 50 + 1290 - 60) << "no smaller than it needs";
+  EXPECT_LE(n.x1, 50 + 1060 + 2) << "within 1060";
+  EXPECT_GT(n.x1, 50 + 1060 - 110) << "no smaller than it needs: within a step of 2 (5%)";
   // Its capitals still stand on the baseline: "C" of Custom reaches it, "g"
   // hangs below it.
   EXPECT_GT(n.y1, 122);
@@ -508,6 +509,50 @@ TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
     for (const std::string& t : drawn) EXPECT_FALSE(t.starts_with("Out of range")) << t;
     tap(a, "TAB:LOAD");
     EXPECT_EQ(slurp(home.statePath()), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ui
+
+namespace vantrel::ui {
+namespace {
+
+// Every change of page gets the full refresh a tab change gets, after the
+// new frame is in place; REFRESH, in the header on every tab, asks for one by
+// hand; a control that keeps the page gets none.
+TEST(Refresh, EveryNewPageAndRefreshByHandRefreshTheWholePanel) {
+  State s = defaultState();
+  s.Range = 1000;
+  testkit::AppFixture f(s);
+  struct Step {
+    const char* tap;
+    bool full;
+  };
+  const Step steps[] = {
+      {"SHOT:RANGE:+25", false},
+      {"SHOT:AIR", true},
+      {"SHOT:BACK", true},
+      {"REFRESH", true},
+      {"TAB:RANGE-CARD", true},
+      {"CARD:FARTHER", true},
+      {"CARD:CLOSER", true},
+      {"REFRESH", true},
+      {"TAB:RIFLE", true},
+      {"RIFLE:MORE", true},
+      {"RIFLE:BACK", true},
+      {"RIFLE:RENAME", true},
+      {"RIFLE:KEY:A", false},
+      {"RIFLE:KEY:CANCEL", true},
+      {"TAB:LOAD", true},
+      {"REFRESH", true},
+      {"LOAD:NEW-CHARGE:+1", false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.tap);
+    f.display.calls.clear();
+    f.tap(st.tap);
+    EXPECT_EQ(f.display.calls, st.full ? "PD" : "P");
   }
 }
 

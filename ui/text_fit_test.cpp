@@ -409,6 +409,30 @@ TEST_P(TextFit, SecondPages) {
     }
 }
 
+// The rename keyboard: every key with SHIFT off and on, an empty name (its
+// warning), and the longest name of the widest letters and of the narrowest,
+// over a preset and a custom profile; and that longest name in the header
+// and on RIFLE once it is the profile's.
+TEST_P(TextFit, RenameKeyboard) {
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  const std::string widest(maxNameChars, 'W'), narrowest(maxNameChars, 'l');
+  for (std::size_t p : {std::size_t{0}, profileCount() - 1})
+    for (const std::string& draft : {std::string(), widest, narrowest, std::string("Mine (2)")})
+      for (bool shift : {false, true}) {
+        State s = stateFor(imp(), p, 0);
+        s.Tab = Screen::rifle;
+        s.RiflePage = renamePage;
+        s.NameDraft = draft;
+        s.NameShift = shift;
+        sweep.check(s, name(s, base::strf("keyboard, %zu typed", draft.size()).c_str()), f);
+        if (draft.empty()) continue;
+        s.prof().Name = draft;
+        s.RiflePage = 0;
+        sweep.check(s, name(s, "renamed"), f);
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, TextFit,
                          ::testing::Values(Panel{1620, 2160, false}, Panel{1620, 2160, true},
                                            Panel{1404, 1872, false}, Panel{1404, 1872, true},
