@@ -41,6 +41,31 @@ constexpr double fpsPerF = 1.8;            // a degree C is 1.8 degrees F
 // The muzzle velocities a chronograph reads and the LOAD screen takes.
 constexpr Limits velocities{300, 4500};
 
+constexpr double mPerFt = 0.3048;
+
+// The rows of a velocity band's figures, one pair for each band a profile
+// may have. They are edited on RIFLE's bands page and repaired with the
+// bands as a whole (tidyBands), not one by one.
+constexpr Quantity bandFps(std::size_t i) {
+  return {.name = "BCBands",
+          .at = Member(&solver::BCBand::FPS, i),
+          .kept = Kept::fixed,
+          .fixed = {0, maxBandFps},
+          .metric = {"%.0f m/s", {1, 10}, mPerFt},
+          .imperial = {"%.0f fps", {5, 50}},
+          .repair = Repair::never,
+          .bandSpan = true};
+}
+constexpr Quantity bandBC(std::size_t i) {
+  return {.name = "BCBands",
+          .at = Member(&solver::BCBand::BC, i),
+          .kept = Kept::fixed,
+          .fixed = {0.05, 1.2},
+          .metric = {"%.3f", {0.001, 0.01}},
+          .imperial = {"%.3f", {0.001, 0.01}},
+          .repair = Repair::never};
+}
+
 // clang-format off
 constexpr Quantity table[] = {
     // ---- The conditions (State) -------------------------------------------------
@@ -120,6 +145,9 @@ constexpr Quantity table[] = {
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
      .metric = {"%.1f gr", {0.1, 0.5}}, .imperial = {"%.1f gr", {0.1, 0.5}},
      .repair = Repair::never, .loadSpan = true},
+    // The velocity bands of the BC, from the slowest.
+    bandFps(0), bandBC(0), bandFps(1), bandBC(1), bandFps(2), bandBC(2),
+    bandFps(3), bandBC(3), bandFps(4), bandBC(4),
 };
 // clang-format on
 
@@ -162,6 +190,15 @@ Limits readLimits(const Quantity& q, bool imperial) {
 }
 
 Limits stepLimits(const Quantity& q, const State& s) {
+  if (q.bandSpan) {
+    Limits l = shownLimits(q, s.Imperial);
+    const std::vector<solver::BCBand>& b = s.prof().BCBands;
+    const std::size_t i = q.at.bandIndex();
+    const double gap = q.in(s.Imperial).steps.v[0];
+    if (i > 0 && i - 1 < b.size()) l.lo = shownValue(q, s.Imperial, b[i - 1].FPS) + gap;
+    if (i + 1 < b.size()) l.hi = shownValue(q, s.Imperial, b[i + 1].FPS) - gap;
+    return l;
+  }
   if (!q.loadSpan) return shownLimits(q, s.Imperial);
   const std::vector<LoadPoint>& pts = s.prof().Points;
   if (pts.empty()) return {};

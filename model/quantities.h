@@ -23,10 +23,24 @@ class Member {
  public:
   constexpr Member(double State::*f) : inState(f) {}
   constexpr Member(double Profile::*f) : inProfile(f) {}
-  double& of(State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
-  double of(const State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
+  // A figure of the selected profile's velocity band i (from the slowest).
+  constexpr Member(double solver::BCBand::*f, std::size_t i) : inBand(f), band(i) {}
+  // Only a band the profile has: the screens draw a band's steppers for it alone.
+  double& of(State& s) const {
+    return inState ? s.*inState : inProfile ? s.prof().*inProfile : s.prof().BCBands[band].*inBand;
+  }
+  // A band the profile does not have reads as 0.
+  double of(const State& s) const {
+    if (inState) return s.*inState;
+    if (inProfile) return s.prof().*inProfile;
+    const auto& b = s.prof().BCBands;
+    return band < b.size() ? b[band].*inBand : 0;
+  }
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
+  // A figure of a band (neither of the state nor a profile's own member).
+  bool ofBand() const { return inBand != nullptr; }
+  std::size_t bandIndex() const { return band; }
   double State::*stateMember() const { return inState; }
   double Profile::*profileMember() const { return inProfile; }
   bool operator==(const Member&) const = default;
@@ -34,6 +48,8 @@ class Member {
  private:
   double State::*inState = nullptr;
   double Profile::*inProfile = nullptr;
+  double solver::BCBand::*inBand = nullptr;
+  std::size_t band = 0;
 };
 
 // The unit a number is kept in: the user's (the unit switch converts it in
@@ -97,6 +113,9 @@ struct Quantity {
   double (*convert)(double v, bool toImperial) = nullptr;
   // The limits are the selected profile's load-table span, not fixed ones.
   bool loadSpan = false;
+  // A band's velocity: within the fixed range and a first step clear of the
+  // bands beside it, so that the bands keep their order and no two share one.
+  bool bandSpan = false;
   // The state file holds the member only when it is not 0, so that a file
   // that never set it keeps its bytes.
   bool whenSet = false;

@@ -293,6 +293,28 @@ bool Profile::tidyDragTable() {
   return true;
 }
 
+void Profile::setBandCount(std::size_t n) {
+  n = std::min(n, solver::maxBands);
+  if (n == 0) {
+    BCBands.clear();
+    return;
+  }
+  n = std::max<std::size_t>(n, 2);
+  if (BCBands.empty()) {
+    static constexpr double from[] = {0, 1600, 2100, 2600, 3100};
+    for (std::size_t i = 0; i < n; ++i) BCBands.push_back({from[i], BC});
+    return;
+  }
+  if (BCBands.size() > n) BCBands.resize(n);
+  while (BCBands.size() < n) {
+    const solver::BCBand top = BCBands.back();
+    const double next = std::min(top.FPS + 500, (top.FPS + maxBandFps) / 2);
+    // No room left above the fastest band.
+    if (!(next >= top.FPS + 10)) return;
+    BCBands.push_back({next, top.BC});
+  }
+}
+
 bool Profile::tidyBands() {
   if (BCBands.empty()) return false;
   const Limits bc = limits(&Profile::BC);
@@ -333,7 +355,7 @@ void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
   if (ShotPage < 0 || ShotPage > 1) ShotPage = 0;
-  if (RiflePage < 0 || RiflePage > renamePage) RiflePage = 0;
+  if (RiflePage < 0 || RiflePage > bandsPage) RiflePage = 0;
   if (RiflePage != renamePage) {
     NameDraft.clear();
     NameShift = false;

@@ -131,6 +131,12 @@ struct Profile {
   // of an earlier one and any past solver::maxBands left out, and one band
   // alone dropped. True when anything was moved or left out (the order aside).
   bool tidyBands();
+  // The bands page's count: 0 removes the bands; from none, n bands from 0,
+  // 1600, 2100, 2600 and 3100 ft/s, each with the profile's BC; more adds
+  // faster ones 500 ft/s apart (closer near the top of the range), each with
+  // the BC of the one below it; fewer drops the fastest. n is at most
+  // solver::maxBands; 1 is taken as 2.
+  void setBandCount(std::size_t n);
   // Brings the field inputs into their ranges (the quantities whose repair
   // is Repair::always): one that can be off and is not above 0, or any not
   // a number, becomes 0 (off); any other value the nearer end of its range,
@@ -311,8 +317,9 @@ namespace Undo {
 constexpr std::int64_t none = 0, deleted = 1, reset = 2, removed = 3, replaced = 4;
 }
 
-// RiflePage's pages: the first, the second (MORE) and the rename keyboard.
-constexpr std::int64_t riflePageMore = 1, renamePage = 2;
+// RiflePage's pages: the first, the second (MORE), the rename keyboard and
+// the BC's velocity bands (from the second page).
+constexpr std::int64_t riflePageMore = 1, renamePage = 2, bandsPage = 3;
 
 // The longest profile name the rename keyboard makes: it fits the header,
 // the RIFLE screen and the printed card on every panel.

@@ -287,13 +287,14 @@ inline int hitIndex(const std::vector<hit>& hits, int x, int y) { return firstHo
 // The rectangles a frame of the given tab and page draws in: the shell's and
 // its screen's; on SHOT's air page (page 1 of tab 0) the results above the
 // separator and the page's own, on RIFLE's second page (page 1 of tab 2) and
-// its rename keyboard (page 2) the page's own.
+// its rename keyboard (page 2) and its bands page (page 3) the page's own.
 inline std::vector<Part> frameParts(const std::vector<Part>& all, std::int64_t tab,
                                     std::int64_t page = 0) {
   const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
   const std::string screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
   const bool air = screen == "shot." && page == 1, more = screen == "rifle." && page == 1;
   const bool keys = screen == "rifle." && page == 2;
+  const bool bands = screen == "rifle." && page == 3;
   int separator = 0;
   for (const Part& p : all)
     if (p.name == "shot.separator") separator = p.r.y;
@@ -302,9 +303,10 @@ inline std::vector<Part> frameParts(const std::vector<Part>& all, std::int64_t t
     const bool in = p.name.starts_with("shell.") ||
                     (air ? p.name.starts_with("shotAir.") ||
                                (p.name.starts_with("shot.") && p.r.bottom() <= separator)
-                     : more ? p.name.starts_with("rifleMore.")
-                     : keys ? p.name.starts_with("keyboard.")
-                            : p.name.starts_with(screen));
+                     : more  ? p.name.starts_with("rifleMore.")
+                     : keys  ? p.name.starts_with("keyboard.")
+                     : bands ? p.name.starts_with("rifleBands.")
+                             : p.name.starts_with(screen));
     if (in) out.push_back(p);
   }
   return out;

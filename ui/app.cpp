@@ -72,12 +72,13 @@ void App::Prepare() {
   std::vector<hit> keptHits = std::move(hits);
   ctx.SetMeasureOnly(true);
   for (const Screen tab : {Screen::shot, Screen::card, Screen::rifle, Screen::load}) {
-    for (const std::int64_t page : {0, 1}) {
+    for (const std::int64_t page : {std::int64_t{0}, std::int64_t{1}, vantrel::model::bandsPage}) {
       st = kept;
       st.setTab(tab);
       st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
       st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
       if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
+      if (page == vantrel::model::bandsPage && tab != Screen::rifle) continue;
       canvas c = ctx.newCanvas();
       drawFrame(c);
     }
@@ -208,6 +209,8 @@ void App::drawFrame(canvas& c) {
         morePage(c);
       } else if (st.RiflePage == renamePage) {
         keyboardPage(c);
+      } else if (st.RiflePage == vantrel::model::bandsPage) {
+        velocityBands(c);
       } else {
         rifleScreen(c);
         moreControl(c);

@@ -25,11 +25,8 @@ struct Page {
   Screen tab;
   std::int64_t page;
 };
-constexpr Page pages[] = {{Screen::shot, 0},
-                          {Screen::shot, 1},
-                          {Screen::rifle, 0},
-                          {Screen::rifle, 1},
-                          {Screen::load, 0}};
+constexpr Page pages[] = {{Screen::shot, 0},  {Screen::shot, 1},          {Screen::rifle, 0},
+                          {Screen::rifle, 1}, {Screen::rifle, bandsPage}, {Screen::load, 0}};
 
 // The first-run state in a unit system, with a load table (so that the
 // charge in use has a stepper) and on the given page.
@@ -39,6 +36,8 @@ State start(bool imperial, Page pg) {
   s.prof().Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
   s.prof().PointsSet = true;
   s.prof().Charge = 42;
+  // Five velocity bands, so that the bands page has every band's steppers.
+  s.prof().BCBands = {{0, 0.3}, {1000, 0.31}, {2000, 0.32}, {3000, 0.33}, {4000, 0.34}};
   s.Tab = pg.tab;
   if (pg.tab == Screen::shot) s.ShotPage = pg.page;
   if (pg.tab == Screen::rifle) s.RiflePage = pg.page;
@@ -132,6 +131,9 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         EXPECT_TRUE(near(shownValue(q, imperial, bottom), lim.lo))
             << q.name << " stops at " << shownValue(q, imperial, bottom) << ", not " << lim.lo;
         EXPECT_EQ(off, q.off != Off::never) << q.name << ": off below the bottom";
+        // The next stepper starts from the page's state: a band's limits are
+        // the bands beside it, which this one's ends would have moved.
+        f.edit([&](State& s) { s = before; });
       }
     }
     // Every row of the table has its stepper somewhere.
