@@ -294,7 +294,7 @@ bool Profile::tidyDragTable() {
 }
 
 void Profile::setBandCount(std::size_t n) {
-  n = std::min(n, solver::maxBands);
+  n = std::min(n, solver::maxBCBands);
   if (n == 0) {
     BCBands.clear();
     return;
@@ -332,8 +332,8 @@ bool Profile::tidyBands() {
     BCBands.erase(dup.begin(), dup.end());
     moved = true;
   }
-  if (BCBands.size() > solver::maxBands) {
-    BCBands.resize(solver::maxBands);
+  if (BCBands.size() > solver::maxBCBands) {
+    BCBands.resize(solver::maxBCBands);
     moved = true;
   }
   if (BCBands.size() < 2) {

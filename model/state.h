@@ -128,14 +128,14 @@ struct Profile {
   bool tidyDragTable();
   // Repairs the bands read from a file: each brought into the FPS range and
   // the BC's limits, kept in ascending order of FPS, a later band at the FPS
-  // of an earlier one and any past solver::maxBands left out, and one band
+  // of an earlier one and any past solver::maxBCBands left out, and one band
   // alone dropped. True when anything was moved or left out (the order aside).
   bool tidyBands();
   // The bands page's count: 0 removes the bands; from none, n bands from 0,
   // 1600, 2100, 2600 and 3100 ft/s, each with the profile's BC; more adds
   // faster ones 500 ft/s apart (closer near the top of the range), each with
   // the BC of the one below it; fewer drops the fastest. n is at most
-  // solver::maxBands; 1 is taken as 2.
+  // solver::maxBCBands; 1 is taken as 2.
   void setBandCount(std::size_t n);
   // Brings the field inputs into their ranges (the quantities whose repair
   // is Repair::always): one that can be off and is not above 0, or any not

@@ -4,6 +4,8 @@
 #include <array>
 #include <numbers>
 
+#include "solver/exact_math.h"
+
 namespace vantrel::solver {
 
 namespace {
@@ -60,7 +62,7 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
   const double t = std::fabs(twistIn) / diaIn;  // calibres per turn
   const double l = lenIn / diaIn;               // calibres
   const double sg = 30 * weightGr / (t * t * diaIn * diaIn * diaIn * l * (1 + l * l));
-  return sg * std::cbrt(mvFps / 2800) * ((tempF + 460) / 519) * (29.92 / pressureInHg);
+  return sg * cubeRoot(mvFps / 2800) * ((tempF + 460) / 519) * (29.92 / pressureInHg);
 }
 
 double SpinDriftIn(double sg, double tofS) { return 1.25 * (sg + 1.2) * std::pow(tofS, 1.83); }
@@ -80,7 +82,11 @@ namespace {
 // and the z term of the airspeed then changes no bit (u - 0 == u, and
 // adding +0 to a sum of squares leaves it), and shortens the chain of
 // dependent operations each step waits on.
-template <bool Calm>
+//
+// Field adds what the plain flight leaves out: the BC's velocity bands and
+// the Earth's rotation (and, in the flight's loop, the wind zones). Each
+// off, the arithmetic is the plain flight's, operation for operation.
+template <bool Calm, bool Field = false>
 struct Acceleration {
   DragTable table;
   std::size_t row;  // lower row of the last lookup
@@ -88,11 +94,13 @@ struct Acceleration {
   double soundFps;
   vec wind;     // ft/s
   vec gravity;  // ft/s^2
-  // Velocity bands, ascending: band i from bandFps[i] up (the lowest below
-  // them all too) has the drag factor bandK[i]; k is bandK[band]. A shot
-  // without bands has one, of its BC.
-  std::array<double, maxBands> bandFps{}, bandK{};
-  std::size_t bands = 1, band = 0;
+  // Field only: the bands' lowest airspeeds, rising, and their drag factors.
+  std::size_t bands = 0;
+  std::size_t band = 0;  // the band of the last evaluation
+  std::array<double, maxBCBands> bandFps{};
+  std::array<double, maxBCBands> bandK{};
+  bool coriolis = false;
+  vec twoOmega{};  // 2 Omega in the line-of-sight frame, rad/s
 
   vec operator()(vec v) {
     vec r;
@@ -104,16 +112,25 @@ struct Acceleration {
       r = sub(v, wind);
       speed = norm(r);
     }
-    if (bands > 1) [[unlikely]] {
-      // The airspeed moves little between evaluations: a walk from the last band.
-      while (band + 1 < bands && speed >= bandFps[band + 1]) ++band;
-      while (band > 0 && speed < bandFps[band]) --band;
-      k = bandK[band];
-    }
     const double c = cdFrom(table, speed / soundFps, row);
+    double kk = k;
+    if constexpr (Field) {
+      if (bands > 0) {
+        while (band + 1 < bands && bandFps[band + 1] <= speed) ++band;
+        while (band > 0 && bandFps[band] > speed) --band;
+        kk = bandK[band];
+      }
+    }
     // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
     // rounding is symmetric in sign, with no negation on the critical path.
-    return sub(gravity, mul(r, k * c * speed));
+    const vec a = sub(gravity, mul(r, kk * c * speed));
+    if constexpr (Field) {
+      // -2 Omega x v = v x 2 Omega.
+      if (coriolis)
+        return add(a, vec{v.y * twoOmega.z - v.z * twoOmega.y, v.z * twoOmega.x - v.x * twoOmega.z,
+                          v.x * twoOmega.y - v.y * twoOmega.x});
+    }
+    return a;
   }
 };
 
@@ -149,13 +166,23 @@ inline Stop stopAt(const FlightState& s) {
   return Stop::flying;
 }
 
+// The winds farther out along the line of sight, in the frame of the flight,
+// and the next one a step may reach.
+struct Zones {
+  std::size_t count = 0;
+  std::size_t next = 0;
+  std::array<double, maxWindZones> fromFt{};
+  std::array<vec, maxWindZones> wind{};
+};
+
 // A flight that can be flown on: its acceleration (which keeps its last
 // table row), the state it has reached and whether it has stopped.
-template <bool Calm>
+template <bool Calm, bool Field = false>
 struct Stepper {
-  Acceleration<Calm> accel;
+  Acceleration<Calm, Field> accel;
   FlightState at;
   Stop stop = Stop::flying;
+  Zones zones{};  // Field only
 };
 
 // Flies f on, one step at a time, while it has not stopped and the observer
@@ -163,12 +190,18 @@ struct Stepper {
 // (obs.step(from, to)). Every flight, the zeroing's and the cached one's
 // included, goes through this loop. The state stays in locals for the loop,
 // so that the observer's writes cannot make the compiler reload it.
-template <bool Calm, class Observer>
-[[gnu::always_inline]] inline void flyOn(Stepper<Calm>& f, Observer& obs) {
-  Acceleration<Calm> accel = f.accel;
+template <bool Calm, bool Field, class Observer>
+[[gnu::always_inline]] inline void flyOn(Stepper<Calm, Field>& f, Observer& obs) {
+  Acceleration<Calm, Field> accel = f.accel;
   FlightState at = f.at;
   Stop stop = f.stop;
+  Zones zones = f.zones;
   while (stop == Stop::flying && obs.wantsMore()) {
+    if constexpr (Field) {
+      // The wind of the zone the step starts in, for all its stages.
+      while (zones.next < zones.count && at.pos.x >= zones.fromFt[zones.next])
+        accel.wind = zones.wind[zones.next++];
+    }
     FlightState to;
     rk4(accel, at.pos, at.vel, to.pos, to.vel);
     to.t = at.t + dt;
@@ -179,6 +212,7 @@ template <bool Calm, class Observer>
   f.accel = accel;
   f.at = at;
   f.stop = stop;
+  f.zones = zones;
 }
 
 // The row of a range crossed by the step from a to b.
@@ -224,73 +258,78 @@ std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<
   return next;
 }
 
-// The start of a flight with the given bore angle above the line of sight
-// (radians), wind and gravity.
-// The drag table a shot flies: its own, or the one G7 names.
-DragTable tableOf(const Shot& s) {
+// The wind of a speed (ft/s) from a clock hour, in the frame tilted by the
+// shot's angle.
+vec windVector(double fps, double clock, double angleDeg) {
+  const double c = clock * std::numbers::pi / 6;
+  const double theta = angleDeg * std::numbers::pi / 180;
+  const double h = fps * std::cos(c);  // blowing from the target toward the shooter
+  const double w = fps * std::sin(c);  // blowing from right to left
+  return {-h * std::cos(theta), h * std::sin(theta), -w};
+}
+
+// The table a shot's flight looks its drag up in.
+DragTable dragTableOf(const Shot& s) {
   if (s.Drag.size() >= 2) return s.Drag;
   return s.G7 ? DragTable(g7Table) : DragTable(g1Table);
 }
 
-// The shot's bands, at most maxBands of the lowest, or its one BC.
-std::size_t bandsOf(const Shot& s, std::array<BCBand, maxBands>& out) {
-  if (s.Bands.empty()) {
-    out[0] = {0, s.BC};
-    return 1;
-  }
-  std::array<BCBand, maxBands> b{};
-  std::size_t n = 0;
-  for (const BCBand& x : s.Bands) {
-    // Kept in ascending order of FPS as they come (an insertion sort of five).
-    std::size_t i = n < maxBands ? n++ : maxBands;
-    if (i == maxBands) {
-      if (!(x.FPS < b[maxBands - 1].FPS)) continue;
-      i = maxBands - 1;
-    }
-    while (i > 0 && x.FPS < b[i - 1].FPS) {
-      b[i] = b[i - 1];
-      --i;
-    }
-    b[i] = x;
-  }
-  out = b;
-  return n;
-}
-
-// Whether the shot can fly: a muzzle velocity and every BC it uses above 0.
-bool flies(const Shot& s) {
-  if (!(s.MV > 0)) return false;
-  if (s.Bands.empty()) return s.BC > 0;
-  for (const BCBand& b : s.Bands)
-    if (!(b.BC > 0)) return false;
-  return true;
+// Whether the shot has an input only the Field flight takes; Calm (the
+// zeroing) takes only the bands.
+template <bool Calm>
+bool needsField(const Shot& s) {
+  if (!s.Bands.empty()) return true;
+  return !Calm && (s.Coriolis || !s.Zones.empty());
 }
 
 // The start of a flight with the given bore angle above the line of sight
-// (radians), wind and gravity. Its table may be the shot's own: s must
-// outlive the flight.
-template <bool Calm>
-Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
-  Acceleration<Calm> a{.table = tableOf(s),
-                       .row = 0,
-                       .k = 0,
-                       .soundFps = air.SoundFps,
-                       .wind = wind,
-                       .gravity = gravity};
-  std::array<BCBand, maxBands> b{};
-  a.bands = bandsOf(s, b);
-  for (std::size_t i = 0; i < a.bands; ++i) {
-    a.bandFps[i] = b[i].FPS;
-    a.bandK[i] = dragConstant * air.DensityRatio / b[i].BC;
-  }
-  // The band of the muzzle velocity, found by the first evaluation's walk
-  // from the top; without bands the one factor.
-  a.band = a.bands - 1;
-  a.k = a.bandK[a.band];
-  return Stepper<Calm>{
-      .accel = a,
+// (radians), wind and gravity. The drag table may be the shot's own: the
+// stepper must not outlive s.
+template <bool Calm, bool Field>
+Stepper<Calm, Field> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+  Stepper<Calm, Field> f{
+      .accel = Acceleration<Calm, Field>{.table = dragTableOf(s),
+                                         .row = 0,
+                                         .k = dragConstant * air.DensityRatio / s.BC,
+                                         .soundFps = air.SoundFps,
+                                         .wind = wind,
+                                         .gravity = gravity},
       .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
   };
+  if constexpr (Field) {
+    Acceleration<Calm, Field>& a = f.accel;
+    std::array<BCBand, maxBCBands> bands{};
+    a.bands = std::min(s.Bands.size(), maxBCBands);
+    std::copy_n(s.Bands.begin(), a.bands, bands.begin());
+    // Rising FPS, by insertion: five at most.
+    for (std::size_t i = 1; i < a.bands; ++i)
+      for (std::size_t j = i; j > 0 && bands[j].FPS < bands[j - 1].FPS; --j)
+        std::swap(bands[j], bands[j - 1]);
+    for (std::size_t i = 0; i < a.bands; ++i) {
+      a.bandFps[i] = bands[i].FPS;
+      a.bandK[i] = dragConstant * air.DensityRatio / bands[i].BC;
+    }
+    if (!Calm && s.Coriolis) {
+      const double lat = s.LatitudeDeg * std::numbers::pi / 180;
+      const double az = s.AzimuthDeg * std::numbers::pi / 180;
+      const double theta = s.AngleDeg * std::numbers::pi / 180;
+      const double w = 2 * 7.2921159e-5;
+      const vec level{w * std::cos(lat) * std::cos(az), w * std::sin(lat),
+                      -w * std::cos(lat) * std::sin(az)};
+      a.coriolis = true;
+      a.twoOmega = {level.x * std::cos(theta) + level.y * std::sin(theta),
+                    -level.x * std::sin(theta) + level.y * std::cos(theta), level.z};
+    }
+    if (!Calm) {
+      Zones& z = f.zones;
+      z.count = std::min(s.Zones.size(), maxWindZones);
+      for (std::size_t i = 0; i < z.count; ++i) {
+        z.fromFt[i] = s.Zones[i].FromFt;
+        z.wind[i] = windVector(s.Zones[i].WindFps, s.Zones[i].Clock, s.AngleDeg);
+      }
+    }
+  }
+  return f;
 }
 
 // One flight into rows, whose RangeFt are set and whose other fields are
@@ -299,11 +338,17 @@ Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec 
 template <bool Calm>
 void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> rows, double angle,
              vec wind, vec gravity) {
-  if (!flies(s) || rangesFt.empty()) return;
+  if (s.BC <= 0 || s.MV <= 0 || rangesFt.empty()) return;
   const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
-  Stepper<Calm> f = launch<Calm>(s, air, angle, wind, gravity);
-  RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
-  flyOn(f, rec);
+  auto fly = [&]<bool Field>() {
+    Stepper<Calm, Field> f = launch<Calm, Field>(s, air, angle, wind, gravity);
+    RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
+    flyOn(f, rec);
+  };
+  if (needsField<Calm>(s))
+    fly.template operator()<true>();
+  else
+    fly.template operator()<false>();
 }
 
 // The bore angle of a rifle zeroed level and windless, in the shot's own air.
@@ -327,11 +372,8 @@ double zeroAngle(const Shot& s) {
 
 // The wind and gravity of the real shot, in the tilted line-of-sight frame.
 void shotVectors(const Shot& s, vec& wind, vec& gravity) {
-  const double c = s.Clock * std::numbers::pi / 6;
   const double theta = s.AngleDeg * std::numbers::pi / 180;
-  const double h = s.WindFps * std::cos(c);  // blowing from the target toward the shooter
-  const double w = s.WindFps * std::sin(c);  // blowing from right to left
-  wind = {-h * std::cos(theta), h * std::sin(theta), -w};
+  wind = windVector(s.WindFps, s.Clock, s.AngleDeg);
   gravity = {-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
 }
 
@@ -372,10 +414,13 @@ std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
 // same loop, so a range crossed between two kept states gets fly's row.
 struct SolveCache::Flight {
   Shot shot{};
-  bool flies = false;  // MV and every BC above 0
+  bool flies = false;  // BC and MV above 0
   Air air{};
-  Stepper<false> stepper{};
-  std::vector<FlightState> states;  // states[0] the muzzle, the last stepper.at
+  // The plain flight's stepper, or with the shot's field inputs the Field one.
+  bool field = false;
+  Stepper<false> plain{};
+  Stepper<false, true> withField{};
+  std::vector<FlightState> states;  // states[0] the muzzle, the last stepper's at
 };
 
 namespace {
@@ -418,12 +463,16 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     }
     Flight& k = *kept;
     k.shot = s;
-    k.flies = flies(s);
+    k.flies = s.BC > 0 && s.MV > 0;
     k.air = air;
-    // From the kept copy, whose drag table the flight looks up.
-    k.stepper = launch<false>(k.shot, air, e, wind, gravity);
+    // From the kept copy of the shot, which the drag table's rows stay in.
+    k.field = needsField<false>(k.shot);
+    if (k.field)
+      k.withField = launch<false, true>(k.shot, air, e, wind, gravity);
+    else
+      k.plain = launch<false, false>(k.shot, air, e, wind, gravity);
     k.states.clear();
-    k.states.push_back(k.stepper.at);
+    k.states.push_back(k.field ? k.withField.at : k.plain.at);
   }
   Flight& f = *kept;
 
@@ -438,7 +487,10 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
   for (std::size_t i = 0; i + 1 < f.states.size() && rec.wantsMore(); ++i)
     rec.step(f.states[i], f.states[i + 1]);
   KeepingRecorder keep{rec, f.states, stepsRun};
-  flyOn(f.stepper, keep);
+  if (f.field)
+    flyOn(f.withField, keep);
+  else
+    flyOn(f.plain, keep);
   addSpinDrift(s, rows);
   return rows;
 }

@@ -49,17 +49,25 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
 // inches in the direction of the twist: 1.25 (Sg + 1.2) TOF^1.83.
 double SpinDriftIn(double sg, double tofS);
 
-// A velocity band of the ballistic coefficient: from FPS (the bullet's
-// airspeed, ft/s) up to the next band's, the drag takes BC.
+// A wind farther out along the line of sight: from FromFt on (to the next
+// zone's FromFt, or the end of the flight), WindFps from Clock, as Shot's
+// WindFps and Clock.
+struct WindZone {
+  double FromFt;
+  double WindFps;
+  double Clock;
+  bool operator==(const WindZone&) const = default;
+};
+
+// A velocity band of the ballistic coefficient: BC from FPS of airspeed up.
 struct BCBand {
   double FPS;
   double BC;
-
   bool operator==(const BCBand&) const = default;
 };
 
-// The most bands a shot takes; more are left out.
-constexpr std::size_t maxBands = 5;
+inline constexpr std::size_t maxWindZones = 3;
+inline constexpr std::size_t maxBCBands = 5;
 
 // The solver's input record, built from the selected profile and conditions.
 struct Shot {
@@ -78,13 +86,31 @@ struct Shot {
   double HumidityPct = 0;   // relative humidity, percent
   double SpinSg = 0;        // gyroscopic stability, for the spin drift; 0: no spin drift
   bool LeftTwist = false;   // the spin drift goes left (a left-hand twist)
-  // The bullet's own drag, looked up as the G1 and G7 tables are, with BC
-  // the coefficient for it; fewer than 2 rows: the table G7 names.
-  std::vector<DragRow> Drag{};
-  // Velocity bands of the BC, ascending by FPS: each evaluation of the drag
-  // takes the band with the highest FPS at or below the airspeed, or the
-  // lowest band below them all, in place of BC. Empty: BC throughout.
-  std::vector<BCBand> Bands{};
+  // The next inputs; each empty (false) leaves it out, and every result is
+  // then the same, to the bit, as without it.
+  //
+  // Winds farther out, in rising FromFt (the first maxWindZones are used):
+  // WindFps and Clock blow from the muzzle to the first zone's FromFt, each
+  // zone from its FromFt on. A step takes, in all four of its stages, the
+  // wind of the zone it starts in (by its distance along the line of sight
+  // at its start). The zeroing stays windless.
+  std::vector<WindZone> Zones = {};
+  // The Earth's rotation: -2 Omega x v (v over the ground) in every stage of
+  // every step, Omega = 7.2921159e-5 rad/s x (cos lat cos az, sin lat,
+  // -cos lat sin az) in the level frame (x down range, y up, z right), turned
+  // with the shot's angle into the line-of-sight frame. The zero is found
+  // without it.
+  bool Coriolis = false;
+  double LatitudeDeg = 0;  // positive north
+  double AzimuthDeg = 0;   // bearing of the line of fire, clockwise from true north
+  // The bullet's own drag, in place of the G1 or G7 table (two rows or more,
+  // Mach rising; fewer rows leave it out): looked up as those are, and BC is
+  // the ballistic coefficient against it.
+  std::vector<DragRow> Drag = {};
+  // Velocity bands of the BC (the first maxBCBands are used, in any order):
+  // each drag evaluation takes the BC of the band with the highest FPS at or
+  // below the airspeed, or the lowest band's below every FPS, in place of BC.
+  std::vector<BCBand> Bands = {};
 
   bool operator==(const Shot&) const = default;
 };

@@ -388,9 +388,9 @@ int bandsMain(std::span<const std::string> args, std::ostream& out, std::ostream
         if (x.FPS == b->FPS) o = std::unexpected(base::strf("two bands at %g ft/s", b->FPS));
       bands.push_back(*b);
     }
-    if (o && (bands.size() < 2 || bands.size() > solver::maxBands))
+    if (o && (bands.size() < 2 || bands.size() > solver::maxBCBands))
       o = std::unexpected(
-          base::strf("give 2 to %zu bands, not %zu", solver::maxBands, bands.size()));
+          base::strf("give 2 to %zu bands, not %zu", solver::maxBCBands, bands.size()));
   }
   auto src = startCommand(o, "vantrel-card bands", bandsUsage, out, err);
   if (!src) return src.error();
