@@ -99,24 +99,14 @@ struct block {
 
 // Whether a field holds anything but its zero: a number not equal to 0 (so
 // -0 is not set, and a NaN is, to be refused as in any other field), a flag
-// that is true, a text that is not empty.
+// that is true, a text that is not empty, a list that holds an item.
 template <class T>
 bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<double T::*>(&f.at)) return !(r.*(*m) == 0);
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
-  return !std::get<const list<T>*>(f.at)->empty(r);
-}
-// The state's second list, UNDO's profile, is written only while offered.
-template <>
-bool isSet(const State& s, const field<State>& f) {
-  if (std::holds_alternative<list>(f.at))
-    return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
-  if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
-  if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
-  if (auto m = std::get_if<bool State::*>(&f.at)) return s.*(*m);
-  if (auto m = std::get_if<std::string State::*>(&f.at)) return !(s.*(*m)).empty();
+  if (auto l = std::get_if<const list<T>*>(&f.at)) return !(*l)->empty(r);
   return true;
 }
 
