@@ -1,10 +1,12 @@
 // The state file: where it lives, its document (written by hand for an exact
 // layout, read with nlohmann/json), and the load and save around it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -734,6 +736,53 @@ std::expected<void, StateError> State::save(const std::string& path) const {
 
 // ---- One writer --------------------------------------------------------------
 
+namespace {
+
+// A temporary of a save of the state file at path: its name and ".tmp-",
+// a process id and six letters or digits, as base::temporaryName makes it.
+bool isTemporaryOf(std::string_view entry, std::string_view file) {
+  const std::string_view mark = ".tmp-";
+  if (!entry.starts_with(file) || entry.substr(file.size()).substr(0, mark.size()) != mark)
+    return false;
+  std::string_view rest = entry.substr(file.size() + mark.size());
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits >= rest.size() || rest[digits] != '-') return false;
+  rest.remove_prefix(digits + 1);
+  if (rest.size() != 6) return false;
+  return std::ranges::all_of(
+      rest, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// With the lock held no other writer is saving, so every temporary of a
+// save beside the state file was left by one that was killed before its
+// rename: removed, and said in the log. Only regular files of that exact
+// pattern are touched.
+void removeLeftTemporaries(const std::string& path) {
+  const std::string dir = dirOf(path), file = fileName(path);
+  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d) return;
+  DIR* list = ::fdopendir(::dup(d.get()));
+  if (list == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* e = ::readdir(list)) {
+    if (isTemporaryOf(e->d_name, file)) left.emplace_back(e->d_name);
+  }
+  ::closedir(list);
+  int removed = 0;
+  for (const std::string& name : left) {
+    struct stat st;
+    if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(d.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  if (removed > 0)
+    base::logf("removed %d temporary file%s beside %s left by saves that did not finish", removed,
+               removed == 1 ? "" : "s", path.c_str());
+}
+
+}  // namespace
+
 std::expected<StateLock, StateError> lockState(const std::string& path, LockFile how) {
   const std::string lock = path + ".lock";
   auto fail = [](StateError::Kind kind, std::string step, std::error_code why) {
@@ -764,6 +813,7 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
       return fail(StateError::Kind::busy, lock, make_error_code(StateCause::held));
     return fail(StateError::Kind::noLock, "cannot lock " + lock, base::lastError());
   }
+  removeLeftTemporaries(path);
   return StateLock{std::move(f), lock};
 }
 
