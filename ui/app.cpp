@@ -80,6 +80,7 @@ void App::Touch(int x, int y) {
   const Screen tab = st.Tab;
   State before = st;
   offering = false;
+  told.clear();
   if (h->fn) h->fn();
   st.sanitize();
   // UNDO lasts until the next action, which may offer its own.
@@ -88,6 +89,9 @@ void App::Touch(int x, int y) {
   else
     undo.reset();
   store(std::move(before));
+  // What the action says lasts until the next touch; a failed save's notice
+  // goes first.
+  if (!told.empty() && unsaved.empty()) notice = told;
   present();
   if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
 }

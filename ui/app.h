@@ -151,6 +151,7 @@ class App {
   std::string unsaved;        // the notice while saves fail; empty after one succeeds
   std::optional<State> undo;  // the state before the last action, if it offered UNDO
   bool offering = false;      // the running action offers UNDO
+  std::string told;           // what the running action says on SHOT's warning line
   Display* disp;              // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;
