@@ -64,6 +64,7 @@ struct Limits {
 struct Steps {
   std::array<double, 3> v{};
   std::size_t n = 0;
+  constexpr Steps() = default;
   constexpr Steps(std::initializer_list<double> l) {
     for (double x : l) v[n++] = x;
   }
@@ -72,7 +73,7 @@ struct Steps {
 
 // How one unit system shows a number.
 struct Shown {
-  const char* format;            // printf format of the shown value: "%.0f m"
+  const char* format = nullptr;  // printf format of the shown value: "%.0f m"
   Steps steps;                   // in the shown unit
   double scale = 1, offset = 0;  // shown = kept x scale + offset (a fixed-unit number)
   Limits limits{};               // a number kept in the user's units: its range in this system
@@ -83,7 +84,8 @@ struct Quantity {
   Member at;
   Kept kept;
   Limits fixed{};  // a fixed-unit number: its range in that unit, while on
-  Shown metric, imperial;
+  // How each system shows it; a number both show alike gives metric only.
+  Shown metric, imperial{};
   Off off = Off::never;
   Repair repair = Repair::whenRead;
   const char* zeroText = nullptr;  // shown in place of the value at 0 ("off")
@@ -101,7 +103,7 @@ struct Quantity {
   // that never set it keeps its bytes.
   bool whenSet = false;
 
-  const Shown& in(bool imp) const { return imp ? imperial : metric; }
+  const Shown& in(bool imp) const { return imp && imperial.format != nullptr ? imperial : metric; }
 };
 
 // Every settable number, state members first, then each profile's, in the
