@@ -136,12 +136,6 @@ const Quantity& quantity(Member m) {
   std::abort();
 }
 
-const Quantity* quantityNamed(std::string_view name) {
-  for (const Quantity& q : table)
-    if (name == q.name) return &q;
-  return nullptr;
-}
-
 Limits limits(const Quantity& q, bool imperial) {
   return q.kept == Kept::user ? q.in(imperial).limits : q.fixed;
 }
@@ -194,6 +188,13 @@ std::string valueText(const Quantity& q, const State& s, double kept) {
 
 std::string valueText(const Quantity& q, const State& s) { return valueText(q, s, q.at.of(s)); }
 
+// Every button of a control snaps to the control's smallest step, so a value
+// left off the grid (by a unit change, say) lands on it at the first press.
+// fmin and fmax also pull a value that is not a number into the limits.
+void bump(double& v, double delta, double quantum, double lo, double hi) {
+  v = std::fmax(std::fmin(round(v + delta, quantum), hi), lo);
+}
+
 void step(const Quantity& q, bool imperial, double& v, double delta, double quantum, Limits shown,
           double start) {
   const Shown& sh = q.in(imperial);
@@ -204,21 +205,22 @@ void step(const Quantity& q, bool imperial, double& v, double delta, double quan
   const auto keep = [&](double s) { v = sign * (s - sh.offset) / sh.scale; };
   if (offable && kept == 0) {
     // Off: a step up starts the number on the grid, a step down leaves it off.
-    if (delta > 0) keep(std::fmax(std::fmin(round(inShown(start), quantum), shown.hi), shown.lo));
+    if (delta > 0) {
+      double on = inShown(start);
+      bump(on, 0, quantum, shown.lo, shown.hi);
+      keep(on);
+    }
     return;
   }
-  const double now = inShown(kept);
-  double next = round(now + delta, quantum);
-  if (offable && next < shown.lo) {
-    // A step that would pass the bottom stops there; one more turns it off.
-    if (now - shown.lo <= 1e-9 * std::fmax(1, std::fabs(shown.lo))) {
-      v = 0;
-      return;
-    }
-    next = shown.lo;
+  double now = inShown(kept);
+  // A step that would pass the bottom stops there; one more turns it off.
+  if (offable && round(now + delta, quantum) < shown.lo &&
+      now - shown.lo <= 1e-9 * std::fmax(1, std::fabs(shown.lo))) {
+    v = 0;
+    return;
   }
-  // fmin and fmax also pull a value that is not a number into the range.
-  keep(std::fmax(std::fmin(next, shown.hi), shown.lo));
+  bump(now, delta, quantum, shown.lo, shown.hi);
+  keep(now);
 }
 
 }  // namespace vantrel::model

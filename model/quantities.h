@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "model/state.h"
 
@@ -112,8 +111,6 @@ std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
 const Quantity& quantity(Member m);
-// The row named by its state-file member; null for a name no row has.
-const Quantity* quantityNamed(std::string_view name);
 
 // The range a stepper keeps the number in, in its kept unit: the system's
 // for a user-unit number, the fixed one otherwise (while on). The muzzle
@@ -141,6 +138,10 @@ void stepNow(const Quantity& q, State& s, double delta);
 double shownValue(const Quantity& q, bool imperial, double kept);
 std::string valueText(const Quantity& q, const State& s);
 std::string valueText(const Quantity& q, const State& s, double kept);
+
+// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi, and a
+// value that is not a number lands at hi.
+void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // One step of a stepper: v moves by delta in the shown unit, snapped to
 // quantum and kept within lo and hi (shown units; lo wins when lo > hi), or
