@@ -49,6 +49,8 @@ template <class T>
 struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
+  // The repair of a list as read: its own rule, then its items' lists.
+  status (*repair)(T& r);
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -271,10 +273,26 @@ status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>
   return {};
 }
 
+// Repairs the lists of a record as read, each by its own rule and then its
+// items' lists, in document order.
+template <class T>
+status repairRecord(T& r, std::span<const field<T>> fields) {
+  for (const field<T>& f : fields) {
+    if (auto l = std::get_if<const list<T>*>(&f.at)) {
+      status st = (*l)->repair(r);
+      if (!st) return st;
+    }
+  }
+  return {};
+}
+
 // The rule of the list member Items of T, whose items are records of the
 // fields Fields. With Held, a list that has never held an item is written
-// as null and one emptied since as []; reading any array sets Held.
-template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr>
+// as null and one emptied since as []; reading any array sets Held. Tidy,
+// when given, repairs the list as read, or says why the record cannot be
+// used.
+template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr,
+          status (*Tidy)(T&) = nullptr>
 constexpr list<T> listOf{
     [](const json& arr, T& r, const std::string& at) -> status {
       if constexpr (Held != nullptr) r.*Held = true;
@@ -295,7 +313,36 @@ constexpr list<T> listOf{
       }
       b.end();
     },
+    [](T& r) -> status {
+      if constexpr (Tidy != nullptr) {
+        status st = Tidy(r);
+        if (!st) return st;
+      }
+      for (E& e : r.*Items) {
+        status st = repairRecord<E>(e, Fields);
+        if (!st) return st;
+      }
+      return {};
+    },
 };
+
+// A load table as read: see tidyPoints.
+status tidyPoints(Profile& p) {
+  p.tidyPoints();
+  return {};
+}
+
+// The profiles as read: at least one, and the presets the file lacks (new in
+// this version, say) joining at the end; the stored profiles stay exactly as
+// the user left them.
+status mergePresets(State& s) {
+  if (s.Profiles.empty()) return std::unexpected("no profiles");
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s.Profiles) ids.insert(p.ID);
+  for (const Profile& row : presets)
+    if (!ids.contains(row.ID)) s.Profiles.push_back(fresh(row, s.Imperial));
+  return {};
+}
 
 // ---- Records ---------------------------------------------------------------
 
@@ -313,7 +360,7 @@ const field<LoadPoint> pointFields[] = {
 };
 
 constexpr const list<Profile>* points =
-    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet, tidyPoints>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -344,7 +391,8 @@ const field<Profile> profileFields[] = {
     {"TruedAt", &Profile::TruedAt, written::whenSet},
 };
 
-constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+constexpr const list<State>* profiles =
+    &listOf<State, Profile, &State::Profiles, profileFields, nullptr, mergePresets>;
 
 const field<State> stateFields[] = {
     {"Profiles", profiles},
@@ -641,15 +689,8 @@ std::expected<State, std::string> parseState(std::string_view text,
                                              std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
-  if (s->Profiles.empty()) return std::unexpected("no profiles");
-
-  // Presets the file lacks (new in this version, say) join at the end; the
-  // stored profiles stay exactly as the user left them.
-  std::set<std::string, std::less<>> ids;
-  for (const Profile& p : s->Profiles) ids.insert(p.ID);
-  for (const Profile& row : presets)
-    if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
-  for (Profile& p : s->Profiles) p.tidyPoints();
+  // Each list by its own rule: the profiles with the presets, each load table.
+  if (status st = repairRecord<State>(*s, stateFields); !st) return std::unexpected(st.error());
   std::vector<std::string> moved = bringIntoRange(*s);
   if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
