@@ -105,8 +105,8 @@ struct Quantity {
   const Shown& in(bool imp) const { return imp && imperial.format != nullptr ? imperial : metric; }
 };
 
-// Every settable number, state members first, then each profile's, in the
-// order the state file holds them.
+// Every settable number, the state's first, then each profile's: the order
+// in which bringIntoRange names them.
 std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
