@@ -1,10 +1,12 @@
 // The state file: where it lives, its document (written by hand for an exact
 // layout, read with nlohmann/json), and the load and save around it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -48,6 +50,8 @@ struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
   bool (*empty)(const T& r);
+  // The repair of a list as read: its own rule, then its items' lists.
+  status (*repair)(T& r);
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -271,10 +275,26 @@ status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>
   return {};
 }
 
+// Repairs the lists of a record as read, each by its own rule and then its
+// items' lists, in document order.
+template <class T>
+status repairRecord(T& r, std::span<const field<T>> fields) {
+  for (const field<T>& f : fields) {
+    if (auto l = std::get_if<const list<T>*>(&f.at)) {
+      status st = (*l)->repair(r);
+      if (!st) return st;
+    }
+  }
+  return {};
+}
+
 // The rule of the list member Items of T, whose items are records of the
 // fields Fields. With Held, a list that has never held an item is written
-// as null and one emptied since as []; reading any array sets Held.
-template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr>
+// as null and one emptied since as []; reading any array sets Held. Tidy,
+// when given, repairs the list as read, or says why the record cannot be
+// used.
+template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr,
+          status (*Tidy)(T&) = nullptr>
 constexpr list<T> listOf{
     [](const json& arr, T& r, const std::string& at) -> status {
       if constexpr (Held != nullptr) r.*Held = true;
@@ -296,7 +316,36 @@ constexpr list<T> listOf{
       b.end();
     },
     [](const T& r) { return (r.*Items).empty(); },
+    [](T& r) -> status {
+      if constexpr (Tidy != nullptr) {
+        status st = Tidy(r);
+        if (!st) return st;
+      }
+      for (E& e : r.*Items) {
+        status st = repairRecord<E>(e, Fields);
+        if (!st) return st;
+      }
+      return {};
+    },
 };
+
+// A load table as read: see tidyPoints.
+status tidyPoints(Profile& p) {
+  p.tidyPoints();
+  return {};
+}
+
+// The profiles as read: at least one, and the presets the file lacks (new in
+// this version, say) joining at the end; the stored profiles stay exactly as
+// the user left them.
+status mergePresets(State& s) {
+  if (s.Profiles.empty()) return std::unexpected("no profiles");
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s.Profiles) ids.insert(p.ID);
+  for (const Profile& row : presets)
+    if (!ids.contains(row.ID)) s.Profiles.push_back(fresh(row, s.Imperial));
+  return {};
+}
 
 // ---- Records ---------------------------------------------------------------
 
@@ -314,7 +363,7 @@ const field<LoadPoint> pointFields[] = {
 };
 
 constexpr const list<Profile>* points =
-    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet, tidyPoints>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -345,7 +394,8 @@ const field<Profile> profileFields[] = {
     {"TruedAt", &Profile::TruedAt, written::whenSet},
 };
 
-constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+constexpr const list<State>* profiles =
+    &listOf<State, Profile, &State::Profiles, profileFields, nullptr, mergePresets>;
 // UNDO's profile, kept only while UNDO is offered.
 constexpr const list<State>* undoProfile =
     &listOf<State, Profile, &State::UndoProfile, profileFields>;
@@ -651,15 +701,8 @@ std::expected<State, std::string> parseState(std::string_view text,
                                              std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
-  if (s->Profiles.empty()) return std::unexpected("no profiles");
-
-  // Presets the file lacks (new in this version, say) join at the end; the
-  // stored profiles stay exactly as the user left them.
-  std::set<std::string, std::less<>> ids;
-  for (const Profile& p : s->Profiles) ids.insert(p.ID);
-  for (const Profile& row : presets)
-    if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
-  for (Profile& p : s->Profiles) p.tidyPoints();
+  // Each list by its own rule: the profiles with the presets, each load table.
+  if (status st = repairRecord<State>(*s, stateFields); !st) return std::unexpected(st.error());
   std::vector<std::string> moved = bringIntoRange(*s);
   if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
@@ -746,6 +789,53 @@ std::expected<void, StateError> State::save(const std::string& path) const {
 
 // ---- One writer --------------------------------------------------------------
 
+namespace {
+
+// A temporary of a save of the state file at path: its name and ".tmp-",
+// a process id and six letters or digits, as base::temporaryName makes it.
+bool isTemporaryOf(std::string_view entry, std::string_view file) {
+  const std::string_view mark = ".tmp-";
+  if (!entry.starts_with(file) || entry.substr(file.size()).substr(0, mark.size()) != mark)
+    return false;
+  std::string_view rest = entry.substr(file.size() + mark.size());
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits >= rest.size() || rest[digits] != '-') return false;
+  rest.remove_prefix(digits + 1);
+  if (rest.size() != 6) return false;
+  return std::ranges::all_of(
+      rest, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// With the lock held no other writer is saving, so every temporary of a
+// save beside the state file was left by one that was killed before its
+// rename: removed, and said in the log. Only regular files of that exact
+// pattern are touched.
+void removeLeftTemporaries(const std::string& path) {
+  const std::string dir = dirOf(path), file = fileName(path);
+  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d) return;
+  DIR* list = ::fdopendir(::dup(d.get()));
+  if (list == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* e = ::readdir(list)) {
+    if (isTemporaryOf(e->d_name, file)) left.emplace_back(e->d_name);
+  }
+  ::closedir(list);
+  int removed = 0;
+  for (const std::string& name : left) {
+    struct stat st;
+    if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(d.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  if (removed > 0)
+    base::logf("removed %d temporary file%s beside %s left by saves that did not finish", removed,
+               removed == 1 ? "" : "s", path.c_str());
+}
+
+}  // namespace
+
 std::expected<StateLock, StateError> lockState(const std::string& path, LockFile how) {
   const std::string lock = path + ".lock";
   auto fail = [](StateError::Kind kind, std::string step, std::error_code why) {
@@ -776,6 +866,7 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
       return fail(StateError::Kind::busy, lock, make_error_code(StateCause::held));
     return fail(StateError::Kind::noLock, "cannot lock " + lock, base::lastError());
   }
+  removeLeftTemporaries(path);
   return StateLock{std::move(f), lock};
 }
 
