@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "model/state.h"
 
@@ -80,6 +79,7 @@ struct Limits {
 struct Steps {
   std::array<double, 3> v{};
   std::size_t n = 0;
+  constexpr Steps() = default;
   constexpr Steps(std::initializer_list<double> l) {
     for (double x : l) v[n++] = x;
   }
@@ -88,7 +88,7 @@ struct Steps {
 
 // How one unit system shows a number.
 struct Shown {
-  const char* format;            // printf format of the shown value: "%.0f m"
+  const char* format = nullptr;  // printf format of the shown value: "%.0f m"
   Steps steps;                   // in the shown unit
   double scale = 1, offset = 0;  // shown = kept x scale + offset (a fixed-unit number)
   Limits limits{};               // a number kept in the user's units: its range in this system
@@ -99,7 +99,8 @@ struct Quantity {
   Member at;
   Kept kept;
   Limits fixed{};  // a fixed-unit number: its range in that unit, while on
-  Shown metric, imperial;
+  // How each system shows it; a number both show alike gives metric only.
+  Shown metric, imperial{};
   Off off = Off::never;
   Repair repair = Repair::whenRead;
   const char* zeroText = nullptr;  // shown in place of the value at 0 ("off")
@@ -120,17 +121,15 @@ struct Quantity {
   // that never set it keeps its bytes.
   bool whenSet = false;
 
-  const Shown& in(bool imp) const { return imp ? imperial : metric; }
+  const Shown& in(bool imp) const { return imp && imperial.format != nullptr ? imperial : metric; }
 };
 
-// Every settable number, state members first, then each profile's, in the
-// order the state file holds them.
+// Every settable number, the state's first, then each profile's: the order
+// in which bringIntoRange names them.
 std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
 const Quantity& quantity(Member m);
-// The row named by its state-file member; null for a name no row has.
-const Quantity* quantityNamed(std::string_view name);
 
 // The range a stepper keeps the number in, in its kept unit: the system's
 // for a user-unit number, the fixed one otherwise (while on). The muzzle
@@ -158,6 +157,10 @@ void stepNow(const Quantity& q, State& s, double delta);
 double shownValue(const Quantity& q, bool imperial, double kept);
 std::string valueText(const Quantity& q, const State& s);
 std::string valueText(const Quantity& q, const State& s, double kept);
+
+// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi, and a
+// value that is not a number lands at hi.
+void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // One step of a stepper: v moves by delta in the shown unit, snapped to
 // quantum and kept within lo and hi (shown units; lo wins when lo > hi), or

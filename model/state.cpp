@@ -260,14 +260,7 @@ std::vector<std::string> bringIntoRange(State& s) {
   std::vector<std::string> changed;
   const auto fn = [imp = s.Imperial](const Quantity& q, double v) { return brought(q, imp, v); };
   bringRecord(s, quantities(), &changed, fn);
-  const auto note = [&](const char* name) {
-    if (std::ranges::find(changed, name) == changed.end()) changed.emplace_back(name);
-  };
-  for (Profile& p : s.Profiles) {
-    bringRecord(p, quantities(), &changed, fn);
-    if (p.tidyDragTable()) note("DragTable");
-    if (p.tidyBands()) note("BCBands");
-  }
+  for (Profile& p : s.Profiles) bringRecord(p, quantities(), &changed, fn);
   return changed;
 }
 

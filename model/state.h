@@ -470,7 +470,11 @@ enum class LockFile {
 };
 
 // The lock file is opened without waiting (a FIFO planted there cannot hold
-// the program up) and must be a regular file; a link there is refused.
+// the program up) and must be a regular file; a link there is refused. Once
+// the lock is held no other writer can be saving, so the temporaries that
+// saves killed before their rename left beside the state file (regular
+// files named as base::temporaryName names them) are removed, and said in
+// the log.
 std::expected<StateLock, StateError> lockState(const std::string& path,
                                                LockFile how = LockFile::make);
 

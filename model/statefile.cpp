@@ -1,10 +1,12 @@
 // The state file: where it lives, its document (written by hand for an exact
 // layout, read with nlohmann/json), and the load and save around it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -48,7 +50,17 @@ struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
   bool (*empty)(const T& r);
+  // The repair of a list as read: its own rule, then its items' lists, whose
+  // names go to moved when their rules brought them into range. True when
+  // its own rule did.
+  std::expected<bool, std::string> (*repair)(T& r, std::vector<std::string>& moved);
 };
+
+// A list's own rule, run on the record as read: true when it brought the list
+// into range (dropped or moved items), which the start notice names; an
+// error when the record cannot be used at all.
+template <class T>
+using listRule = std::expected<bool, std::string> (*)(T&);
 
 // A member of a record in document order: the field it holds, or one of the
 // record's lists. An optional member is written only when its field is set
@@ -99,24 +111,14 @@ struct block {
 
 // Whether a field holds anything but its zero: a number not equal to 0 (so
 // -0 is not set, and a NaN is, to be refused as in any other field), a flag
-// that is true, a text that is not empty.
+// that is true, a text that is not empty, a list that holds an item.
 template <class T>
 bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<double T::*>(&f.at)) return !(r.*(*m) == 0);
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
-  return !std::get<const list<T>*>(f.at)->empty(r);
-}
-// The state's second list, UNDO's profile, is written only while offered.
-template <>
-bool isSet(const State& s, const field<State>& f) {
-  if (std::holds_alternative<const list<State>*>(f.at))
-    return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
-  if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
-  if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
-  if (auto m = std::get_if<bool State::*>(&f.at)) return s.*(*m);
-  if (auto m = std::get_if<std::string State::*>(&f.at)) return !(s.*(*m)).empty();
+  if (auto l = std::get_if<const list<T>*>(&f.at)) return !(*l)->empty(r);
   return true;
 }
 
@@ -281,10 +283,26 @@ status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>
   return {};
 }
 
+// Repairs the lists of a record as read, each by its own rule and then its
+// items' lists, in document order.
+template <class T>
+status repairRecord(T& r, std::span<const field<T>> fields, std::vector<std::string>& moved) {
+  for (const field<T>& f : fields) {
+    if (auto l = std::get_if<const list<T>*>(&f.at)) {
+      const std::expected<bool, std::string> st = (*l)->repair(r, moved);
+      if (!st) return std::unexpected(st.error());
+      if (*st && std::ranges::find(moved, f.name) == moved.end()) moved.emplace_back(f.name);
+    }
+  }
+  return {};
+}
+
 // The rule of the list member Items of T, whose items are records of the
 // fields Fields. With Held, a list that has never held an item is written
-// as null and one emptied since as []; reading any array sets Held.
-template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr>
+// as null and one emptied since as []; reading any array sets Held. Tidy,
+// when given, is the list's own rule (listRule).
+template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr,
+          listRule<T> Tidy = nullptr>
 constexpr list<T> listOf{
     [](const json& arr, T& r, const std::string& at) -> status {
       if constexpr (Held != nullptr) r.*Held = true;
@@ -306,7 +324,43 @@ constexpr list<T> listOf{
       b.end();
     },
     [](const T& r) { return (r.*Items).empty(); },
+    [](T& r, std::vector<std::string>& moved) -> std::expected<bool, std::string> {
+      bool own = false;
+      if constexpr (Tidy != nullptr) {
+        const std::expected<bool, std::string> st = Tidy(r);
+        if (!st) return st;
+        own = *st;
+      }
+      for (E& e : r.*Items) {
+        status st = repairRecord<E>(e, Fields, moved);
+        if (!st) return std::unexpected(st.error());
+      }
+      return own;
+    },
 };
+
+// A load table as read: see tidyPoints. Its repair is not named.
+std::expected<bool, std::string> tidyPoints(Profile& p) {
+  p.tidyPoints();
+  return false;
+}
+
+// The bullet's own drag and the BC's bands as read: see tidyDragTable and
+// tidyBands.
+std::expected<bool, std::string> tidyDragTable(Profile& p) { return p.tidyDragTable(); }
+std::expected<bool, std::string> tidyBands(Profile& p) { return p.tidyBands(); }
+
+// The profiles as read: at least one, and the presets the file lacks (new in
+// this version, say) joining at the end; the stored profiles stay exactly as
+// the user left them.
+std::expected<bool, std::string> mergePresets(State& s) {
+  if (s.Profiles.empty()) return std::unexpected("no profiles");
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s.Profiles) ids.insert(p.ID);
+  for (const Profile& row : presets)
+    if (!ids.contains(row.ID)) s.Profiles.push_back(fresh(row, s.Imperial));
+  return false;
+}
 
 // ---- Records ---------------------------------------------------------------
 
@@ -324,7 +378,7 @@ const field<LoadPoint> pointFields[] = {
 };
 
 constexpr const list<Profile>* points =
-    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet, tidyPoints>;
 
 const field<solver::DragRow> dragRowFields[] = {
     {"Mach", &solver::DragRow::Mach},
@@ -332,7 +386,7 @@ const field<solver::DragRow> dragRowFields[] = {
 };
 
 constexpr const list<Profile>* dragTable =
-    &listOf<Profile, solver::DragRow, &Profile::DragTable, dragRowFields>;
+    &listOf<Profile, solver::DragRow, &Profile::DragTable, dragRowFields, nullptr, tidyDragTable>;
 
 const field<solver::BCBand> bandFields[] = {
     {"FPS", &solver::BCBand::FPS},
@@ -340,7 +394,7 @@ const field<solver::BCBand> bandFields[] = {
 };
 
 constexpr const list<Profile>* bcBands =
-    &listOf<Profile, solver::BCBand, &Profile::BCBands, bandFields>;
+    &listOf<Profile, solver::BCBand, &Profile::BCBands, bandFields, nullptr, tidyBands>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -374,7 +428,8 @@ const field<Profile> profileFields[] = {
     {"DragOff", &Profile::DragOff, written::whenSet},
 };
 
-constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+constexpr const list<State>* profiles =
+    &listOf<State, Profile, &State::Profiles, profileFields, nullptr, mergePresets>;
 // UNDO's profile, kept only while UNDO is offered.
 constexpr const list<State>* undoProfile =
     &listOf<State, Profile, &State::UndoProfile, profileFields>;
@@ -686,16 +741,13 @@ std::expected<State, std::string> parseState(std::string_view text,
                                              std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
-  if (s->Profiles.empty()) return std::unexpected("no profiles");
-
-  // Presets the file lacks (new in this version, say) join at the end; the
-  // stored profiles stay exactly as the user left them.
-  std::set<std::string, std::less<>> ids;
-  for (const Profile& p : s->Profiles) ids.insert(p.ID);
-  for (const Profile& row : presets)
-    if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
-  for (Profile& p : s->Profiles) p.tidyPoints();
-  std::vector<std::string> moved = bringIntoRange(*s);
+  // Each list by its own rule: the profiles with the presets, each load
+  // table, drag table and the bands; then the numbers.
+  std::vector<std::string> moved;
+  if (status st = repairRecord<State>(*s, stateFields, moved); !st)
+    return std::unexpected(st.error());
+  for (std::string& name : bringIntoRange(*s))
+    if (std::ranges::find(moved, name) == moved.end()) moved.push_back(std::move(name));
   if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
   return std::move(*s);
@@ -780,6 +832,53 @@ std::expected<void, StateError> State::save(const std::string& path) const {
 
 // ---- One writer --------------------------------------------------------------
 
+namespace {
+
+// A temporary of a save of the state file at path: its name and ".tmp-",
+// a process id and six letters or digits, as base::temporaryName makes it.
+bool isTemporaryOf(std::string_view entry, std::string_view file) {
+  const std::string_view mark = ".tmp-";
+  if (!entry.starts_with(file) || entry.substr(file.size()).substr(0, mark.size()) != mark)
+    return false;
+  std::string_view rest = entry.substr(file.size() + mark.size());
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits >= rest.size() || rest[digits] != '-') return false;
+  rest.remove_prefix(digits + 1);
+  if (rest.size() != 6) return false;
+  return std::ranges::all_of(
+      rest, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// With the lock held no other writer is saving, so every temporary of a
+// save beside the state file was left by one that was killed before its
+// rename: removed, and said in the log. Only regular files of that exact
+// pattern are touched.
+void removeLeftTemporaries(const std::string& path) {
+  const std::string dir = base::dirOf(path), file = fileName(path);
+  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d) return;
+  DIR* list = ::fdopendir(::dup(d.get()));
+  if (list == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* e = ::readdir(list)) {
+    if (isTemporaryOf(e->d_name, file)) left.emplace_back(e->d_name);
+  }
+  ::closedir(list);
+  int removed = 0;
+  for (const std::string& name : left) {
+    struct stat st;
+    if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(d.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  if (removed > 0)
+    base::logf("removed %d temporary file%s beside %s left by saves that did not finish", removed,
+               removed == 1 ? "" : "s", path.c_str());
+}
+
+}  // namespace
+
 std::expected<StateLock, StateError> lockState(const std::string& path, LockFile how) {
   const std::string lock = path + ".lock";
   auto fail = [](StateError::Kind kind, std::string step, std::error_code why) {
@@ -809,6 +908,7 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
       return fail(StateError::Kind::busy, lock, make_error_code(StateCause::held));
     return fail(StateError::Kind::noLock, "cannot lock " + lock, base::lastError());
   }
+  removeLeftTemporaries(path);
   return StateLock{std::move(f), lock};
 }
 

@@ -101,6 +101,7 @@ void App::Touch(int x, int y) {
   const hit* h = &hits[static_cast<std::size_t>(i)];
   State before = st;
   offering = returning = refreshAsked = false;
+  told.clear();
   if (h->fn) h->fn();
   st.sanitize();
   // UNDO lasts until the next change to the profiles or the conditions; a
@@ -117,6 +118,9 @@ void App::Touch(int x, int y) {
   const bool newPage = st.Tab != before.Tab || st.ShotPage != before.ShotPage ||
                        st.RiflePage != before.RiflePage || st.CardPage != before.CardPage;
   store(std::move(before));
+  // What the action says lasts until the next touch; a failed save's notice
+  // goes first.
+  if (!told.empty() && unsaved.empty()) notice = told;
   present();
   if ((newPage || refreshAsked) && disp != nullptr) disp->DeepRefresh();
 }
@@ -195,35 +199,43 @@ std::span<const std::uint8_t> App::Render() {
   return frame;
 }
 
+// ---- Frames ----------------------------------------------------------------
+
+const std::array<App::Frame, 8> App::frameTable{{
+    {Screen::shot, 0, "shot.", false, {&App::shotResults, &App::shotControls}},
+    {Screen::card, 0, "card.", false, {&App::cardScreen}},
+    {Screen::rifle, 0, "rifle.", false, {&App::rifleScreen, &App::moreControl}},
+    {Screen::load, 0, "load.", false, {&App::loadScreen}},
+    // The second pages in place of the first pages' controls; AIR and MORE
+    // open them, BACK closes them.
+    {Screen::shot, 1, "shotAir.", true, {&App::shotResults, &App::airPage}},
+    {Screen::rifle, 1, "rifleMore.", false, {&App::morePage}},
+    {Screen::rifle, 2, "keyboard.", false, {&App::keyboardPage}},
+    // The BC's velocity bands, from the second page.
+    {Screen::rifle, bandsPage, "rifleBands.", false, {&App::velocityBands}},
+}};
+
+std::int64_t pageOf(const State& s) {
+  if (s.Tab == Screen::shot) return s.ShotPage;
+  if (s.Tab == Screen::rifle) return s.RiflePage;
+  return 0;
+}
+
+std::span<const App::Frame> App::frames() { return frameTable; }
+
+const App::Frame& App::frameOf(const State& s) {
+  const std::int64_t page = pageOf(s);
+  for (const Frame& f : frameTable)
+    if (f.tab == s.Tab && f.page == page) return f;
+  return frameTable.front();
+}
+
 // Header first, then the screen, then the tab bar: regions are tried in the
 // order they were added, so the header and the screen win over the bar.
 void App::drawFrame(canvas& c) {
   header(c);
-  switch (st.Tab) {
-    case Screen::card:
-      cardScreen(c);
-      break;
-    case Screen::rifle:
-      // The second page in place of the first; MORE and BACK switch them.
-      if (st.RiflePage == riflePageMore) {
-        morePage(c);
-      } else if (st.RiflePage == renamePage) {
-        keyboardPage(c);
-      } else if (st.RiflePage == vantrel::model::bandsPage) {
-        velocityBands(c);
-      } else {
-        rifleScreen(c);
-        moreControl(c);
-      }
-      break;
-    case Screen::load:
-      loadScreen(c);
-      break;
-    case Screen::shot:
-    default:
-      shotScreen(c);
-      break;
-  }
+  for (const auto draw : frameOf(st).draw)
+    if (draw != nullptr) (this->*draw)(c);
   tabBar(c);
 }
 

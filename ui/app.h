@@ -79,8 +79,27 @@ struct StepperRow {
   std::string_view name;
 };
 
+// The page a state's tab shows: SHOT's air page or RIFLE's second (1), or
+// the tab's first (0).
+std::int64_t pageOf(const State& s);
+
 class App {
  public:
+  // A frame the application can show: the page of a tab, the prefix of the
+  // layout parts it draws in, and how it is drawn between the header and the
+  // tab bar. The one place that decides which page a tab shows.
+  struct Frame {
+    Screen tab;
+    std::int64_t page;
+    const char* layout;    // "shotAir.": the parts of its own
+    bool results = false;  // SHOT's results above the separator stay in view
+    std::array<void (App::*)(canvas&), 2> draw{};  // in order; a null one draws nothing
+  };
+  // Every frame, the tabs' first pages first, in tab order.
+  static std::span<const Frame> frames();
+  // The frame a state shows; the first for a state no frame has.
+  static const Frame& frameOf(const State& s);
+
   // Loads the state from statePath(). Frames are drawn with the given
   // context, whose metrics are the panel's.
   App(Display* display, std::function<void()> onExit, Context drawing = {});
@@ -147,14 +166,15 @@ class App {
   void header(canvas& c);
   void tabBar(canvas& c);
 
-  // Screens, one per tab.
-  void shotScreen(canvas& c);
+  // Screens, one per tab: SHOT's results and the controls below them.
+  void shotResults(canvas& c);
+  void shotControls(canvas& c);
   void windDial(canvas& c, const DialLayout& L);
   void cardScreen(canvas& c);
   void rifleScreen(canvas& c);
   void loadScreen(canvas& c);
-  // The second pages, drawn by shotScreen and rifleScreen in place of their
-  // controls, and the controls that open them.
+  // The second pages, drawn in place of SHOT's and RIFLE's controls, and
+  // the controls that open them.
   void airControl(canvas& c);
   void airPage(canvas& c);
   void moreControl(canvas& c);
@@ -163,6 +183,8 @@ class App {
   void velocityBands(canvas& c);
   // RIFLE's rename keyboard, in place of the first page.
   void keyboardPage(canvas& c);
+
+  static const std::array<Frame, 8> frameTable;
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs
@@ -175,6 +197,7 @@ class App {
   bool offering = false;      // the running action offers UNDO
   bool returning = false;     // the running action is UNDO: it may bring back a larger file
   bool refreshAsked = false;  // the running action asks for a full refresh
+  std::string told;           // what the running action says on SHOT's warning line
   Display* disp;              // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;

@@ -481,6 +481,33 @@ TEST(Start, ValuesBeyondTheScreensAreBroughtIntoRangeAndNamed) {
   EXPECT_EQ(saved->prof().BC, 0.05);
 }
 
+// The field inputs of a hand-edited file are brought into their ranges like
+// every other settable number, and named with them.
+TEST(Start, FieldInputsBroughtIntoRangeAreNamedToo) {
+  TempConfigHome home;
+  writeStateFile(home, R"({"Profiles": [{"ID": "308-175", "Name": "mine", "WeightGr": 175,
+      "BC": 0.243, "RefMV": 2600, "RefBarrel": 24, "Barrel": 24, "ChronoMV": 2600,
+      "NewCharge": 40, "NewFPS": 2600, "Zero": 100, "SightH": 5, "TwistIn": -30,
+      "BulletLenIn": 1.2, "BulletDiaIn": 0.05, "PowderRefF": 200}], "Range": 300,
+      "WindSpeed": 10, "WindClock": 3, "Temp": 15, "Alt": 100, "Humidity": 150,
+      "CardStep": 50, "NextID": 1})");
+  std::vector<std::string> drawn;
+  Context probing(1620, 2160);
+  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
+  App a(nullptr, {}, std::move(probing));
+  a.Show();
+  const Profile& p = a.state().prof();
+  EXPECT_EQ(p.TwistIn, -20) << "the hand kept";
+  EXPECT_EQ(p.BulletLenIn, 1.2) << "in range: left alone";
+  EXPECT_EQ(p.BulletDiaIn, 0.17);
+  EXPECT_EQ(p.PowderRefF, 120);
+  EXPECT_EQ(a.state().Humidity, 100);
+  EXPECT_NE(std::ranges::find(drawn,
+                              "Out of range in the saved settings, brought into range: "
+                              "Humidity, TwistIn, BulletDiaIn, PowderRefF"),
+            drawn.end());
+}
+
 // A file the program wrote, with figures at the ends of what the steppers
 // and the unit switch make, reads as it was, without a notice.
 TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {

@@ -25,7 +25,7 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
   return {};
 }
 
-void App::shotScreen(canvas& c) {
+void App::shotResults(canvas& c) {
   const ShotLayout& L = lay.shot;
   const Profile& p = st.prof();
   const turret& tr = p.turretRow();
@@ -62,12 +62,12 @@ void App::shotScreen(canvas& c) {
   if (!warning.empty()) fitIn(c, fontBold, red, L.warning, warning);
   c.fill(L.separator, black);
   airControl(c);
-  if (st.ShotPage == 1) {
-    airPage(c);
-    return;
-  }
+}
 
-  // ---- Controls --------------------------------------------------------------
+// ---- Controls ------------------------------------------------------------------
+
+void App::shotControls(canvas& c) {
+  const ShotLayout& L = lay.shot;
   stepper(c, L.range, {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
   stepper(c, L.windSpeed, {quantity(&State::WindSpeed), "WIND SPEED", "", "SHOT:WIND-SPEED"});
   windDial(c, L.dial);

@@ -61,13 +61,7 @@ struct Probed {
 };
 
 Drawn render(Probed& p, const State& st, std::string what) {
-  Drawn d{std::move(what),
-          static_cast<std::int64_t>(st.Tab),
-          st.Tab == Screen::shot    ? st.ShotPage
-          : st.Tab == Screen::rifle ? st.RiflePage
-                                    : 0,
-          {},
-          {}};
+  Drawn d{std::move(what), static_cast<std::int64_t>(st.Tab), pageOf(st), {}, {}};
   p.into = &d.texts;
   p.app.Edit([&st](State& s) { s = st; });  // draws the frame of the new state
   p.into = nullptr;

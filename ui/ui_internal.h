@@ -17,8 +17,6 @@ namespace vantrel::ui {
 
 // "+5", "-0.05", "+1000": shortest round-trip decimal, no exponent.
 std::string stepLabel(double x);
-// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
-void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // The size of a result box's value when it, its unit and its direction word
 // (gap after it at size 150) share room units of width: 150 unless that is

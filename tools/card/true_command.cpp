@@ -172,7 +172,9 @@ namespace {
 
 // The farthest range the SHOT screen takes, yd or m: where the search for a
 // better range ends.
-constexpr double farthestRange = 2500;
+double farthestRange(const model::State& s) {
+  return model::limits(&model::State::Range, s.Imperial).hi;
+}
 
 std::string percent(double fraction) { return base::strf("%.0f%%", fraction * 100); }
 
@@ -196,7 +198,7 @@ template <class Values, class Good>
 std::optional<double> fartherWhere(const model::State& s, double from, double step, Values values,
                                    Good good) {
   std::vector<double> ranges, ft;
-  for (double r = (std::floor(from / step) + 1) * step; r <= farthestRange; r += step) {
+  for (double r = (std::floor(from / step) + 1) * step; r <= farthestRange(s); r += step) {
     ranges.push_back(r);
     ft.push_back(s.distFt(r));
   }
@@ -217,8 +219,8 @@ std::string coarseClick(const model::State& s, const std::string& where, const m
   if (better)
     return c + base::strf("; shoot at %g %s or farther, where it is worth %s or less", *better,
                           s.distUnit(), percent(clickResolution).c_str());
-  return c +
-         base::strf("; no range out to %g %s tells it that closely", farthestRange, s.distUnit());
+  return c + base::strf("; no range out to %g %s tells it that closely", farthestRange(s),
+                        s.distUnit());
 }
 
 // Doubts the guard rails have about a trued value: without --write they are
