@@ -215,5 +215,35 @@ TEST(DragMembers, TheDragInUseIsSaid) {
   }
 }
 
+TEST(DragMembers, TheBandsPagesCountAddsAndDropsBands) {
+  using B = std::vector<solver::BCBand>;
+  Profile p = fresh(presets[14], false);  // BC 0.243
+  p.setBandCount(3);
+  EXPECT_EQ(p.BCBands, (B{{0, 0.243}, {1600, 0.243}, {2100, 0.243}}));
+  p.BCBands.back().BC = 0.3;
+  // More: faster bands 500 ft/s apart with the BC of the one below.
+  p.setBandCount(5);
+  EXPECT_EQ(p.BCBands, (B{{0, 0.243}, {1600, 0.243}, {2100, 0.3}, {2600, 0.3}, {3100, 0.3}}));
+  // Fewer: the fastest go.
+  p.setBandCount(2);
+  EXPECT_EQ(p.BCBands, (B{{0, 0.243}, {1600, 0.243}}));
+  // Near the top of the range a new band takes half the room left: 4800 to 5000.
+  p.BCBands = {{0, 0.3}, {4800, 0.4}};
+  p.setBandCount(4);
+  EXPECT_EQ(p.BCBands, (B{{0, 0.3}, {4800, 0.4}, {4900, 0.4}, {4950, 0.4}}));
+  // With no room left none is added.
+  p.BCBands = {{0, 0.3}, {4995, 0.4}};
+  p.setBandCount(3);
+  EXPECT_EQ(p.BCBands.size(), 2u);
+  // One is two (a single band is no band), none turns them off, more than five is five.
+  p.BCBands.clear();
+  p.setBandCount(1);
+  EXPECT_EQ(p.BCBands.size(), 2u);
+  p.setBandCount(9);
+  EXPECT_EQ(p.BCBands.size(), 5u);
+  p.setBandCount(0);
+  EXPECT_TRUE(p.BCBands.empty());
+}
+
 }  // namespace
 }  // namespace vantrel::model
