@@ -467,40 +467,46 @@ std::expected<std::string, StateError> readFile(const std::string& path) {
   }
 }
 
-std::string dirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // mkdir -p with 0755 for every directory it makes, from the top down in a
 // loop: a path may be nested deeper than recursion could follow. The system
-// refuses a prefix longer than it takes, which ends the walk early. 0, or the
-// errno of the step that failed.
-int makeDirs(const std::string& dir) {
+// refuses a prefix longer than it takes, which ends the walk early. The
+// failure reads "cannot make the folder DIR", with the errno of the step that
+// failed.
+std::expected<void, base::Error> makeDirs(const std::string& dir) {
+  auto fail = [&](int err) {
+    return std::unexpected(base::Error{"cannot make the folder " + dir, base::sysError(err)});
+  };
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (dir.size() >= PATH_MAX) return ENAMETOOLONG;  // no directory can be made there
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return fail(ENOTDIR);
+  }
+  if (dir.size() >= PATH_MAX) return fail(ENAMETOOLONG);  // no directory can be made there
   for (size_t i = 1; i < dir.size(); i++) {
     if (dir[i] != '/' || dir[i - 1] == '/') continue;
-    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return errno;
+    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return fail(errno);
   }
-  if (::mkdir(dir.c_str(), 0755) == 0) return 0;
-  if (errno != EEXIST) return errno;
-  if (::stat(dir.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (::mkdir(dir.c_str(), 0755) == 0) return {};
+  if (errno != EEXIST) return fail(errno);
+  if (::stat(dir.c_str(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return {};
+  return fail(ENOTDIR);
 }
 
-// Renames without replacing what is already at `to`; the errno on failure.
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+// Renames without replacing what is already at `to`. The failure reads
+// "cannot move FROM to TO", with its errno (EEXIST when `to` is taken).
+std::expected<void, base::Error> renameNoReplace(const std::string& from, const std::string& to) {
+  auto fail = [&](int err) {
+    return std::unexpected(base::Error{"cannot move " + from + " to " + to, base::sysError(err)});
+  };
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
   // A file system without the flag: one process owns the directory, so a
   // check first is enough.
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::lstat(to.c_str(), &st) == 0) return fail(EEXIST);
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  return fail(errno);
 }
 
 // A rejected file would be replaced by the first save, losing whatever the
@@ -514,12 +520,12 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   std::string base = path + ".bad-" + stamp;
   std::string dest = base;
-  int err = renameNoReplace(path, dest);
-  for (int n = 1; err == EEXIST && n < 1000; n++) {
+  auto moved = renameNoReplace(path, dest);
+  for (int n = 1; !moved && moved.error().code == std::errc::file_exists && n < 1000; n++) {
     dest = base + "-" + std::to_string(n);
-    err = renameNoReplace(path, dest);
+    moved = renameNoReplace(path, dest);
   }
-  if (err == 0) {
+  if (moved) {
     base::logf("%s; moved it to %s and started with the first-run state", why.c_str(),
                dest.c_str());
     return dest;
@@ -527,7 +533,7 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
   base::logf(
       "%s; cannot move it aside (%s), started with the first-run state and will not save "
       "over it",
-      why.c_str(), std::strerror(err));
+      why.c_str(), moved.error().code.message().c_str());
   return std::nullopt;
 }
 
@@ -772,9 +778,8 @@ std::expected<void, StateError> writeStateFile(const std::string& path, std::str
     return std::unexpected(StateError{StateError::Kind::notSaved, std::move(step), why, ""});
   };
   if (doc.size() > maxStateBytes) return fail("", make_error_code(StateCause::overLimit));
-  std::string dir = dirOf(path);
-  if (int err = makeDirs(dir); err != 0)
-    return fail("cannot make the folder " + dir, base::sysError(err));
+  if (auto made = makeDirs(base::dirOf(path)); !made)
+    return fail(std::move(made.error().step), made.error().code);
   auto w = base::replaceFile(path, doc, {.mode = 0644, .sync = true});
   if (!w) return fail(std::move(w.error().step), w.error().code);
   return {};
@@ -812,7 +817,7 @@ bool isTemporaryOf(std::string_view entry, std::string_view file) {
 // rename: removed, and said in the log. Only regular files of that exact
 // pattern are touched.
 void removeLeftTemporaries(const std::string& path) {
-  const std::string dir = dirOf(path), file = fileName(path);
+  const std::string dir = base::dirOf(path), file = fileName(path);
   base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!d) return;
   DIR* list = ::fdopendir(::dup(d.get()));
@@ -845,9 +850,8 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
   // writer came, and the program would wait for ever.
   int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   if (how == LockFile::make) {
-    const std::string dir = dirOf(path);
-    if (int err = makeDirs(dir); err != 0)
-      return fail(StateError::Kind::noLock, "cannot make the folder " + dir, base::sysError(err));
+    if (auto made = makeDirs(base::dirOf(path)); !made)
+      return fail(StateError::Kind::noLock, std::move(made.error().step), made.error().code);
     flags |= O_CREAT;
   }
   // Read-only is enough for flock, and opens a lock file that is already

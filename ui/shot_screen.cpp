@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "base/format.h"
+#include "model/card.h"
 #include "ui/app.h"
 #include "ui/ui_internal.h"
 
@@ -32,10 +33,9 @@ void App::shotResults(canvas& c) {
   const double rangeFt = st.distFt(st.Range);
   // One solver run a frame: the zeroing and one flight to the target.
   const solver::Point pt = solved.Solve(s, {&rangeFt, 1}).front();
-  const double elev = pt.ElevMil();
-  const double wind = pt.WindMil();
-  const Correction ce = correct(elev, tr);
-  const Correction cw = correct(wind, tr);
+  const Aim aim = aimAt(pt, tr);
+  const double elev = aim.ElevMil, wind = aim.WindMil;
+  const Correction &ce = aim.Elev, &cw = aim.Wind;
 
   // ---- Results ---------------------------------------------------------------
   resultBox(c, L.elevation, "ELEVATION", ce.Value, ce.Unit, ce.Clicks, pt.OK,

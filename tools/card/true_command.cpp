@@ -12,6 +12,7 @@
 #include "model/card.h"
 #include "model/quantities.h"
 #include "model/truing.h"
+#include "tools/card/card_print.h"
 #include "tools/card/state_source.h"
 #include "tools/state_update.h"
 
@@ -105,19 +106,7 @@ void printComparison(const model::State& s, const std::vector<double>& ranges,
     auto cb = model::cardCells(s, ranges[k], b[k]);
     rows.push_back({ca[0], ca[1], ca[2], cb[1], cb[2]});
   }
-  std::array<size_t, 5> w{};
-  for (const auto& r : rows)
-    for (size_t i = 0; i < r.size(); i++) w[i] = std::max(w[i], r[i].size());
-  for (const auto& r : rows) {
-    std::string line;
-    for (size_t i = 0; i < r.size(); i++) {
-      if (i > 0) line += "  ";
-      line.append(w[i] - r[i].size(), ' ');
-      line += r[i];
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << '\n';
-  }
+  printColumns(rows, out);
 }
 
 }  // namespace
