@@ -22,6 +22,11 @@ struct Draw {
   std::mt19937_64 g;
   double operator()(double lo, double hi) { return lo + (hi - lo) * double(g() >> 11) * 0x1p-53; }
   bool coin() { return (g() >> 63) != 0; }
+  // Within the range the quantities table gives the member while it is on.
+  double in(Member m) {
+    const Limits l = limits(m);
+    return (*this)(l.lo, l.hi);
+  }
 };
 
 State randomState(Draw& u) {
@@ -33,21 +38,21 @@ State randomState(Draw& u) {
   s.Angle = u(-60, 60);
   s.Temp = u(-40, 50);
   s.Alt = u(0, 4500);
-  s.Pressure = u(limits(&State::Pressure).lo, limits(&State::Pressure).hi);
-  s.Humidity = u(limits(&State::Humidity).lo, limits(&State::Humidity).hi);
+  s.Pressure = u.in(&State::Pressure);
+  s.Humidity = u.in(&State::Humidity);
   Profile& p = s.prof();
-  p.BC = u(limits(&Profile::BC).lo, limits(&Profile::BC).hi);
+  p.BC = u.in(&Profile::BC);
   p.G7 = u.coin();
   p.WeightGr = u(40, 300);
   p.VelSrc = VelSource::chronograph;
   p.ChronoMV = u(1500, limits(&Profile::ChronoMV).hi);
   p.Zero = u(50, 500);
   p.SightH = u(1, 6);
-  p.TwistIn = u(limits(&Profile::TwistIn).lo, limits(&Profile::TwistIn).hi) * (u.coin() ? 1 : -1);
-  p.BulletLenIn = u(limits(&Profile::BulletLenIn).lo, limits(&Profile::BulletLenIn).hi);
-  p.BulletDiaIn = u(limits(&Profile::BulletDiaIn).lo, limits(&Profile::BulletDiaIn).hi);
-  p.PowderSens = u(limits(&Profile::PowderSens).lo, limits(&Profile::PowderSens).hi);
-  p.PowderRefF = u(limits(&Profile::PowderRefF).lo, limits(&Profile::PowderRefF).hi);
+  p.TwistIn = u.in(&Profile::TwistIn) * (u.coin() ? 1 : -1);
+  p.BulletLenIn = u.in(&Profile::BulletLenIn);
+  p.BulletDiaIn = u.in(&Profile::BulletDiaIn);
+  p.PowderSens = u.in(&Profile::PowderSens);
+  p.PowderRefF = u.in(&Profile::PowderRefF);
   bringIntoRange(s);
   return s;
 }
