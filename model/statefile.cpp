@@ -111,7 +111,7 @@ bool isSet(const T& r, const field<T>& f) {
 // The state's second list, UNDO's profile, is written only while offered.
 template <>
 bool isSet(const State& s, const field<State>& f) {
-  if (std::holds_alternative<list>(f.at))
+  if (std::holds_alternative<const list<State>*>(f.at))
     return std::string_view(f.name) != "UndoProfile" || !s.UndoProfile.empty();
   if (auto m = std::get_if<double State::*>(&f.at)) return !(s.*(*m) == 0);
   if (auto m = std::get_if<std::int64_t State::*>(&f.at)) return s.*(*m) != 0;
@@ -351,8 +351,11 @@ const field<Profile> profileFields[] = {
     number(&Profile::BulletDiaIn),
     number(&Profile::PowderSens),
     number(&Profile::PowderRefF),
+    number(&Profile::TurretTravel),
     {"TruedMV", &Profile::TruedMV, written::whenSet},
     {"TruedAt", &Profile::TruedAt, written::whenSet},
+    {"TruedBC", &Profile::TruedBC, written::whenSet},
+    {"TruedBCAt", &Profile::TruedBCAt, written::whenSet},
 };
 
 constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
