@@ -10,8 +10,8 @@
 
 #include <array>
 #include <csignal>
-#include <thread>
 #include <cstring>
+#include <thread>
 
 #include "testkit/scratch.h"
 
