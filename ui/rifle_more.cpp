@@ -100,9 +100,10 @@ void App::morePage(canvas& c) {
   // ---- The turret ---------------------------------------------------------------
   // The card and the paper end where the elevation passes it; SHOT says what
   // to hold past it.
+  const Quantity& travel = quantity(&Profile::TurretTravel);
   stepper(c, L.travel,
-          {quantity(&Profile::TurretTravel), "TURRET TRAVEL",
-           "the most elevation the turret dials; off below 1", "RIFLE:TURRET-TRAVEL"});
+          {travel, "TURRET TRAVEL", "the most elevation the turret dials; " + offBelow(travel),
+           "RIFLE:TURRET-TRAVEL"});
 
   c.button(
       L.back, "BACK TO THE FIRST PAGE", Look::outlined, [this] { st.RiflePage = 0; }, "RIFLE:BACK");
