@@ -145,8 +145,8 @@ std::string summaryLine(const State& s) {
   std::string drag = dragText(p);
   if (p.bcTrued()) drag += " (" + p.bcTruedText().substr(3) + ")";
   return base::strf("%.0f gr  \u00b7  %s  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
-                    p.WeightGr, drag.c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(),
-                    p.Zero, s.distUnit(), p.turretRow().title);
+                    p.WeightGr, drag.c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
+                    s.distUnit(), p.turretRow().title);
 }
 
 std::string conditionsLine(const State& s) {

@@ -438,6 +438,15 @@ std::string Profile::bcTruedText() const {
   return TruedBCAt.empty() ? "BC trued" : "BC trued " + TruedBCAt;
 }
 
+void Profile::setTurret(std::int64_t row) {
+  const double mil = travelMil();
+  Turret = row;
+  if (mil == 0) return;
+  const Limits l = limits(&Profile::TurretTravel);
+  const double v = turretRow().mil ? mil : solver::MilToMOA(mil);
+  TurretTravel = std::clamp(round(v, 0.5), l.lo, l.hi);
+}
+
 double Profile::travelMil() const {
   if (TurretTravel == 0) return 0;
   return turretRow().mil ? TurretTravel : TurretTravel / solver::MilToMOA(1);

@@ -169,6 +169,9 @@ struct Profile {
   // Charge within the span; false when there is no such point.
   bool removePoint(std::size_t j);
   void setVelSrc(VelSource s) { VelSrc = s; }
+  // Another row of turrets. A travel set in MIL becomes the same angle in
+  // MOA (and back), to its stepper's half unit, within its range.
+  void setTurret(std::int64_t row);
   // The LOAD screen's switch: the load table, or back to the barrel estimate
   // whichever source was chosen before.
   void toggleLoadTable();

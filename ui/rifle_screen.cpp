@@ -132,7 +132,7 @@ void App::rifleScreen(canvas& c) {
   for (std::size_t i = 0; i < turrets.size(); ++i) clicks[i] = turrets[i].title;
   chips(
       c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
-      [this](int i) { st.prof().Turret = i; }, "RIFLE:TURRET-CLICK");
+      [this](int i) { st.prof().setTurret(i); }, "RIFLE:TURRET-CLICK");
 
   static constexpr std::array<std::string_view, 2> systems{"m \u00b7 km/h \u00b7 \u00b0C",
                                                            "yd \u00b7 mph \u00b7 \u00b0F"};

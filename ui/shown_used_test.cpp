@@ -184,5 +184,23 @@ TEST(ShownIsUsed, TheTravelIsSteppedInTheTurretsUnit) {
   EXPECT_EQ(f.state().prof().TurretTravel, 0) << "then off";
 }
 
+// A travel set in MIL is the same angle after a switch to a MOA turret, and
+// back: 30 MIL is 103.1 MOA, dialled to the half MOA.
+TEST(ShownIsUsed, AnotherTurretUnitKeepsTheTravelsAngle) {
+  State s = defaultState();
+  s.prof().TurretTravel = 30;
+  s.Tab = Screen::rifle;
+  AppFixture f(s);
+  f.tap("RIFLE:TURRET-CLICK:1/4-MOA");
+  EXPECT_EQ(f.state().prof().TurretTravel, 103);
+  f.tap("RIFLE:TURRET-CLICK:1/8-MOA");
+  EXPECT_EQ(f.state().prof().TurretTravel, 103) << "MOA to MOA keeps the number";
+  f.tap("RIFLE:TURRET-CLICK:0.1-MIL");
+  EXPECT_EQ(f.state().prof().TurretTravel, 30);
+  f.edit([](State& st) { st.prof().TurretTravel = 0; });
+  f.tap("RIFLE:TURRET-CLICK:1-MOA");
+  EXPECT_EQ(f.state().prof().TurretTravel, 0) << "off stays off";
+}
+
 }  // namespace
 }  // namespace vantrel::ui
