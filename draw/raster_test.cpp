@@ -192,6 +192,23 @@ TEST_F(RasterTest, TextMovedUpOrDownRedrawsTheRowsItLeftAndEntered) {
   }
 }
 
+// Texts of narrow and wide glyphs ending at every few pixels before and past
+// the right edge, over white and over a fill: each row redrawn is the fresh
+// frame's row, and nothing spills past the edge into the next row.
+TEST_F(RasterTest, TextAtTheRightEdgeIsTheFreshFrame) {
+  for (int x = 1500; x < 1640; x += 7) {
+    SCOPED_TRACE(x);
+    const Scene s = [=](canvas& c) {
+      c.fill({1400, 100, 220, 60}, red);
+      c.text(fontBold, 38, black, x, 150, "il1.W");
+      c.text(fontMono, 24, blue, x - 60, 190, "M|:");
+      c.text(fontBold, 150, black, x - 100, 400, "8");
+    };
+    show(s);
+    EXPECT_TRUE(sameAsFresh(s));
+  }
+}
+
 // Primitives drawn over one another on the same rows: the order is kept
 // when a row is redrawn (blue over black, then black text over both).
 TEST_F(RasterTest, RedrawKeepsTheDrawingOrder) {
