@@ -14,8 +14,8 @@ void dropFaces(Fonts& f);
 // RGBA pixels at p: each channel becomes round((m c + (255 - m) p) / 255).
 void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c);
 
-// Bytes of room: past the end of a glyph's mask (zeros), and the pixels
-// past the end of a row blendRow blends into.
+// Room past the end of a glyph's mask (maskRoom bytes of zeros) and past
+// the end of a row blendRow blends into (rowRoom pixels).
 constexpr int maskRoom = 16;
 constexpr int rowRoom = 16;
 
