@@ -79,6 +79,9 @@ const tapRow taps[] = {
     {"UNDO of RIFLE RESET",
      {"TAB:RIFLE", "RIFLE:CHRONOGRAPH:+5", "RIFLE:RESET", "RIFLE:UNDO", "RIFLE:RESET"},
      "RIFLE:UNDO"},
+    {"RIFLE rename keyboard opening", {"TAB:RIFLE"}, "RIFLE:RENAME"},
+    {"RIFLE rename keyboard, a key (A)", {"TAB:RIFLE", "RIFLE:RENAME"}, "RIFLE:KEY:A"},
+    {"REFRESH in the header (SHOT)", {}, "REFRESH"},
 };
 // clang-format on
 

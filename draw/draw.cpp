@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "draw/draw.h"
 #include "draw/draw_internal.h"
@@ -145,10 +147,47 @@ void canvas::line(double x0, double y0, double x1, double y1, int r, Color c) {
   // A non-finite or absurd length would make the disc count meaningless.
   if (!(len < double(INT_MAX - 2))) return;
   int n = int(len) + 1;
+  // Discs along the line, under a unit apart. Where neighbouring centres are
+  // at most a pixel apart, the discs' runs on any row touch or overlap (the
+  // discs on a row are neighbours, and each run holds its centre), so the
+  // row is one run from the leftmost disc's start to the rightmost's end,
+  // which is drawn as one fill: the same pixels as every disc drawn.
+  const int R = std::max(sc(r), 1);
+  std::vector<int> cxs(std::size_t(n) + 1), cys(std::size_t(n) + 1);
+  bool close = true;
   for (int i = 0; i <= n; i++) {
     double t = double(i) / n;
-    disc(nearest(x0 + (x1 - x0) * t), nearest(y0 + (y1 - y0) * t), r, c);
+    cxs[std::size_t(i)] = sc(nearest(x0 + (x1 - x0) * t));
+    cys[std::size_t(i)] = sc(nearest(y0 + (y1 - y0) * t));
+    if (i > 0) {
+      close = close && std::abs(cxs[std::size_t(i)] - cxs[std::size_t(i) - 1]) <= 1 &&
+              std::abs(cys[std::size_t(i)] - cys[std::size_t(i) - 1]) <= 1;
+    }
   }
+  if (!close) {
+    for (int i = 0; i <= n; i++) {
+      double t = double(i) / n;
+      disc(nearest(x0 + (x1 - x0) * t), nearest(y0 + (y1 - y0) * t), r, c);
+    }
+    return;
+  }
+  std::vector<int> half(std::size_t(R) + 1);  // a disc's half run at each row from its centre
+  for (int dy = 0; dy <= R; dy++)
+    half[std::size_t(dy)] = int(std::sqrt(double(R) * R - double(dy) * dy));
+  const auto [ylo, yhi] = std::minmax_element(cys.begin(), cys.end());
+  const int top = *ylo - R, rows = *yhi + R - top + 1;
+  std::vector<int> from(std::size_t(rows), INT_MAX), to(std::size_t(rows), INT_MIN);
+  for (std::size_t i = 0; i < cxs.size(); i++) {
+    for (int dy = -R; dy <= R; dy++) {
+      const std::size_t at = std::size_t(cys[i] + dy - top);
+      const int d = half[std::size_t(std::abs(dy))];
+      from[at] = std::min(from[at], cxs[i] - d);
+      to[at] = std::max(to[at], cxs[i] + d + 1);
+    }
+  }
+  for (int k = 0; k < rows; k++)
+    if (from[std::size_t(k)] < to[std::size_t(k)])
+      raw(from[std::size_t(k)], top + k, to[std::size_t(k)], top + k + 1, c);
 }
 
 void canvas::arrow(double x0, double y0, double x1, double y1, int r, Color c) {

@@ -264,7 +264,7 @@ class Raster {
   std::vector<Prim> last, next;  // the last frame's primitives, the new one's
   rowIndex lastIx, nextIx;
   std::vector<int> redrawn;
-  std::vector<std::uint8_t> line;  // the row being drawn, w x 4 RGBA
+  std::vector<std::uint8_t> line;  // the row being drawn, w x 4 RGBA and room past its end
   bool valid = false;              // last is what the receiver of the rows was given
   const Context* drawnWith = nullptr;
   Metrics drawnFor;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -272,6 +273,44 @@ TEST_F(Big, LineRunsFromEndToEnd) {
   bad.line(0, 0, std::numeric_limits<double>::infinity(), 5, 2, black);
   bad.line(0, 0, std::numeric_limits<double>::quiet_NaN(), 5, 2, black);
   EXPECT_EQ(ink(bad), (PanelRect{0, 0, 0, 0}));
+}
+
+// A line is the discs at the nearest points of its steps, under a unit
+// apart, whatever its slope, direction, width and the panel's scale (the
+// largest panel scales a unit to more than a pixel), also over other ink
+// and off the canvas's edge.
+TEST(Line, IsItsDiscs) {
+  Context cx;
+  for (auto [w, h] : {std::pair{1620, 2160}, std::pair{954, 1696}, std::pair{2400, 3200}}) {
+    cx.SetPanel(w, h);
+    for (int deg = 0; deg < 360; deg += 17) {
+      for (int r : {0, 1, 4, 9}) {
+        SCOPED_TRACE(::testing::Message() << w << " " << deg << " " << r);
+        const double a = deg * 3.14159265358979 / 180, len = 40 + deg % 5 * 70;
+        const double x0 = 800.3, y0 = 1000.6;
+        const double x1 = x0 + len * std::cos(a), y1 = y0 + len * std::sin(a);
+        canvas line = cx.newCanvas(), discs = cx.newCanvas();
+        for (canvas* cv : {&line, &discs}) cv->fill({700, 900, 300, 60}, blue);
+        line.line(x0, y0, x1, y1, r, black);
+        const int n = int(std::hypot(x1 - x0, y1 - y0)) + 1;
+        for (int i = 0; i <= n; i++) {
+          const double t = double(i) / n;
+          discs.disc(nearest(x0 + (x1 - x0) * t), nearest(y0 + (y1 - y0) * t), r, black);
+        }
+        ASSERT_TRUE(line.img == discs.img);
+      }
+    }
+  }
+  // Across the canvas's corner.
+  cx.SetPanel(954, 1696);
+  canvas line = cx.newCanvas(), discs = cx.newCanvas();
+  line.line(-30, 20, 40, -25, 6, red);
+  for (int i = 0; i <= 84; i++) {
+    const double t = i / 84.0;
+    discs.disc(nearest(-30 + 70 * t), nearest(20 - 45 * t), 6, red);
+  }
+  EXPECT_TRUE(line.img == discs.img);
+  EXPECT_NE(ink(line), (PanelRect{0, 0, 0, 0}));
 }
 
 TEST_F(Big, ArrowHasAShaftAndAHeadEndingAtTheTip) {

@@ -94,7 +94,7 @@ bool Raster::sameRow(int y) const {
 
 void Raster::redraw(int y) {
   std::uint8_t* row = line.data();
-  std::memset(row, 0xff, line.size());
+  std::memset(row, 0xff, std::size_t(w) * 4);
   const std::size_t r = std::size_t(y);
   for (std::uint32_t k = nextIx.start[r]; k < nextIx.start[r + 1]; ++k) {
     const Prim& p = next[nextIx.at[k]];
@@ -110,13 +110,14 @@ void Raster::finish(canvas& c,
   c.rec = nullptr;
   redrawn.clear();
   index(next, h, nextIx);
-  line.resize(std::size_t(w) * 4);
+  line.resize((std::size_t(w) + rowRoom) * 4);
+  const std::span<const std::uint8_t> drawn(line.data(), std::size_t(w) * 4);
   for (int y = 0; y < h; ++y) {
     if (valid && sameRow(y)) continue;
     redrawn.push_back(y);
     if (!drawnRow) continue;
     redraw(y);
-    drawnRow(y, line);
+    drawnRow(y, drawn);
   }
   std::swap(last, next);
   std::swap(lastIx, nextIx);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -146,6 +147,65 @@ TEST_F(RasterTest, ChangedTextRedrawsItsRowsOnly) {
       EXPECT_LE(y, 707 + 10);
     }
     EXPECT_TRUE(sameAsFresh(steps[i]));
+  }
+}
+
+// A text moved up or down by a row or a few, on the full-size panel (one
+// unit a pixel): the rows it left are whitened and the rows it entered
+// inked, including the rows both positions cover, where the same glyphs sit
+// at another height. The rows whose pixels changed are those where the two
+// frames drawn afresh differ, and the result is the fresh frame.
+TEST_F(RasterTest, TextMovedUpOrDownRedrawsTheRowsItLeftAndEntered) {
+  cx.SetPanel(1620, 2160);
+  const auto textAt = [](int y) {
+    return [=](canvas& c) {
+      page(c);
+      c.fill({0, 1500, 1620, 40}, blue);  // a band the text crosses
+      c.text(fontBold, 60, black, 300, y, "ELEV 3.5 MIL");
+    };
+  };
+  const int stride = 4 * 1620;
+  // The rows where two fresh frames differ.
+  const auto differ = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::vector<int> rows;
+    for (int y = 0; y < 2160; ++y)
+      if (std::memcmp(a.data() + std::size_t(y) * stride, b.data() + std::size_t(y) * stride,
+                      stride) != 0)
+        rows.push_back(y);
+    return rows;
+  };
+  const int from = 1530;
+  for (const int dy : {1, -1, 3, -4, 12}) {
+    SCOPED_TRACE(dy);
+    r = Raster();
+    shownPx.clear();
+    show(textAt(from));
+    const std::vector<std::uint8_t> before = fresh(textAt(from)), after = fresh(textAt(from + dy));
+    const std::vector<int> want = differ(before, after);
+    // The move shows in more rows than the shift itself: inside the band
+    // both positions cover.
+    ASSERT_GT(want.size(), std::size_t(std::abs(dy)));
+    EXPECT_EQ(show(textAt(from + dy)), want);
+    for (int y : want)
+      EXPECT_TRUE(std::binary_search(r.redrawnRows().begin(), r.redrawnRows().end(), y)) << y;
+    EXPECT_TRUE(sameAsFresh(textAt(from + dy)));
+  }
+}
+
+// Texts of narrow and wide glyphs ending at every few pixels before and past
+// the right edge, over white and over a fill: each row redrawn is the fresh
+// frame's row, and nothing spills past the edge into the next row.
+TEST_F(RasterTest, TextAtTheRightEdgeIsTheFreshFrame) {
+  for (int x = 1500; x < 1640; x += 7) {
+    SCOPED_TRACE(x);
+    const Scene s = [=](canvas& c) {
+      c.fill({1400, 100, 220, 60}, red);
+      c.text(fontBold, 38, black, x, 150, "il1.W");
+      c.text(fontMono, 24, blue, x - 60, 190, "M|:");
+      c.text(fontBold, 150, black, x - 100, 400, "8");
+    };
+    show(s);
+    EXPECT_TRUE(sameAsFresh(s));
   }
 }
 

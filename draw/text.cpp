@@ -140,7 +140,9 @@ const Glyph& glyphAt(Fonts& st, Face& f, unsigned index) {
       g.h = int(bm.rows);
       g.left = slot->bitmap_left;
       g.top = slot->bitmap_top;
-      g.mask.resize(std::size_t(g.w) * std::size_t(g.h));
+      // Zeros past the last row, which a blend of sixteen coverage bytes
+      // at a time may read (and leaves out).
+      g.mask.resize(std::size_t(g.w) * std::size_t(g.h) + maskRoom);
       // A negative pitch means the rows are stored bottom up.
       const unsigned char* top = bm.pitch < 0 ? bm.buffer - (g.h - 1) * bm.pitch : bm.buffer;
       for (int y = 0; y < g.h; y++) {
@@ -256,7 +258,34 @@ inline uint8x16_t blendLanes(uint8x16_t cov, uint8x16_t inv, uint8x16_t px, std:
 
 }  // namespace
 
-void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
+namespace {
+
+#if defined(__ARM_NEON)
+// Sixteen pixels of coverage cov blended over the RGBA pixels at q.
+inline void blend16(std::uint8_t* q, uint8x16_t cov, Color c) {
+  uint8x16x4_t px;
+  if (vminvq_u8(cov) == 255) {
+    px.val[0] = vdupq_n_u8(c.r), px.val[1] = vdupq_n_u8(c.g);
+    px.val[2] = vdupq_n_u8(c.b), px.val[3] = vdupq_n_u8(c.a);
+    vst4q_u8(q, px);
+    return;
+  }
+  px = vld4q_u8(q);
+  const uint8x16_t inv = vmvnq_u8(cov);
+  px.val[0] = blendLanes(cov, inv, px.val[0], c.r);
+  px.val[1] = blendLanes(cov, inv, px.val[1], c.g);
+  px.val[2] = blendLanes(cov, inv, px.val[2], c.b);
+  px.val[3] = blendLanes(cov, inv, px.val[3], c.a);
+  vst4q_u8(q, px);
+}
+#endif
+
+// With room, the 16 pixels from the last whole block on may all be read and
+// written (the row has room for them past its end) and the 16 coverage
+// bytes read: the pixels past n are blended with no coverage, which leaves
+// them as they are.
+template <bool room>
+void blendPixels(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
   int i = 0;
 #if defined(__ARM_NEON)
   // Sixteen pixels at a time, channels apart; runs without ink are skipped
@@ -264,21 +293,16 @@ void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
   for (; i + 16 <= n; i += 16) {
     const uint8x16_t cov = vld1q_u8(m + i);
     if (vmaxvq_u8(cov) == 0) continue;
-    std::uint8_t* q = p + std::size_t(i) * 4;
-    uint8x16x4_t px;
-    if (vminvq_u8(cov) == 255) {
-      px.val[0] = vdupq_n_u8(c.r), px.val[1] = vdupq_n_u8(c.g);
-      px.val[2] = vdupq_n_u8(c.b), px.val[3] = vdupq_n_u8(c.a);
-      vst4q_u8(q, px);
-      continue;
+    blend16(p + std::size_t(i) * 4, cov, c);
+  }
+  if constexpr (room) {
+    if (i < n) {
+      static const std::uint8_t lane[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const uint8x16_t in = vcltq_u8(vld1q_u8(lane), vdupq_n_u8(std::uint8_t(n - i)));
+      const uint8x16_t cov = vandq_u8(vld1q_u8(m + i), in);
+      if (vmaxvq_u8(cov) != 0) blend16(p + std::size_t(i) * 4, cov, c);
     }
-    px = vld4q_u8(q);
-    const uint8x16_t inv = vmvnq_u8(cov);
-    px.val[0] = blendLanes(cov, inv, px.val[0], c.r);
-    px.val[1] = blendLanes(cov, inv, px.val[1], c.g);
-    px.val[2] = blendLanes(cov, inv, px.val[2], c.b);
-    px.val[3] = blendLanes(cov, inv, px.val[3], c.a);
-    vst4q_u8(q, px);
+    return;
   }
 #endif
   for (; i < n; i++) {
@@ -293,12 +317,18 @@ void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
   }
 }
 
+}  // namespace
+
+void blendSpan(std::uint8_t* p, const std::uint8_t* m, int n, Color c) {
+  blendPixels<false>(p, m, n, c);
+}
+
 void blendRow(std::uint8_t* row, int cols, const Prim& p, int y) {
   const Glyph& g = *static_cast<const Glyph*>(p.glyph);
   const int x0 = std::max(p.x0, 0), x1 = std::min(p.x0 + g.w, cols);
   if (x0 >= x1) return;
-  blendSpan(row + std::size_t(x0) * 4, g.mask.data() + std::size_t(y - p.y0) * g.w + (x0 - p.x0),
-            x1 - x0, p.c);
+  blendPixels<true>(row + std::size_t(x0) * 4,
+                    g.mask.data() + std::size_t(y - p.y0) * g.w + (x0 - p.x0), x1 - x0, p.c);
 }
 
 Context::Context() = default;

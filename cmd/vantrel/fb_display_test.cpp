@@ -221,7 +221,7 @@ TEST(Present, FramesThatDoNotFitAreDropped) {
 // ---- convertRow ------------------------------------------------------------------
 
 // The conversion with the comparison: the same pixels as convertLines, and
-// a difference anywhere in the row, in the vector part or the tail, is seen.
+// a difference anywhere in the row, in the vector parts or the tail, is seen.
 TEST(ConvertRow, ConvertsAsTheFormulaAndSeesAnyDifference) {
   std::mt19937 rng(7);
   for (int w : {1, 15, 16, 17, 31, 32, 33, 954, 1620}) {
@@ -238,8 +238,12 @@ TEST(ConvertRow, ConvertsAsTheFormulaAndSeesAnyDifference) {
     EXPECT_TRUE(convertRow(f.px.data(), w, dst.data())) << w;
     ASSERT_EQ(dst, want) << w;
     EXPECT_FALSE(convertRow(f.px.data(), w, dst.data())) << w;
-    // One byte different at each place in turn.
-    for (int x : {0, w / 2, w - 1}) {
+    // One byte different at each place in turn: every place of the first
+    // 48 pixels (the two halves of a 32-pixel turn and a block of 16), the
+    // middle, the last.
+    std::vector<int> places{w / 2, w - 1};
+    for (int x = 0; x < std::min(w, 48); ++x) places.push_back(x);
+    for (int x : places) {
       for (int half : {0, 1}) {
         dst[2 * x + half] ^= 0x01;
         EXPECT_TRUE(convertRow(f.px.data(), w, dst.data())) << w << " " << x << " " << half;

@@ -161,6 +161,44 @@ TEST_P(PresentApp, EveryFrameIsTheFreshFramesBitForBit) {
   }
 }
 
+// ---- A text moved up or down ------------------------------------------------
+
+// A text drawn through the kept raster into the rows of the presentation,
+// then moved up or down by a row or a few: the shared memory holds the fresh
+// frame's pixels and the partial updates are those of the comparing path,
+// which covers the rows the text left as well as those it entered.
+TEST(MovedText, RowsItLeftAndEnteredReachTheMemoryAndAreRefreshed) {
+  const int w = 1620, h = 2160;
+  const auto scene = [](draw::canvas& c, int y) {
+    c.fill({0, 0, 1620, 120}, draw::blue);
+    c.text(draw::fontBold, 90, draw::black, 200, y, "ELEVATION 3.5");
+    c.fill({0, y + 20, 1620, 6}, draw::black);  // a rule that moves with it
+  };
+  for (const int dy : {1, -1, 3, -5}) {
+    SCOPED_TRACE(dy);
+    draw::Context cx(w, h);
+    draw::Raster raster;
+    recorder mine(2 * std::size_t(w) * h), ref(2 * std::size_t(w) * h);
+    fbDisplay shown(mine), compared(ref);
+    for (const int y : {1000, 1000 + dy}) {
+      draw::canvas c = raster.begin(cx);
+      scene(c, y);
+      shown.BeginRows(w, h);
+      raster.finish(c, [&](int row, std::span<const std::uint8_t> px) { shown.Row(row, px); });
+      shown.EndRows();
+      draw::canvas f = cx.newCanvas();
+      scene(f, y);
+      compared.Present(f.img, w, h);
+    }
+    ASSERT_GE(mine.sent.size(), 2u);
+    EXPECT_EQ(mine.sent[0], "full");
+    for (std::size_t i = 1; i < mine.sent.size(); ++i)
+      EXPECT_EQ(mine.sent[i].rfind("partial 0 ", 0), 0u) << mine.sent[i];
+    EXPECT_EQ(mine.sent, ref.sent);
+    EXPECT_TRUE(mine.mem == ref.mem);
+  }
+}
+
 // ---- The first frame, as a server showing the memory on its own sees it ------
 
 // The server may show its memory at any time, outside any update message:
