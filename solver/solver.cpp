@@ -87,6 +87,10 @@ struct Acceleration {
   double soundFps;
   vec wind;     // ft/s
   vec gravity;  // ft/s^2
+  // The Earth's rotation, twice over (rad/s), and whether it counts: its
+  // -2 Omega x v, with v over the ground, joins the drag and gravity.
+  vec omega2{};
+  bool rotating = false;
 
   vec operator()(vec v) {
     vec r;
@@ -101,7 +105,13 @@ struct Acceleration {
     const double c = cdFrom(table, speed / soundFps, row);
     // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
     // rounding is symmetric in sign, with no negation on the critical path.
-    return sub(gravity, mul(r, k * c * speed));
+    const vec a = sub(gravity, mul(r, k * c * speed));
+    if constexpr (!Calm) {
+      if (rotating)
+        return sub(a, vec{omega2.y * v.z - omega2.z * v.y, omega2.z * v.x - omega2.x * v.z,
+                          omega2.x * v.y - omega2.y * v.x});
+    }
+    return a;
   }
 };
 
@@ -144,6 +154,17 @@ struct Stepper {
   Acceleration<Calm> accel;
   FlightState at;
   Stop stop = Stop::flying;
+  // The winds by zone: wind[0] the main one, wind[i] from fromFt[i - 1] on.
+  int zones = 0;
+  std::array<double, 3> fromFt{};
+  std::array<vec, 4> wind{};
+
+  // The wind of the zone a step from distance x along the line of sight starts in.
+  vec windAt(double x) const {
+    int i = 0;
+    while (i < zones && x >= fromFt[static_cast<std::size_t>(i)]) ++i;
+    return wind[static_cast<std::size_t>(i)];
+  }
 };
 
 // Flies f on, one step at a time, while it has not stopped and the observer
@@ -157,6 +178,9 @@ template <bool Calm, class Observer>
   FlightState at = f.at;
   Stop stop = f.stop;
   while (stop == Stop::flying && obs.wantsMore()) {
+    if constexpr (!Calm) {
+      if (f.zones != 0) accel.wind = f.windAt(at.pos.x);
+    }
     FlightState to;
     rk4(accel, at.pos, at.vel, to.pos, to.vel);
     to.t = at.t + dt;
@@ -212,10 +236,20 @@ std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<
   return next;
 }
 
-// The start of a flight with the given bore angle above the line of sight
-// (radians), wind and gravity.
+// A wind of fps from clock hour clock in the line-of-sight frame tilted by
+// angleDeg: its head part blows from the target toward the shooter, its
+// cross part from right to left.
+vec windVector(double fps, double clock, double angleDeg) {
+  const double c = clock * std::numbers::pi / 6;
+  const double theta = angleDeg * std::numbers::pi / 180;
+  const double h = fps * std::cos(c);
+  const double w = fps * std::sin(c);
+  return {-h * std::cos(theta), h * std::sin(theta), -w};
+}
+
+// The start of a flight in still, non-rotating air.
 template <bool Calm>
-Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+Stepper<Calm> launchPlain(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
   return Stepper<Calm>{
       .accel = Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
                                   .row = 0,
@@ -225,6 +259,27 @@ Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec 
                                   .gravity = gravity},
       .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
   };
+}
+
+// The start of a flight with the given bore angle above the line of sight
+// (radians), wind and gravity. A flight that is not calm takes the shot's
+// zones and, with Coriolis, the Earth's rotation.
+template <bool Calm>
+Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+  Stepper<Calm> f = launchPlain<Calm>(s, air, angle, wind, gravity);
+  if constexpr (!Calm) {
+    f.wind[0] = wind;
+    f.zones = std::clamp(s.ZoneCount, 0, 3);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(f.zones); ++i) {
+      f.fromFt[i] = s.Zones[i].FromFt;
+      f.wind[i + 1] = windVector(s.Zones[i].WindFps, s.Zones[i].Clock, s.AngleDeg);
+    }
+    if (s.Coriolis) {
+      f.accel.rotating = true;
+      f.accel.omega2 = mul(earthRotation(s), 2);
+    }
+  }
+  return f;
 }
 
 // One flight into rows, whose RangeFt are set and whose other fields are
@@ -261,11 +316,8 @@ double zeroAngle(const Shot& s) {
 
 // The wind and gravity of the real shot, in the tilted line-of-sight frame.
 void shotVectors(const Shot& s, vec& wind, vec& gravity) {
-  const double c = s.Clock * std::numbers::pi / 6;
   const double theta = s.AngleDeg * std::numbers::pi / 180;
-  const double h = s.WindFps * std::cos(c);  // blowing from the target toward the shooter
-  const double w = s.WindFps * std::sin(c);  // blowing from right to left
-  wind = {-h * std::cos(theta), h * std::sin(theta), -w};
+  wind = windVector(s.WindFps, s.Clock, s.AngleDeg);
   gravity = {-gravityFps2 * std::sin(theta), -gravityFps2 * std::cos(theta), 0};
 }
 
@@ -283,6 +335,20 @@ void addSpinDrift(const Shot& s, std::span<Point> rows) {
 
 }  // namespace
 
+// Level frame: x down range, y up, z to the right; Omega there is |Omega|
+// (cos lat cos az, sin lat, -cos lat sin az). The line of sight is tilted up
+// by the shot angle about z, and the rotation turns with it.
+vec earthRotation(const Shot& s) {
+  if (!s.Coriolis) return {0, 0, 0};
+  const double lat = s.LatitudeDeg * std::numbers::pi / 180;
+  const double az = s.AzimuthDeg * std::numbers::pi / 180;
+  const double theta = s.AngleDeg * std::numbers::pi / 180;
+  const vec level{earthOmega * std::cos(lat) * std::cos(az), earthOmega * std::sin(lat),
+                  -earthOmega * std::cos(lat) * std::sin(az)};
+  return {std::cos(theta) * level.x + std::sin(theta) * level.y,
+          -std::sin(theta) * level.x + std::cos(theta) * level.y, level.z};
+}
+
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
                        vec gravity) {
   std::vector<Point> rows(rangesFt.size());
@@ -291,6 +357,8 @@ std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double a
   addSpinDrift(s, rows);
   return rows;
 }
+
+double ZeroAngle(const Shot& s) { return zeroAngle(s); }
 
 std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
   const double e = zeroAngle(s);

@@ -2,6 +2,7 @@
 // imperial units (feet, ft/s, grains, degrees Fahrenheit).
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -49,6 +50,18 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
 // inches in the direction of the twist: 1.25 (Sg + 1.2) TOF^1.83.
 double SpinDriftIn(double sg, double tofS);
 
+// A wind farther out: from FromFt along the line of sight on (to the next
+// zone's start, or the end of the flight), WindFps from clock hour Clock.
+struct WindZone {
+  double FromFt = 0;
+  double WindFps = 0;
+  double Clock = 0;
+  bool operator==(const WindZone&) const = default;
+};
+
+// The Earth's rotation, rad/s.
+constexpr double earthOmega = 7.2921159e-5;
+
 // The solver's input record, built from the selected profile and conditions.
 struct Shot {
   double BC;        // ballistic coefficient against the chosen drag model
@@ -66,6 +79,15 @@ struct Shot {
   double HumidityPct = 0;   // relative humidity, percent
   double SpinSg = 0;        // gyroscopic stability, for the spin drift; 0: no spin drift
   bool LeftTwist = false;   // the spin drift goes left (a left-hand twist)
+  // Winds farther out, rising FromFt: the main wind blows from the muzzle to
+  // the first zone's start. A step takes the wind of the zone it starts in.
+  std::array<WindZone, 3> Zones{};
+  int ZoneCount = 0;
+  // The Earth's rotation in the flight (Coriolis and Eotvos), at a latitude
+  // (degrees, north positive) and a bearing of fire (degrees from true north).
+  bool Coriolis = false;
+  double LatitudeDeg = 0;
+  double AzimuthDeg = 0;
 
   bool operator==(const Shot&) const = default;
 };
@@ -93,6 +115,11 @@ struct Point {
 
 double MilToMOA(double mil);
 double EnergyFtLb(double weightGr, double fps);
+
+// The bore angle above the line of sight (radians) that the zeroing finds:
+// level, windless flights to the zero range, without the Earth's rotation
+// (the rifle was zeroed where it was zeroed).
+double ZeroAngle(const Shot& s);
 
 // Zeroes the rifle (eight level, windless flights to the zero range) and flies
 // the shot over the ranges (feet, ascending). One row per range, same order.
@@ -124,10 +151,15 @@ class SolveCache {
   long stepsRun = 0;
 };
 
+// The Earth's rotation vector in the shot's line-of-sight frame, rad/s; zero
+// without Coriolis.
+vec earthRotation(const Shot& s);
+
 // One flight with the given bore angle above the line of sight (radians),
-// wind (ft/s) and gravity (ft/s^2) vectors. With SpinSg above 0 each reached
-// row drifts by SpinDriftIn at its time of flight, to the twist's side; the
-// drift is not zeroed.
+// wind (ft/s) and gravity (ft/s^2) vectors; the shot's zones replace the wind
+// from their starts on, and its Coriolis adds the Earth's rotation. With SpinSg above 0 each
+// reached row drifts by SpinDriftIn at its time of flight, to the twist's side; the drift is not
+// zeroed.
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
                        vec gravity);
 
