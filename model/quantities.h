@@ -23,10 +23,21 @@ class Member {
  public:
   constexpr Member(double State::*f) : inState(f) {}
   constexpr Member(double Profile::*f) : inProfile(f) {}
-  double& of(State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
-  double of(const State& s) const { return inState ? s.*inState : s.prof().*inProfile; }
+  // A member of the state's zone i, which must exist when it is used.
+  constexpr Member(double Zone::*f, int i) : inZone(f), zone(i) {}
+  double& of(State& s) const {
+    if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
+    return inState ? s.*inState : s.prof().*inProfile;
+  }
+  double of(const State& s) const {
+    if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
+    return inState ? s.*inState : s.prof().*inProfile;
+  }
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
+  // A member of one of the wind zones: the zone's own repair keeps it.
+  bool perZone() const { return inZone != nullptr; }
+  int zoneIndex() const { return zone; }
   double State::*stateMember() const { return inState; }
   double Profile::*profileMember() const { return inProfile; }
   bool operator==(const Member&) const = default;
@@ -34,6 +45,8 @@ class Member {
  private:
   double State::*inState = nullptr;
   double Profile::*inProfile = nullptr;
+  double Zone::*inZone = nullptr;
+  int zone = 0;
 };
 
 // The unit a number is kept in: the user's (the unit switch converts it in
@@ -97,6 +110,9 @@ struct Quantity {
   double (*convert)(double v, bool toImperial) = nullptr;
   // The limits are the selected profile's load-table span, not fixed ones.
   bool loadSpan = false;
+  // A zone's start: its limits keep it minZoneGapFt past the zone before it
+  // (or the muzzle) and short of the one after it.
+  bool zoneSpan = false;
   // The state file holds the member only when it is not 0, so that a file
   // that never set it keeps its bytes.
   bool whenSet = false;

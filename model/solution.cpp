@@ -6,6 +6,19 @@
 
 namespace vantrel::model {
 
+namespace {
+
+constexpr double mphToFps = 5280.0 / 3600;
+
+std::array<solver::WindZone, 3> zonesOf(const std::vector<Zone>& zones) {
+  std::array<solver::WindZone, 3> out{};
+  for (std::size_t i = 0; i < zones.size() && i < out.size(); ++i)
+    out[i] = {zones[i].FromFt, zones[i].SpeedMph * mphToFps, static_cast<double>(zones[i].Clock)};
+  return out;
+}
+
+}  // namespace
+
 solver::Shot State::shot() const {
   const Profile& p = prof();
   return solver::Shot{
@@ -23,7 +36,35 @@ solver::Shot State::shot() const {
       .HumidityPct = Humidity,
       .SpinSg = sg(),
       .LeftTwist = p.TwistIn < 0,
+      .Zones = zonesOf(Zones),
+      .ZoneCount = static_cast<int>(std::min(Zones.size(), maxZones)),
+      .Coriolis = Coriolis,
+      .LatitudeDeg = Coriolis ? LatitudeDeg : 0,
+      .AzimuthDeg = Coriolis ? AzimuthDeg : 0,
   };
+}
+
+solver::Shot State::bracketShot(int sign) const {
+  solver::Shot s = shot();
+  const double d = sign * WindSpreadMph * mphToFps;
+  s.WindFps = std::max(0.0, s.WindFps + d);
+  for (int i = 0; i < s.ZoneCount; ++i) {
+    double& w = s.Zones[static_cast<std::size_t>(i)].WindFps;
+    w = std::max(0.0, w + d);
+  }
+  return s;
+}
+
+std::string State::windStr(double mph) const {
+  if (Imperial) return base::strf("%.0f mph", mph);
+  return base::strf("%.0f km/h", mph * 1.609344);
+}
+
+double State::leadMil(const solver::Point& p) const {
+  if (TargetMph == 0 || !p.OK) return 0;
+  const double across =
+      TargetMph * mphToFps * std::sin(std::numbers::pi / 6 * static_cast<double>(TargetClock));
+  return 1000 * std::atan2(across * p.TOF, p.RangeFt);
 }
 
 double State::tempF() const { return Imperial ? Temp : 9 * Temp / 5 + 32; }

@@ -47,6 +47,8 @@ template <class T>
 struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
+  // Whether the list holds anything: an optional list is written only then.
+  bool (*set)(const T& r);
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -105,6 +107,7 @@ bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
+  if (auto m = std::get_if<const list<T>*>(&f.at)) return (*m)->set(r);
   return true;
 }
 
@@ -293,6 +296,7 @@ constexpr list<T> listOf{
       }
       b.end();
     },
+    [](const T& r) { return !(r.*Items).empty(); },
 };
 
 // ---- Records ---------------------------------------------------------------
@@ -344,6 +348,14 @@ const field<Profile> profileFields[] = {
 
 constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
 
+const field<Zone> zoneFields[] = {
+    {"FromFt", &Zone::FromFt},
+    {"SpeedMph", &Zone::SpeedMph},
+    {"Clock", &Zone::Clock},
+};
+
+constexpr const list<State>* zones = &listOf<State, Zone, &State::Zones, zoneFields>;
+
 const field<State> stateFields[] = {
     {"Profiles", profiles},
     {"Sel", &State::Sel},
@@ -362,6 +374,13 @@ const field<State> stateFields[] = {
     {"NextID", &State::NextID},
     {"ShotPage", &State::ShotPage, written::whenSet},
     {"RiflePage", &State::RiflePage, written::whenSet},
+    {"Zones", zones, written::whenSet},
+    number(&State::WindSpreadMph),
+    number(&State::TargetMph),
+    {"TargetClock", &State::TargetClock, written::whenSet},
+    {"Coriolis", &State::Coriolis, written::whenSet},
+    number(&State::LatitudeDeg),
+    number(&State::AzimuthDeg),
 };
 
 // ---- Files ---------------------------------------------------------------
