@@ -29,8 +29,12 @@ class Member {
     if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
     return inState ? s.*inState : s.prof().*inProfile;
   }
+  // Read, a zone the state does not have holds 0 (off).
   double of(const State& s) const {
-    if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
+    if (inZone) {
+      const auto i = static_cast<std::size_t>(zone);
+      return i < s.Zones.size() ? s.Zones[i].*inZone : 0;
+    }
     return inState ? s.*inState : s.prof().*inProfile;
   }
   // A member of every profile, not of the state itself.

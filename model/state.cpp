@@ -319,7 +319,7 @@ std::vector<std::string> bringIntoRange(State& s) {
 void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
-  if (ShotPage < 0 || ShotPage > 1) ShotPage = 0;
+  if (ShotPage < 0 || ShotPage > 3) ShotPage = 0;
   if (RiflePage < 0 || RiflePage > 1) RiflePage = 0;
   if (WindClock < 1 || WindClock > 12) WindClock = 3;
   if (!(CardStep == 10 || CardStep == 25 || CardStep == 50 || CardStep == 100)) CardStep = 50;

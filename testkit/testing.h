@@ -292,14 +292,19 @@ inline std::vector<Part> frameParts(const std::vector<Part>& all, std::int64_t t
                                     std::int64_t page = 0) {
   const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
   const std::string screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
-  const bool air = screen == "shot." && page == 1, more = screen == "rifle." && page == 1;
+  const bool more = screen == "rifle." && page == 1;
+  // SHOT's second pages draw below the results: the air page, the wind page
+  // and the target and Earth page.
+  const char* const shotPages[] = {"", "shotAir.", "shotWind.", "shotTarget."};
+  const bool air = screen == "shot." && page >= 1 && page <= 3;
+  const std::string pagePrefix = air ? shotPages[page] : "";
   int separator = 0;
   for (const Part& p : all)
     if (p.name == "shot.separator") separator = p.r.y;
   std::vector<Part> out;
   for (const Part& p : all) {
     const bool in = p.name.starts_with("shell.") ||
-                    (air ? p.name.starts_with("shotAir.") ||
+                    (air ? p.name.starts_with(pagePrefix) ||
                                (p.name.starts_with("shot.") && p.r.bottom() <= separator)
                      : more ? p.name.starts_with("rifleMore.")
                             : p.name.starts_with(screen));

@@ -72,12 +72,13 @@ void App::Prepare() {
   std::vector<hit> keptHits = std::move(hits);
   ctx.SetMeasureOnly(true);
   for (const Screen tab : {Screen::shot, Screen::card, Screen::rifle, Screen::load}) {
-    for (const std::int64_t page : {0, 1}) {
+    for (const std::int64_t page : {0, 1, 2, 3}) {
       st = kept;
       st.setTab(tab);
       st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
       st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
       if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
+      if (page > 1 && tab != Screen::shot) continue;
       canvas c = ctx.newCanvas();
       drawFrame(c);
     }

@@ -142,6 +142,11 @@ class App {
   // controls, and the controls that open them.
   void airControl(canvas& c);
   void airPage(canvas& c);
+  void windControl(canvas& c);
+  void windPage(canvas& c);
+  void targetPage(canvas& c);
+  void clockControl(canvas& c, const ClockLayout& L, std::function<std::int64_t&()> hour,
+                    const char* format, const std::string& name);
   void moreControl(canvas& c);
   void morePage(canvas& c);
 
@@ -161,6 +166,8 @@ class App {
   std::vector<std::uint8_t> frame;  // the last raster RenderFrame or Edit made, reused by the next
   Raster shown;                     // the frame last presented, redrawn where a frame changes it
   solver::SolveCache solved;        // the solver's results for the last shot
+  // The bracket's two ends, kept the same way while a spread is set.
+  solver::SolveCache solvedLow, solvedHigh;
 };
 
 }  // namespace vantrel::ui

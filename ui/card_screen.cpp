@@ -50,7 +50,16 @@ void App::cardScreen(canvas& c) {
       "CARD:FARTHER");
 
   // ---- Table -----------------------------------------------------------------
-  const auto cols = cardColumns(st);
+  // The lead and the bracket, where they are on, take the places of ENERGY,
+  // DROP and DRIFT: the holds matter more at the line than those.
+  auto cols = cardColumns(st);
+  const std::vector<CardColumn> extra = cardExtraColumns(st);
+  std::vector<std::size_t> place;
+  for (const CardColumn& e : extra) {
+    const std::string_view h = e.Head1;
+    place.push_back(h == "LEAD" ? 8 : h == "W1" ? 5 : 6);
+    cols[place.back()] = e;
+  }
   c.fill(L.headBand, blue);
   for (size_t i = 0; i < cols.size(); ++i) {
     const int right = L.columnRight[i];
@@ -59,7 +68,7 @@ void App::cardScreen(canvas& c) {
   }
 
   // One solver run for the whole page.
-  const std::vector<CardLine> lines = cardPage(st, L.rows, &solved);
+  const std::vector<CardLine> lines = cardPage(st, L.rows, &solved, &solvedLow, &solvedHigh);
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     const CardLine& ln = lines[static_cast<size_t>(k)];
     fontKind font = fontMono;
@@ -68,9 +77,12 @@ void App::cardScreen(canvas& c) {
       font = fontMonoBold;
     }
     const Color ink = ln.Slow ? red : black;
+    std::array<std::string, 10> cells = ln.Cells;
+    for (std::size_t e = 0; e < place.size() && e < ln.Extra.size(); ++e)
+      cells[place[e]] = ln.Extra[e];
     for (size_t i = 0; i < cols.size(); ++i) {
-      if (!ln.Cells[i].empty()) {
-        c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), ln.Cells[i]);
+      if (!cells[i].empty()) {
+        c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), cells[i]);
       }
     }
     if (ln.Slow) c.fill(L.lineMarker(k), ink);

@@ -182,6 +182,72 @@ ShotLayout shotLayout(const Context& cx) {
   const Rect& block = L.stat[3].block;
   L.air = {block.x - 14, block.y - 12, block.right() - block.x + 14, block.h + 16};
   L.airTag = textSlot(L.air.right() - 14 - 180, block.y + 88, 180, 30);
+  // The wind control: WIND SPEED's line up to 10 short of its first button.
+  const StepperLayout& w = L.windSpeed;
+  L.wind = {w.line.x, w.line.y, w.minus[w.n - 1].x - 10 - w.line.x, w.line.h};
+  return L;
+}
+
+namespace {
+
+// The lines of the controls below the separator, 120 apart plus the extra
+// height of a button line, from where RANGE starts.
+struct PageLines {
+  int top, pitch, b;
+  Rect line(int k) const { return band(top + k * pitch, b); }
+  // A text line's baseline, 14 below its line's middle.
+  TextSlot text(int k, int size) const {
+    return textSlot(margin, top + k * pitch + b / 2 + 14, contentW, size);
+  }
+};
+
+PageLines pageLines(const Context& cx) {
+  const ShotLayout s = shotLayout(cx);
+  return {s.range.line.y, s.D + 120, btnH(cx)};
+}
+
+// An hour between two buttons 100 wide, 10 from its box.
+ClockLayout clockLayout(int x, int w, int y, int h) {
+  return {{x, y, 100, h}, {x + w - 100, y, 100, h}, {x + 110, y, w - 220, h}};
+}
+
+}  // namespace
+
+ShotWindLayout shotWindLayout(const Context& cx) {
+  const PageLines P = pageLines(cx);
+  ShotWindLayout L;
+  for (int i = 0; i < 3; ++i) {
+    L.from[i] = stepperLayout(P.line(2 * i), 2);
+    L.add[i] = L.from[i].value;
+    L.speed[i] = stepperLayout(P.line(2 * i + 1), 2);
+    // The hour in the speed line's caption place, 20 short of its buttons.
+    const Rect& sl = L.speed[i].line;
+    L.clock[i] = clockLayout(sl.x, L.speed[i].minus[1].x - 20 - sl.x, sl.y, sl.h);
+  }
+  L.spread = stepperLayout(P.line(6), 2);
+  L.note = P.text(7, 30);
+  const Rect last = P.line(8);
+  L.target = last.column(0, 2, 10);
+  L.back = last.column(1, 2, 10);
+  return L;
+}
+
+ShotTargetLayout shotTargetLayout(const Context& cx) {
+  const PageLines P = pageLines(cx);
+  ShotTargetLayout L;
+  L.speed = stepperLayout(P.line(0), 2);
+  // The direction's hour where a stepper of one step has its buttons.
+  const StepperLayout one = stepperLayout(P.line(1), 1);
+  L.towardCaption = one.caption;
+  L.toward = {one.minus[0], one.plus[0], one.value};
+  L.lead = P.text(2, 34);
+  L.coriolis = chipsLayout(P.line(3), 620, 2);
+  L.latitude = stepperLayout(P.line(4), 2);
+  L.bearing = stepperLayout(P.line(5), 2);
+  L.earth = P.text(6, 30);
+  const Rect last = P.line(7);
+  L.wind = last.column(0, 2, 10);
+  L.back = last.column(1, 2, 10);
   return L;
 }
 
@@ -357,7 +423,9 @@ Layouts::Layouts(const Context& cx)
       rifle(rifleLayout(cx)),
       load(loadLayout(cx)),
       shotAir(shotAirLayout(cx)),
-      rifleMore(rifleMoreLayout(cx)) {}
+      rifleMore(rifleMoreLayout(cx)),
+      shotWind(shotWindLayout(cx)),
+      shotTarget(shotTargetLayout(cx)) {}
 
 // ---- As data -----------------------------------------------------------------
 
@@ -382,6 +450,11 @@ struct Lister {
       button(n + base::strf(".minus[%d]", i), s.minus[i]);
       button(n + base::strf(".plus[%d]", i), s.plus[i]);
     }
+  }
+  void clock(const std::string& n, const ClockLayout& s) {
+    button(n + ".prev", s.prev);
+    fill(n + ".value", s.value);
+    button(n + ".next", s.next);
   }
   void chips(const std::string& n, const ChipsLayout& s) {
     text(n + ".caption", s.caption);
@@ -443,6 +516,7 @@ std::vector<Part> parts(const Layouts& L) {
   }
   l.region("air", s.air);
   l.text("airTag", s.airTag);
+  l.region("wind", s.wind);
 
   l.at = "card.";
   const CardLayout& c = L.card;
@@ -536,6 +610,33 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("powderTemp", m.powderTemp);
   l.text("velocity", m.velocity);
   l.button("back", m.back);
+
+  l.at = "shotWind.";
+  const ShotWindLayout& w = L.shotWind;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = base::strf("zone[%d].", i);
+    l.stepper(n + "from", w.from[i]);
+    l.stepper(n + "speed", w.speed[i]);
+    l.clock(n + "clock", w.clock[i]);
+    l.button(n + "add", w.add[i]);
+  }
+  l.stepper("spread", w.spread);
+  l.text("note", w.note);
+  l.button("target", w.target);
+  l.button("back", w.back);
+
+  l.at = "shotTarget.";
+  const ShotTargetLayout& t = L.shotTarget;
+  l.stepper("speed", t.speed);
+  l.text("towardCaption", t.towardCaption);
+  l.clock("toward", t.toward);
+  l.text("lead", t.lead);
+  l.chips("coriolis", t.coriolis);
+  l.stepper("latitude", t.latitude);
+  l.stepper("bearing", t.bearing);
+  l.text("earth", t.earth);
+  l.button("wind", t.wind);
+  l.button("back", t.back);
   return out;
 }
 
