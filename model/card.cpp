@@ -118,13 +118,11 @@ std::string windLine(const State& s) {
   const char* const dot = "  \u00b7  ";
   if (!s.Zones.empty())
     line += base::strf("%s%zu zone%s", dot, s.Zones.size(), s.Zones.size() == 1 ? "" : "s");
-  if (s.WindSpreadMph != 0) line += dot + ("wind \u00b1" + s.windStr(s.WindSpreadMph));
-  if (s.TargetMph != 0)
-    line += base::strf("%starget %s to %d o'clock", dot, s.windStr(s.TargetMph).c_str(),
-                       static_cast<int>(s.TargetClock));
+  if (s.WindSpreadMph != 0) line += dot + ("\u00b1" + s.windStr(s.WindSpreadMph));
+  if (s.TargetMph != 0) line += dot + ("target " + s.windStr(s.TargetMph));
   if (s.Coriolis)
-    line += base::strf("%sCoriolis %.0f\u00b0 %s, bearing %.0f\u00b0", dot,
-                       std::fabs(s.LatitudeDeg), s.LatitudeDeg < 0 ? "S" : "N", s.AzimuthDeg);
+    line += base::strf("%sCoriolis %.0f\u00b0 %s", dot, std::fabs(s.LatitudeDeg),
+                       s.LatitudeDeg < 0 ? "S" : "N");
   return line;
 }
 

@@ -61,8 +61,8 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
                                solver::SolveCache* low = nullptr,
                                solver::SolveCache* high = nullptr);
 // What the conditions line adds for the zones, the bracket, a moving target
-// and the Earth's rotation: "  ·  2 zones  ·  wind ±2 mph  ·  target 3 mph
-// to 3 o'clock  ·  Coriolis 45° N, bearing 90°"; empty when all are off.
+// and the Earth's rotation: "  ·  2 zones  ·  ±2 mph  ·  target 3 mph  ·
+// Coriolis 45° N"; empty when all are off.
 std::string windLine(const State& s);
 // The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
 // ·  zero 100 m  ·  0.1 MIL clicks".

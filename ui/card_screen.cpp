@@ -15,6 +15,10 @@ constexpr const char* footer =
     "Tap a row to load that range into SHOT.  Drop and drift: minus = low / left.  "
     "Red \u25a0 = below Mach 1.2.";
 
+// The widest a hold in DROP's, DRIFT's or ENERGY's place may be: the
+// narrowest of their columns, less a gap.
+constexpr int holdW = 130;
+
 }  // namespace
 
 void App::cardScreen(canvas& c) {
@@ -78,12 +82,17 @@ void App::cardScreen(canvas& c) {
     }
     const Color ink = ln.Slow ? red : black;
     std::array<std::string, 10> cells = ln.Cells;
-    for (std::size_t e = 0; e < place.size() && e < ln.Extra.size(); ++e)
+    std::array<bool, 10> held{};
+    for (std::size_t e = 0; e < place.size() && e < ln.Extra.size(); ++e) {
       cells[place[e]] = ln.Extra[e];
+      held[place[e]] = true;
+    }
     for (size_t i = 0; i < cols.size(); ++i) {
-      if (!cells[i].empty()) {
-        c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), cells[i]);
-      }
+      if (cells[i].empty()) continue;
+      // A hold in another column's place is fitted to its width: a lead of
+      // hundreds of MOA keeps clear of its neighbours.
+      const int size = held[i] ? c.fit(font, 32, holdW, cells[i]) : 32;
+      c.textRight(font, size, ink, L.columnRight[i], L.lineBase(k), cells[i]);
     }
     if (ln.Slow) c.fill(L.lineMarker(k), ink);
     if (k > 0) c.fill(L.lineRule(k), black);

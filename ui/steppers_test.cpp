@@ -25,10 +25,8 @@ struct Page {
   Screen tab;
   std::int64_t page;
 };
-constexpr Page pages[] = {{Screen::shot, 0},
-                          {Screen::shot, 1},
-                          {Screen::rifle, 0},
-                          {Screen::rifle, 1},
+constexpr Page pages[] = {{Screen::shot, 0}, {Screen::shot, 1},  {Screen::shot, 2},
+                          {Screen::shot, 3}, {Screen::rifle, 0}, {Screen::rifle, 1},
                           {Screen::load, 0}};
 
 // The first-run state in a unit system, with a load table (so that the
@@ -39,6 +37,8 @@ State start(bool imperial, Page pg) {
   s.prof().Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
   s.prof().PointsSet = true;
   s.prof().Charge = 42;
+  // Three zones, so that every zone's steppers are drawn.
+  s.Zones = {{600, 5, 3}, {1800, 10, 9}, {3600, 15, 12}};
   s.Tab = pg.tab;
   if (pg.tab == Screen::shot) s.ShotPage = pg.page;
   if (pg.tab == Screen::rifle) s.RiflePage = pg.page;
@@ -132,6 +132,8 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         EXPECT_TRUE(near(shownValue(q, imperial, bottom), lim.lo))
             << q.name << " stops at " << shownValue(q, imperial, bottom) << ", not " << lim.lo;
         EXPECT_EQ(off, q.off != Off::never) << q.name << ": off below the bottom";
+        // A zone stepped off is gone: the next stepper starts from the page's state.
+        f.edit([&](State& s) { s = before; });
       }
     }
     // Every row of the table has its stepper somewhere.
