@@ -87,10 +87,6 @@ struct Acceleration {
   double soundFps;
   vec wind;     // ft/s
   vec gravity;  // ft/s^2
-  // The Earth's rotation, twice over (rad/s), and whether it counts: its
-  // -2 Omega x v, with v over the ground, joins the drag and gravity.
-  vec omega2{};
-  bool rotating = false;
 
   vec operator()(vec v) {
     vec r;
@@ -105,13 +101,7 @@ struct Acceleration {
     const double c = cdFrom(table, speed / soundFps, row);
     // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
     // rounding is symmetric in sign, with no negation on the critical path.
-    const vec a = sub(gravity, mul(r, k * c * speed));
-    if constexpr (!Calm) {
-      if (rotating)
-        return sub(a, vec{omega2.y * v.z - omega2.z * v.y, omega2.z * v.x - omega2.x * v.z,
-                          omega2.x * v.y - omega2.y * v.x});
-    }
-    return a;
+    return sub(gravity, mul(r, k * c * speed));
   }
 };
 
@@ -154,6 +144,10 @@ struct Stepper {
   Acceleration<Calm> accel;
   FlightState at;
   Stop stop = Stop::flying;
+  // The Earth's rotation, twice over (rad/s), and whether it counts: its
+  // -2 Omega x v, with v over the ground, joins the drag and gravity.
+  bool rotating = false;
+  vec omega2{};
   // The winds by zone: wind[0] the main one, wind[i] from fromFt[i - 1] on.
   int zones = 0;
   std::array<double, 3> fromFt{};
@@ -172,17 +166,29 @@ struct Stepper {
 // (obs.step(from, to)). Every flight, the zeroing's and the cached one's
 // included, goes through this loop. The state stays in locals for the loop,
 // so that the observer's writes cannot make the compiler reload it.
-template <bool Calm, class Observer>
-[[gnu::always_inline]] inline void flyOn(Stepper<Calm>& f, Observer& obs) {
+// A flight with the Earth's rotation (Rotating) has a loop of its own, so
+// that one without it runs today's.
+template <bool Calm, bool Rotating, class Observer>
+[[gnu::always_inline]] inline void flyLoop(Stepper<Calm>& f, Observer& obs) {
   Acceleration<Calm> accel = f.accel;
   FlightState at = f.at;
   Stop stop = f.stop;
+  const vec w2 = f.omega2;
+  const int zones = f.zones;
+  const auto a = [&](vec v) {
+    if constexpr (Rotating) {
+      return sub(accel(v),
+                 vec{w2.y * v.z - w2.z * v.y, w2.z * v.x - w2.x * v.z, w2.x * v.y - w2.y * v.x});
+    } else {
+      return accel(v);
+    }
+  };
   while (stop == Stop::flying && obs.wantsMore()) {
     if constexpr (!Calm) {
-      if (f.zones != 0) accel.wind = f.windAt(at.pos.x);
+      if (zones != 0) accel.wind = f.windAt(at.pos.x);
     }
     FlightState to;
-    rk4(accel, at.pos, at.vel, to.pos, to.vel);
+    rk4(a, at.pos, at.vel, to.pos, to.vel);
     to.t = at.t + dt;
     stop = stopAt(to);
     obs.step(at, to);
@@ -191,6 +197,17 @@ template <bool Calm, class Observer>
   f.accel = accel;
   f.at = at;
   f.stop = stop;
+}
+
+template <bool Calm, class Observer>
+inline void flyOn(Stepper<Calm>& f, Observer& obs) {
+  if constexpr (Calm) {
+    flyLoop<true, false>(f, obs);
+  } else if (f.rotating) {
+    flyLoop<false, true>(f, obs);
+  } else {
+    flyLoop<false, false>(f, obs);
+  }
 }
 
 // The row of a range crossed by the step from a to b.
@@ -275,8 +292,8 @@ Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec 
       f.wind[i + 1] = windVector(s.Zones[i].WindFps, s.Zones[i].Clock, s.AngleDeg);
     }
     if (s.Coriolis) {
-      f.accel.rotating = true;
-      f.accel.omega2 = mul(earthRotation(s), 2);
+      f.rotating = true;
+      f.omega2 = mul(earthRotation(s), 2);
     }
   }
   return f;
