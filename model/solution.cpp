@@ -44,15 +44,14 @@ solver::Shot State::shot() const {
   };
 }
 
+// The shot of this state with its winds set so: the main wind in the user's
+// unit, each zone's in mph.
 solver::Shot State::bracketShot(int sign) const {
-  solver::Shot s = shot();
-  const double d = sign * WindSpreadMph * mphToFps;
-  s.WindFps = std::max(0.0, s.WindFps + d);
-  for (int i = 0; i < s.ZoneCount; ++i) {
-    double& w = s.Zones[static_cast<std::size_t>(i)].WindFps;
-    w = std::max(0.0, w + d);
-  }
-  return s;
+  State t = *this;
+  const double d = sign * WindSpreadMph;
+  t.WindSpeed = std::max(0.0, WindSpeed + (Imperial ? d : d * 1.609344));
+  for (Zone& z : t.Zones) z.SpeedMph = std::max(0.0, z.SpeedMph + d);
+  return t.shot();
 }
 
 std::string State::windStr(double mph) const {
