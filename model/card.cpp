@@ -159,10 +159,12 @@ std::string summaryLine(const State& s) {
 }
 
 std::string conditionsLine(const State& s) {
+  const bool mps = !s.Imperial && s.WindMps;
   std::string line = base::strf(
-      "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  ",
-      s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle, s.Temp,
-      s.Imperial ? "\u00b0F" : "\u00b0C");
+      mps ? "Wind %.1f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  "
+          : "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  ",
+      mps ? s.WindSpeed / 3.6 : s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle,
+      s.Temp, s.Imperial ? "\u00b0F" : "\u00b0C");
   // A measured pressure replaces the altitude's in the solution.
   if (s.Pressure != 0)
     line += s.pressureStr(s.Pressure) + " station pressure";

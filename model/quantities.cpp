@@ -47,6 +47,7 @@ constexpr double hPaPerInHg = 33.8639;
 constexpr double mpsPerFpsPerF = 0.54864;  // m/s per degree C in ft/s per degree F
 constexpr double fpsPerF = 1.8;            // a degree C is 1.8 degrees F
 constexpr double kmhPerMph = 1.609344;
+constexpr double mpsPerMph = 0.44704;
 constexpr double mPerFt = 0.3048;
 constexpr double ydPerFt = 1.0 / 3;
 
@@ -70,6 +71,14 @@ constexpr double ydPerFt = 1.0 / 3;
 
 // The muzzle velocities a chronograph reads and the LOAD screen takes.
 constexpr Limits velocities{300, 4500};
+
+// Zone i's speed in m/s.
+#define VANTREL_ZONE_MPS_ROW(i)                                                             \
+  {                                                                                         \
+    .name = "SpeedMph", .at = {&Zone::SpeedMph, i}, .kept = Kept::fixed, .fixed = {0, 100}, \
+    .metric = {"%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"%.0f mph", {1, 5}},          \
+    .repair = Repair::never, .mps = true                                                    \
+  }
 
 // clang-format off
 constexpr Quantity table[] = {
@@ -165,6 +174,18 @@ constexpr Quantity table[] = {
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
      .metric = {"%.1f gr", {0.1, 0.5}}, .imperial = {"%.1f gr", {0.1, 0.5}},
      .repair = Repair::never, .loadSpan = true},
+
+    // ---- Metric winds in m/s: the wind speeds shown another way ------------------
+    {.name = "WindSpeed", .at = &State::WindSpeed, .kept = Kept::user,
+     .metric = {"%.1f m/s", {0.5, 1}, 1 / 3.6, 0, {0, 100}},
+     .imperial = {"%.0f mph", {1, 5}, 1, 0, {0, 100}}, .convert = windSpeed, .mps = true},
+    {.name = "WindSpreadMph", .at = &State::WindSpreadMph, .kept = Kept::fixed, .fixed = {0, 20},
+     .metric = {"\u00b1%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"\u00b1%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true, .mps = true},
+    {.name = "TargetMph", .at = &State::TargetMph, .kept = Kept::fixed, .fixed = {0, 60},
+     .metric = {"%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true, .mps = true},
+    VANTREL_ZONE_MPS_ROW(0), VANTREL_ZONE_MPS_ROW(1), VANTREL_ZONE_MPS_ROW(2),
 };
 // clang-format on
 
@@ -178,6 +199,13 @@ const Quantity& quantity(Member m) {
   // Every settable member has a row: a member without one is a program
   // error, found by the first test that draws its screen.
   std::abort();
+}
+
+const Quantity& quantity(Member m, const State& s) {
+  if (!s.Imperial && s.WindMps)
+    for (const Quantity& q : table)
+      if (q.mps && q.at == m) return q;
+  return quantity(m);
 }
 
 const Quantity* quantityNamed(std::string_view name) {

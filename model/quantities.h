@@ -120,6 +120,10 @@ struct Quantity {
   // The state file holds the member only when it is not 0, so that a file
   // that never set it keeps its bytes.
   bool whenSet = false;
+  // A wind speed's row for metric winds in m/s (WindMps): the same member
+  // shown another way. The repair, the unit switch and the state file take
+  // the member's first row; quantity(m, s) picks this one.
+  bool mps = false;
 
   const Shown& in(bool imp) const { return imp ? imperial : metric; }
 };
@@ -130,6 +134,9 @@ std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
 const Quantity& quantity(Member m);
+// The row a stepper of the state shows: for a wind speed in metric units
+// with WindMps, its m/s row.
+const Quantity& quantity(Member m, const State& s);
 // The row named by its state-file member; null for a name no row has.
 const Quantity* quantityNamed(std::string_view name);
 

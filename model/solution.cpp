@@ -56,6 +56,7 @@ solver::Shot State::bracketShot(int sign) const {
 
 std::string State::windStr(double mph) const {
   if (Imperial) return base::strf("%.0f mph", mph);
+  if (WindMps) return base::strf("%.1f m/s", mph * 0.44704);
   return base::strf("%.0f km/h", mph * 1.609344);
 }
 

@@ -239,7 +239,8 @@ double brought(const Quantity& q, bool imperial, double v) {
 template <class R, class F>
 void bringRecord(R& r, std::span<const Quantity> qs, std::vector<std::string>* changed, F&& fn) {
   for (const Quantity& q : qs) {
-    if (q.repair == Repair::never || q.at.perProfile() != std::is_same_v<R, Profile>) continue;
+    if (q.repair == Repair::never || q.mps || q.at.perProfile() != std::is_same_v<R, Profile>)
+      continue;
     double& v = [&]() -> double& {
       if constexpr (std::is_same_v<R, Profile>)
         return r.*q.at.profileMember();

@@ -214,6 +214,7 @@ struct State {
   bool Coriolis = false;         // the Earth's rotation counts
   double LatitudeDeg = 0;        // north positive
   double AzimuthDeg = 0;         // bearing of fire, degrees clockwise from true north
+  bool WindMps = false;          // metric winds in m/s rather than km/h (written only when set)
 
   Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
   const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }
@@ -255,7 +256,7 @@ struct State {
   // The shot with every wind (the main one and each zone's) spreadMph
   // weaker (sign -1, never below 0) or stronger (+1): the bracket's ends.
   solver::Shot bracketShot(int sign) const;
-  // A wind speed in mph in the user's unit: "16 km/h", "10 mph".
+  // A wind speed in mph in the user's unit: "16 km/h", "4.5 m/s", "10 mph".
   std::string windStr(double mph) const;
   // The lead for a row: milliradians held toward where the target moves,
   // positive right; 0 without a target speed or for a row not reached.

@@ -381,6 +381,7 @@ const field<State> stateFields[] = {
     {"Coriolis", &State::Coriolis, written::whenSet},
     number(&State::LatitudeDeg),
     number(&State::AzimuthDeg),
+    {"WindMps", &State::WindMps, written::whenSet},
 };
 
 // ---- Files ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/card.h"
 #include "model/quantities.h"
 #include "model/state.h"
 
@@ -191,6 +192,37 @@ TEST(ZoneSteppers, KeepTheZonesRising) {
   EXPECT_EQ(s.Zones[0].FromFt, 300);
   // Zone 0's top is 30 ft short of nothing: the farthest start.
   EXPECT_EQ(stepLimits(quantity(Member(&Zone::FromFt, 0)), s).hi, 4550);
+}
+
+// Metric winds in m/s: the same km/h kept in the file, shown and stepped in
+// whole and half metres per second; the other wind speeds too.
+TEST(WindMps, ShownAndSteppedInMetresPerSecond) {
+  State s = defaultState();  // 10 km/h
+  EXPECT_EQ(encodeState(s)->find("WindMps"), std::string::npos);
+  s.WindMps = true;
+  EXPECT_NE(encodeState(s)->find(" \"WindMps\": true"), std::string::npos);
+  const Quantity& wind = quantity(&State::WindSpeed, s);
+  EXPECT_TRUE(wind.mps);
+  EXPECT_EQ(valueText(wind, s), "2.8 m/s");  // 10 / 3.6
+  stepNow(wind, s, 0.5);
+  // 2.78 + 0.5 snapped to the half metre, kept in km/h.
+  EXPECT_NEAR(s.WindSpeed, 3.5 * 3.6, 1e-12);
+  EXPECT_EQ(valueText(wind, s), "3.5 m/s");
+  EXPECT_EQ(s.windUnit(), std::string("m/s"));
+  EXPECT_EQ(s.windStr(10), "4.5 m/s");  // 10 mph
+  EXPECT_EQ(conditionsLine(s).rfind("Wind 3.5 m/s from 3 o'clock", 0), 0u) << conditionsLine(s);
+  // The solution is the km/h one's: the same wind.
+  State kmh = s;
+  kmh.WindMps = false;
+  EXPECT_EQ(s.shot(), kmh.shot());
+  const Quantity& spread = quantity(&State::WindSpreadMph, s);
+  stepNow(spread, s, 1);
+  EXPECT_NEAR(s.WindSpreadMph, 1 / 0.44704, 1e-12);
+  EXPECT_EQ(valueText(spread, s), "\u00b11.0 m/s");
+  // Imperial winds stay in mph whatever the choice.
+  s.setImperial(true);
+  EXPECT_FALSE(quantity(&State::WindSpeed, s).mps);
+  EXPECT_EQ(s.windUnit(), std::string("mph"));
 }
 
 }  // namespace

@@ -335,6 +335,7 @@ RifleLayout rifleLayout(const Context& cx) {
   L.sight = stepperLayout(line(10), 2);
   L.turret = chipsLayout(line(11), 340, 6);
   L.units = chipsLayout(line(12), 620, 2);
+  L.windMps = {250, L.units.line.y, 350, L.units.line.h};
   // MORE fills the band between UNITS and the tab bar, 14 clear of each.
   const int free = L.units.line.bottom(), bar = cx.logicalH() - tabH(cx);
   L.more = band(free + 14, bar - free - 28);
@@ -553,6 +554,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("sight", r.sight);
   l.chips("turret", r.turret);
   l.chips("units", r.units);
+  l.button("windMps", r.windMps);
   l.button("more", r.more);
 
   l.at = "load.";

@@ -251,6 +251,8 @@ struct RifleLayout {
   ChipsLayout dragModel, velocityFrom;
   StepperLayout barrel, perInch, chrono, zero, sight;
   ChipsLayout turret, units;
+  // Metric winds in m/s: beside the units, between UNITS and its chips.
+  Rect windMps;
   Rect more;  // to the second page: in the band between UNITS and the tab bar
 };
 RifleLayout rifleLayout(const Context& cx);

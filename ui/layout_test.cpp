@@ -336,6 +336,8 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
     s.ShotPage = 1 - s.ShotPage;
   } else if (name == "SHOT:WIND") {
     s.ShotPage = 2;
+  } else if (name == "RIFLE:WIND-MPS") {
+    s.WindMps = !s.WindMps;
   } else if (name == "RIFLE:MORE") {
     s.RiflePage = 1;
   } else {

@@ -95,7 +95,7 @@ void App::shotScreen(canvas& c) {
   // ---- Controls --------------------------------------------------------------
   stepper(c, L.range, {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
   stepper(c, L.windSpeed,
-          {quantity(&State::WindSpeed), "WIND SPEED", windControlText(st), "SHOT:WIND-SPEED"});
+          {quantity(&State::WindSpeed, st), "WIND SPEED", windControlText(st), "SHOT:WIND-SPEED"});
   windControl(c);
   windDial(c, L.dial);
 

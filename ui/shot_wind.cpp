@@ -66,7 +66,7 @@ void App::windPage(canvas& c) {
       clockControl(
           c, L.clock[i], [this, i]() -> std::int64_t& { return st.Zones[i].Clock; },
           "from %d o'clock", zone + "-CLOCK");
-      stepper(c, L.speed[i], {quantity(Member(&Zone::SpeedMph, k)), "", "", zone + "-SPEED"});
+      stepper(c, L.speed[i], {quantity(Member(&Zone::SpeedMph, k), st), "", "", zone + "-SPEED"});
       continue;
     }
     if (i > n) continue;
@@ -91,7 +91,7 @@ void App::windPage(canvas& c) {
   }
 
   stepper(c, L.spread,
-          {quantity(&State::WindSpreadMph), "WIND SPREAD",
+          {quantity(&State::WindSpreadMph, st), "WIND SPREAD",
            "the bracket: every wind this much weaker and stronger", "SHOT:WIND-SPREAD"});
   fitIn(c, fontRegular, black, L.note,
         "Each zone's wind blows from its start to the next zone; the main wind from the muzzle");
@@ -105,7 +105,7 @@ void App::windPage(canvas& c) {
 void App::targetPage(canvas& c) {
   const ShotTargetLayout& L = lay.shotTarget;
   stepper(c, L.speed,
-          {quantity(&State::TargetMph), "TARGET SPEED", "a moving target: its lead is held",
+          {quantity(&State::TargetMph, st), "TARGET SPEED", "a moving target: its lead is held",
            "SHOT:TARGET-SPEED"});
   textIn(c, fontBold, black, L.towardCaption, "TARGET MOVES TOWARD");
   if (st.TargetMph != 0) {

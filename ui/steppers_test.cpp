@@ -29,11 +29,12 @@ constexpr Page pages[] = {{Screen::shot, 0}, {Screen::shot, 1},  {Screen::shot, 
                           {Screen::shot, 3}, {Screen::rifle, 0}, {Screen::rifle, 1},
                           {Screen::load, 0}};
 
-// The first-run state in a unit system, with a load table (so that the
-// charge in use has a stepper) and on the given page.
-State start(bool imperial, Page pg) {
+// The first-run state in a unit system (metric winds in m/s with mps), with
+// a load table (so that the charge in use has a stepper) and on the given page.
+State start(bool imperial, Page pg, bool mps = false) {
   State s = defaultState();
   s.setImperial(imperial);
+  s.WindMps = mps;
   s.prof().Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
   s.prof().PointsSet = true;
   s.prof().Charge = 42;
@@ -62,7 +63,7 @@ std::map<std::string, std::set<double>> stepperButtons(const std::vector<hit>& h
 std::vector<const Quantity*> changed(const State& a, const State& b) {
   std::vector<const Quantity*> out;
   for (const Quantity& q : quantities())
-    if (!(q.at.of(a) == q.at.of(b))) out.push_back(&q);
+    if (!q.mps && !(q.at.of(a) == q.at.of(b))) out.push_back(&q);
   return out;
 }
 
@@ -91,11 +92,14 @@ double tapToTheEnd(AppFixture& f, const std::string& stepper, const Quantity& q,
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
 TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
-  for (const bool imperial : {false, true}) {
-    SCOPED_TRACE(imperial ? "imperial" : "metric");
+  struct Units {
+    bool imperial, mps;
+  };
+  for (const auto [imperial, mps] : {Units{false, false}, Units{true, false}, Units{false, true}}) {
+    SCOPED_TRACE(imperial ? "imperial" : mps ? "metric, winds in m/s" : "metric");
     std::set<const Quantity*> seen;
     for (const Page& pg : pages) {
-      AppFixture f(start(imperial, pg));
+      AppFixture f(start(imperial, pg, mps));
       for (const auto& [stepper, faces] : stepperButtons(f.regions())) {
         SCOPED_TRACE(stepper);
         // Which number the stepper sets: the one its smallest step changes.
@@ -104,7 +108,8 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         f.tap(stepper + ":" + face(small));
         const std::vector<const Quantity*> moved = changed(before, f.state());
         ASSERT_EQ(moved.size(), 1u) << "one number per stepper";
-        const Quantity& q = *moved.front();
+        // The row the stepper shows it by (a wind speed's m/s row with mps).
+        const Quantity& q = quantity(moved.front()->at, f.state());
         seen.insert(&q);
 
         // Its faces are the row's steps, plus and minus.
@@ -136,8 +141,11 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         f.edit([&](State& s) { s = before; });
       }
     }
-    // Every row of the table has its stepper somewhere.
-    for (const Quantity& q : quantities()) EXPECT_TRUE(seen.contains(&q)) << q.name;
+    // Every row of the table has its stepper somewhere: the m/s rows with
+    // winds in m/s, where they take their members' place.
+    for (const Quantity& q : quantities())
+      if (q.mps == mps || quantity(q.at, start(imperial, pages[0], mps)).mps == q.mps)
+        EXPECT_TRUE(seen.contains(&q)) << q.name;
   }
 }
 
