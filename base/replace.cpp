@@ -11,14 +11,14 @@
 
 namespace vantrel::base {
 
-namespace {
-
 std::string dirOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+namespace {
 
 std::unexpected<Error> fail(std::string step, int err) {
   return std::unexpected(Error{std::move(step), sysError(err)});

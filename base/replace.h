@@ -19,6 +19,10 @@ struct ReplaceOptions {
   bool sync = false;       // the file and its folder reach the disk before it returns
 };
 
+// The folder a path's file is in: "." for a bare name, "/" for a file in the
+// root, else the path up to its last slash.
+std::string dirOf(const std::string& path);
+
 // A name beside path for a temporary file of this process that no other
 // writer uses: the file name (cut to fit the file system's longest name)
 // with ".tmp-", the process id and a random part. "/a/b.json" gives

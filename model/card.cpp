@@ -42,6 +42,12 @@ std::string signedWhole(double v) {
 
 }  // namespace
 
+Aim aimAt(const solver::Point& pt, const turret& t) {
+  const double elev = pt.OK ? pt.ElevMil() : 0;
+  const double wind = pt.OK ? pt.WindMil() : 0;
+  return {elev, wind, correct(elev, t), correct(wind, t)};
+}
+
 std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt) {
   std::array<std::string, 10> c;
   c[0] = base::strf("%.0f", range);
@@ -51,10 +57,9 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   }
   const Profile& p = s.prof();
   const turret& tr = p.turretRow();
-  double elev = pt.ElevMil();
-  double wind = pt.WindMil();
-  Correction ce = correct(elev, tr);
-  Correction cw = correct(wind, tr);
+  const Aim aim = aimAt(pt, tr);
+  const double elev = aim.ElevMil, wind = aim.WindMil;
+  const Correction &ce = aim.Elev, &cw = aim.Wind;
   double len = s.Imperial ? 12 : 30.48;
   double energy = solver::EnergyFtLb(p.WeightGr, pt.Vel);
   c[1] = dirWord(elev, "U ", "D ") + ce.Value;

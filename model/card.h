@@ -15,6 +15,15 @@ struct CardColumn {
   std::string Head2;  // unit line ("yd", "MIL", ...); empty for CLICKS
 };
 
+// A row's elevation and windage: in milliradians (0 where the flight did not
+// reach the row), and as the turret dials them. The SHOT screen, the card's
+// cells and the printer's lines all take them from here.
+struct Aim {
+  double ElevMil, WindMil;
+  Correction Elev, Wind;
+};
+Aim aimAt(const solver::Point& pt, const turret& t);
+
 // The ten columns' headings for the state's unit system and the profile's
 // turret (where they stand is the screen's and the sheet's business).
 std::array<CardColumn, 10> cardColumns(const State& s);

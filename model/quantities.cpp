@@ -92,7 +92,7 @@ constexpr Quantity table[] = {
      .imperial = {"%.0f mph", {1, 5}, 1, 0, {0, 100}},
      .convert = windSpeed},
     {.name = "Angle", .at = &State::Angle, .kept = Kept::fixed, .fixed = {-60, 60},
-     .metric = {"%.0f\u00b0", {1, 5}}, .imperial = {"%.0f\u00b0", {1, 5}}},
+     .metric = {"%.0f\u00b0", {1, 5}}},
     {.name = "Temp", .at = &State::Temp, .kept = Kept::user,
      .metric = {"%.0f \u00b0C", {1, 5}, 1, 0, {-40, 50}},
      .imperial = {"%.0f \u00b0F", {1, 5}, 1, 0, {-40, 120}},
@@ -107,7 +107,7 @@ constexpr Quantity table[] = {
      .off = Off::below, .repair = Repair::always, .zeroText = "off",
      .start = pressureFromAltitude, .whenSet = true},
     {.name = "Humidity", .at = &State::Humidity, .kept = Kept::fixed, .fixed = {0, 100},
-     .metric = {"%.0f%%", {1, 10}}, .imperial = {"%.0f%%", {1, 10}},
+     .metric = {"%.0f%%", {1, 10}},
      .repair = Repair::always, .zeroText = "off", .whenSet = true},
 
     // Wind, target and Earth: each off at 0, held in fixed units.
@@ -127,19 +127,19 @@ constexpr Quantity table[] = {
 
     // ---- Each profile's figures ---------------------------------------------------
     {.name = "WeightGr", .at = &Profile::WeightGr, .kept = Kept::fixed, .fixed = {15, 800},
-     .metric = {"%.0f gr", {1, 10}}, .imperial = {"%.0f gr", {1, 10}}},
+     .metric = {"%.0f gr", {1, 10}}},
     {.name = "BC", .at = &Profile::BC, .kept = Kept::fixed, .fixed = {0.05, 1.2},
-     .metric = {"%.3f", {0.001, 0.01}}, .imperial = {"%.3f", {0.001, 0.01}}},
+     .metric = {"%.3f", {0.001, 0.01}}},
     {.name = "FpsPerIn", .at = &Profile::FpsPerIn, .kept = Kept::fixed, .fixed = {0, 80},
-     .metric = {"%.0f fps", {1, 5}}, .imperial = {"%.0f fps", {1, 5}}},
+     .metric = {"%.0f fps", {1, 5}}},
     {.name = "Barrel", .at = &Profile::Barrel, .kept = Kept::fixed, .fixed = {4, 40},
-     .metric = {"%.1f in", {0.5, 2}}, .imperial = {"%.1f in", {0.5, 2}}},
+     .metric = {"%.1f in", {0.5, 2}}},
     {.name = "ChronoMV", .at = &Profile::ChronoMV, .kept = Kept::fixed, .fixed = velocities,
-     .metric = {"%.0f fps", {5, 50}}, .imperial = {"%.0f fps", {5, 50}}},
+     .metric = {"%.0f fps", {5, 50}}},
     {.name = "NewCharge", .at = &Profile::NewCharge, .kept = Kept::fixed, .fixed = {1, 150},
-     .metric = {"%.1f gr", {0.1, 1}}, .imperial = {"%.1f gr", {0.1, 1}}},
+     .metric = {"%.1f gr", {0.1, 1}}},
     {.name = "NewFPS", .at = &Profile::NewFPS, .kept = Kept::fixed, .fixed = velocities,
-     .metric = {"%.0f fps", {5, 50}}, .imperial = {"%.0f fps", {5, 50}}},
+     .metric = {"%.0f fps", {5, 50}}},
     {.name = "Zero", .at = &Profile::Zero, .kept = Kept::user,
      .metric = {"%.0f m", {5, 25}, 1, 0, {10, 600}},
      .imperial = {"%.0f yd", {5, 25}, 1, 0, {10, 600}},
@@ -151,8 +151,9 @@ constexpr Quantity table[] = {
     // The field inputs: 0 is off, and the solver's formulas hold only in range.
     // A twist in inches a turn, negative for a left-hand one.
     {.name = "TwistIn", .at = &Profile::TwistIn, .kept = Kept::fixed, .fixed = {5, 20},
-     .metric = {"%g in", {0.25, 1}}, .imperial = {"%g in", {0.25, 1}},
-     .off = Off::keepSign, .repair = Repair::always, .zeroText = "off", .text = twist, .whenSet = true},
+     .metric = {"1:%g in", {0.25, 1}},
+     .off = Off::keepSign, .repair = Repair::always, .zeroText = "off", .text = twist,
+     .whenSet = true},
     {.name = "BulletLenIn", .at = &Profile::BulletLenIn, .kept = Kept::fixed, .fixed = {0.3, 3.0},
      .metric = {"%.1f mm", {0.1, 1}, mmPerIn}, .imperial = {"%.2f in", {0.01, 0.1}},
      .off = Off::below, .repair = Repair::always, .zeroText = "off", .whenSet = true},
@@ -172,7 +173,7 @@ constexpr Quantity table[] = {
      .repair = Repair::always, .text = powderTemp, .whenSet = true},
     // The charge in use, within the load table's span (tidyPoints keeps it there).
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
-     .metric = {"%.1f gr", {0.1, 0.5}}, .imperial = {"%.1f gr", {0.1, 0.5}},
+     .metric = {"%.1f gr", {0.1, 0.5}},
      .repair = Repair::never, .loadSpan = true},
 
     // ---- Metric winds in m/s: the wind speeds shown another way ------------------
@@ -206,12 +207,6 @@ const Quantity& quantity(Member m, const State& s) {
     for (const Quantity& q : table)
       if (q.mps && q.at == m) return q;
   return quantity(m);
-}
-
-const Quantity* quantityNamed(std::string_view name) {
-  for (const Quantity& q : table)
-    if (name == q.name) return &q;
-  return nullptr;
 }
 
 Limits limits(const Quantity& q, bool imperial) {
@@ -274,6 +269,13 @@ std::string valueText(const Quantity& q, const State& s, double kept) {
 
 std::string valueText(const Quantity& q, const State& s) { return valueText(q, s, q.at.of(s)); }
 
+// Every button of a control snaps to the control's smallest step, so a value
+// left off the grid (by a unit change, say) lands on it at the first press.
+// fmin and fmax also pull a value that is not a number into the limits.
+void bump(double& v, double delta, double quantum, double lo, double hi) {
+  v = std::fmax(std::fmin(round(v + delta, quantum), hi), lo);
+}
+
 void step(const Quantity& q, bool imperial, double& v, double delta, double quantum, Limits shown,
           double start) {
   const Shown& sh = q.in(imperial);
@@ -284,21 +286,22 @@ void step(const Quantity& q, bool imperial, double& v, double delta, double quan
   const auto keep = [&](double s) { v = sign * (s - sh.offset) / sh.scale; };
   if (offable && kept == 0) {
     // Off: a step up starts the number on the grid, a step down leaves it off.
-    if (delta > 0) keep(std::fmax(std::fmin(round(inShown(start), quantum), shown.hi), shown.lo));
+    if (delta > 0) {
+      double on = inShown(start);
+      bump(on, 0, quantum, shown.lo, shown.hi);
+      keep(on);
+    }
     return;
   }
-  const double now = inShown(kept);
-  double next = round(now + delta, quantum);
-  if (offable && next < shown.lo) {
-    // A step that would pass the bottom stops there; one more turns it off.
-    if (now - shown.lo <= 1e-9 * std::fmax(1, std::fabs(shown.lo))) {
-      v = 0;
-      return;
-    }
-    next = shown.lo;
+  double now = inShown(kept);
+  // A step that would pass the bottom stops there; one more turns it off.
+  if (offable && round(now + delta, quantum) < shown.lo &&
+      now - shown.lo <= 1e-9 * std::fmax(1, std::fabs(shown.lo))) {
+    v = 0;
+    return;
   }
-  // fmin and fmax also pull a value that is not a number into the range.
-  keep(std::fmax(std::fmin(next, shown.hi), shown.lo));
+  bump(now, delta, quantum, shown.lo, shown.hi);
+  keep(now);
 }
 
 }  // namespace vantrel::model

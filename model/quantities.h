@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "model/state.h"
 
@@ -81,6 +80,7 @@ struct Limits {
 struct Steps {
   std::array<double, 3> v{};
   std::size_t n = 0;
+  constexpr Steps() = default;
   constexpr Steps(std::initializer_list<double> l) {
     for (double x : l) v[n++] = x;
   }
@@ -89,7 +89,7 @@ struct Steps {
 
 // How one unit system shows a number.
 struct Shown {
-  const char* format;            // printf format of the shown value: "%.0f m"
+  const char* format = nullptr;  // printf format of the shown value: "%.0f m"
   Steps steps;                   // in the shown unit
   double scale = 1, offset = 0;  // shown = kept x scale + offset (a fixed-unit number)
   Limits limits{};               // a number kept in the user's units: its range in this system
@@ -100,7 +100,8 @@ struct Quantity {
   Member at;
   Kept kept;
   Limits fixed{};  // a fixed-unit number: its range in that unit, while on
-  Shown metric, imperial;
+  // How each system shows it; a number both show alike gives metric only.
+  Shown metric, imperial{};
   Off off = Off::never;
   Repair repair = Repair::whenRead;
   const char* zeroText = nullptr;  // shown in place of the value at 0 ("off")
@@ -125,11 +126,11 @@ struct Quantity {
   // the member's first row; quantity(m, s) picks this one.
   bool mps = false;
 
-  const Shown& in(bool imp) const { return imp ? imperial : metric; }
+  const Shown& in(bool imp) const { return imp && imperial.format != nullptr ? imperial : metric; }
 };
 
-// Every settable number, state members first, then each profile's, in the
-// order the state file holds them.
+// Every settable number, the state's first, then each profile's: the order
+// in which bringIntoRange names them.
 std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
@@ -137,8 +138,6 @@ const Quantity& quantity(Member m);
 // The row a stepper of the state shows: for a wind speed in metric units
 // with WindMps, its m/s row.
 const Quantity& quantity(Member m, const State& s);
-// The row named by its state-file member; null for a name no row has.
-const Quantity* quantityNamed(std::string_view name);
 
 // The range a stepper keeps the number in, in its kept unit: the system's
 // for a user-unit number, the fixed one otherwise (while on). The muzzle
@@ -166,6 +165,10 @@ void stepNow(const Quantity& q, State& s, double delta);
 double shownValue(const Quantity& q, bool imperial, double kept);
 std::string valueText(const Quantity& q, const State& s);
 std::string valueText(const Quantity& q, const State& s, double kept);
+
+// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi, and a
+// value that is not a number lands at hi.
+void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // One step of a stepper: v moves by delta in the shown unit, snapped to
 // quantum and kept within lo and hi (shown units; lo wins when lo > hi), or

@@ -321,7 +321,11 @@ void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
   if (ShotPage < 0 || ShotPage > 3) ShotPage = 0;
-  if (RiflePage < 0 || RiflePage > 1) RiflePage = 0;
+  if (RiflePage < 0 || RiflePage > renamePage) RiflePage = 0;
+  if (RiflePage != renamePage) {
+    NameDraft.clear();
+    NameShift = false;
+  }
   if (WindClock < 1 || WindClock > 12) WindClock = 3;
   if (!(CardStep == 10 || CardStep == 25 || CardStep == 50 || CardStep == 100)) CardStep = 50;
   if (CardPage < 0) CardPage = 0;
@@ -337,6 +341,57 @@ void State::sanitize() {
   bringRecord(*this, quantities(), nullptr, tidiedAlways);
   tidyZones();
   repairTargetClock(*this);
+  // An UNDO that does not fit the list it would go back into is dropped.
+  const auto n = static_cast<std::int64_t>(Profiles.size());
+  const bool undoFits = UndoKind >= Undo::deleted && UndoKind <= Undo::replaced &&
+                        UndoProfile.size() == 1 && UndoAt >= 0 &&
+                        UndoAt < n + (UndoKind == Undo::deleted ? 1 : 0) && UndoSel >= 0 &&
+                        UndoSel < n + (UndoKind == Undo::deleted ? 1 : 0);
+  if (!undoFits) clearUndo();
+  if (UndoProfile.size() == 1) UndoProfile.front().clampField();
+}
+
+void State::offerUndo(std::int64_t kind, std::int64_t at, std::int64_t sel, Profile before) {
+  UndoKind = kind;
+  UndoAt = at;
+  UndoSel = sel;
+  UndoProfile.assign(1, std::move(before));
+}
+
+bool State::undoLast() {
+  if (UndoKind == Undo::none || UndoProfile.size() != 1) return false;
+  const auto n = static_cast<std::int64_t>(Profiles.size());
+  if (UndoKind == Undo::deleted && UndoAt <= n) {
+    Profiles.insert(Profiles.begin() + UndoAt, std::move(UndoProfile.front()));
+  } else if (UndoKind != Undo::deleted && UndoAt < n) {
+    Profiles[static_cast<std::size_t>(UndoAt)] = std::move(UndoProfile.front());
+  } else {
+    clearUndo();
+    return false;
+  }
+  Sel = UndoSel;
+  clearUndo();
+  return true;
+}
+
+void State::clearUndo() {
+  UndoKind = Undo::none;
+  UndoAt = 0;
+  UndoSel = 0;
+  UndoProfile.clear();
+}
+
+bool State::sameSettings(const State& o) const {
+  const auto settings = [](State s) {
+    s.Tab = Screen::shot;
+    s.ShotPage = s.RiflePage = s.CardPage = 0;
+    s.CardStep = 0;
+    s.NameDraft.clear();
+    s.NameShift = false;
+    s.clearUndo();
+    return s;
+  };
+  return settings(*this) == settings(o);
 }
 
 void Profile::clampField() {

@@ -206,6 +206,19 @@ struct State {
   // page (1) with the twist, bullet size and powder.
   std::int64_t ShotPage = 0;
   std::int64_t RiflePage = 0;
+  // RIFLE's rename keyboard, open while RiflePage is renamePage: the name
+  // being typed, and whether the letter keys type capitals (each written
+  // only when set).
+  std::string NameDraft;
+  bool NameShift = false;
+  // The one change UNDO can take back, written only while it is offered:
+  // what it was (an Undo value), the index of the profile it changed or
+  // deleted, the selection before it, and that profile as it was (one
+  // element).
+  std::int64_t UndoKind = 0;
+  std::int64_t UndoAt = 0;
+  std::int64_t UndoSel = 0;
+  std::vector<Profile> UndoProfile;
   // Wind, target and Earth; each written only when set, off at 0 (false, empty).
   std::vector<Zone> Zones;       // winds farther out, rising
   double WindSpreadMph = 0;      // the bracket: every wind this much weaker and stronger
@@ -234,6 +247,19 @@ struct State {
   // nothing changed, for a profile whose ID no preset row has.
   bool resetProfile();
   void setTab(Screen t) { Tab = t; }
+
+  // UNDO: offers the profile at index at as it was before a change (kind is
+  // an Undo value; for a DELETE the deleted profile), with the selection
+  // before it, in place of any change offered before.
+  void offerUndo(std::int64_t kind, std::int64_t at, std::int64_t sel, Profile before);
+  // Puts the offered profile back and the selection with it; false when
+  // nothing is offered. Nothing is offered afterwards.
+  bool undoLast();
+  void clearUndo();
+  // The same profiles, selection, units and conditions: what differs is at
+  // most which tab and page is shown, the card's step and page, the name
+  // being typed and what UNDO offers.
+  bool sameSettings(const State& o) const;
 
   // Units and display strings.
   const char* distUnit() const;  // "yd" or "m"
@@ -291,6 +317,18 @@ struct State {
 
   bool operator==(const State&) const = default;
 };
+
+// What UNDO takes back (State::UndoKind).
+namespace Undo {
+constexpr std::int64_t none = 0, deleted = 1, reset = 2, removed = 3, replaced = 4;
+}
+
+// RiflePage's pages: the first, the second (MORE) and the rename keyboard.
+constexpr std::int64_t riflePageMore = 1, renamePage = 2;
+
+// The longest profile name the rename keyboard makes: it fits the header,
+// the RIFLE screen and the printed card on every panel.
+constexpr std::size_t maxNameChars = 32;
 
 // Upper ends sanitize keeps the counters at, far beyond any use and far from
 // the end of their type, so that stepping and copying never overflow.
@@ -431,7 +469,11 @@ enum class LockFile {
 };
 
 // The lock file is opened without waiting (a FIFO planted there cannot hold
-// the program up) and must be a regular file; a link there is refused.
+// the program up) and must be a regular file; a link there is refused. Once
+// the lock is held no other writer can be saving, so the temporaries that
+// saves killed before their rename left beside the state file (regular
+// files named as base::temporaryName names them) are removed, and said in
+// the log.
 std::expected<StateLock, StateError> lockState(const std::string& path,
                                                LockFile how = LockFile::make);
 

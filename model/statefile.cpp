@@ -1,10 +1,12 @@
 // The state file: where it lives, its document (written by hand for an exact
 // layout, read with nlohmann/json), and the load and save around it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -47,8 +49,9 @@ template <class T>
 struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
-  // Whether the list holds anything: an optional list is written only then.
-  bool (*set)(const T& r);
+  bool (*empty)(const T& r);
+  // The repair of a list as read: its own rule, then its items' lists.
+  status (*repair)(T& r);
 };
 
 // A member of a record in document order: the field it holds, or one of the
@@ -100,14 +103,14 @@ struct block {
 
 // Whether a field holds anything but its zero: a number not equal to 0 (so
 // -0 is not set, and a NaN is, to be refused as in any other field), a flag
-// that is true, a text that is not empty.
+// that is true, a text that is not empty, a list that holds an item.
 template <class T>
 bool isSet(const T& r, const field<T>& f) {
   if (auto m = std::get_if<double T::*>(&f.at)) return !(r.*(*m) == 0);
   if (auto m = std::get_if<std::int64_t T::*>(&f.at)) return r.*(*m) != 0;
   if (auto m = std::get_if<bool T::*>(&f.at)) return r.*(*m);
   if (auto m = std::get_if<std::string T::*>(&f.at)) return !(r.*(*m)).empty();
-  if (auto m = std::get_if<const list<T>*>(&f.at)) return (*m)->set(r);
+  if (auto l = std::get_if<const list<T>*>(&f.at)) return !(*l)->empty(r);
   return true;
 }
 
@@ -272,10 +275,26 @@ status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>
   return {};
 }
 
+// Repairs the lists of a record as read, each by its own rule and then its
+// items' lists, in document order.
+template <class T>
+status repairRecord(T& r, std::span<const field<T>> fields) {
+  for (const field<T>& f : fields) {
+    if (auto l = std::get_if<const list<T>*>(&f.at)) {
+      status st = (*l)->repair(r);
+      if (!st) return st;
+    }
+  }
+  return {};
+}
+
 // The rule of the list member Items of T, whose items are records of the
 // fields Fields. With Held, a list that has never held an item is written
-// as null and one emptied since as []; reading any array sets Held.
-template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr>
+// as null and one emptied since as []; reading any array sets Held. Tidy,
+// when given, repairs the list as read, or says why the record cannot be
+// used.
+template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr,
+          status (*Tidy)(T&) = nullptr>
 constexpr list<T> listOf{
     [](const json& arr, T& r, const std::string& at) -> status {
       if constexpr (Held != nullptr) r.*Held = true;
@@ -296,8 +315,37 @@ constexpr list<T> listOf{
       }
       b.end();
     },
-    [](const T& r) { return !(r.*Items).empty(); },
+    [](const T& r) { return (r.*Items).empty(); },
+    [](T& r) -> status {
+      if constexpr (Tidy != nullptr) {
+        status st = Tidy(r);
+        if (!st) return st;
+      }
+      for (E& e : r.*Items) {
+        status st = repairRecord<E>(e, Fields);
+        if (!st) return st;
+      }
+      return {};
+    },
 };
+
+// A load table as read: see tidyPoints.
+status tidyPoints(Profile& p) {
+  p.tidyPoints();
+  return {};
+}
+
+// The profiles as read: at least one, and the presets the file lacks (new in
+// this version, say) joining at the end; the stored profiles stay exactly as
+// the user left them.
+status mergePresets(State& s) {
+  if (s.Profiles.empty()) return std::unexpected("no profiles");
+  std::set<std::string, std::less<>> ids;
+  for (const Profile& p : s.Profiles) ids.insert(p.ID);
+  for (const Profile& row : presets)
+    if (!ids.contains(row.ID)) s.Profiles.push_back(fresh(row, s.Imperial));
+  return {};
+}
 
 // ---- Records ---------------------------------------------------------------
 
@@ -315,7 +363,7 @@ const field<LoadPoint> pointFields[] = {
 };
 
 constexpr const list<Profile>* points =
-    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet>;
+    &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet, tidyPoints>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -346,7 +394,11 @@ const field<Profile> profileFields[] = {
     {"TruedAt", &Profile::TruedAt, written::whenSet},
 };
 
-constexpr const list<State>* profiles = &listOf<State, Profile, &State::Profiles, profileFields>;
+constexpr const list<State>* profiles =
+    &listOf<State, Profile, &State::Profiles, profileFields, nullptr, mergePresets>;
+// UNDO's profile, kept only while UNDO is offered.
+constexpr const list<State>* undoProfile =
+    &listOf<State, Profile, &State::UndoProfile, profileFields>;
 
 const field<Zone> zoneFields[] = {
     {"FromFt", &Zone::FromFt},
@@ -374,6 +426,12 @@ const field<State> stateFields[] = {
     {"NextID", &State::NextID},
     {"ShotPage", &State::ShotPage, written::whenSet},
     {"RiflePage", &State::RiflePage, written::whenSet},
+    {"NameDraft", &State::NameDraft, written::whenSet},
+    {"NameShift", &State::NameShift, written::whenSet},
+    {"UndoKind", &State::UndoKind, written::whenSet},
+    {"UndoAt", &State::UndoAt, written::whenSet},
+    {"UndoSel", &State::UndoSel, written::whenSet},
+    {"UndoProfile", undoProfile, written::whenSet},
     {"Zones", zones, written::whenSet},
     number(&State::WindSpreadMph),
     number(&State::TargetMph),
@@ -425,40 +483,46 @@ std::expected<std::string, StateError> readFile(const std::string& path) {
   }
 }
 
-std::string dirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // mkdir -p with 0755 for every directory it makes, from the top down in a
 // loop: a path may be nested deeper than recursion could follow. The system
-// refuses a prefix longer than it takes, which ends the walk early. 0, or the
-// errno of the step that failed.
-int makeDirs(const std::string& dir) {
+// refuses a prefix longer than it takes, which ends the walk early. The
+// failure reads "cannot make the folder DIR", with the errno of the step that
+// failed.
+std::expected<void, base::Error> makeDirs(const std::string& dir) {
+  auto fail = [&](int err) {
+    return std::unexpected(base::Error{"cannot make the folder " + dir, base::sysError(err)});
+  };
   struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (dir.size() >= PATH_MAX) return ENAMETOOLONG;  // no directory can be made there
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return fail(ENOTDIR);
+  }
+  if (dir.size() >= PATH_MAX) return fail(ENAMETOOLONG);  // no directory can be made there
   for (size_t i = 1; i < dir.size(); i++) {
     if (dir[i] != '/' || dir[i - 1] == '/') continue;
-    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return errno;
+    if (::mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return fail(errno);
   }
-  if (::mkdir(dir.c_str(), 0755) == 0) return 0;
-  if (errno != EEXIST) return errno;
-  if (::stat(dir.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (::mkdir(dir.c_str(), 0755) == 0) return {};
+  if (errno != EEXIST) return fail(errno);
+  if (::stat(dir.c_str(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return {};
+  return fail(ENOTDIR);
 }
 
-// Renames without replacing what is already at `to`; the errno on failure.
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+// Renames without replacing what is already at `to`. The failure reads
+// "cannot move FROM to TO", with its errno (EEXIST when `to` is taken).
+std::expected<void, base::Error> renameNoReplace(const std::string& from, const std::string& to) {
+  auto fail = [&](int err) {
+    return std::unexpected(base::Error{"cannot move " + from + " to " + to, base::sysError(err)});
+  };
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
   // A file system without the flag: one process owns the directory, so a
   // check first is enough.
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::lstat(to.c_str(), &st) == 0) return fail(EEXIST);
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  return fail(errno);
 }
 
 // A rejected file would be replaced by the first save, losing whatever the
@@ -472,12 +536,12 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   std::string base = path + ".bad-" + stamp;
   std::string dest = base;
-  int err = renameNoReplace(path, dest);
-  for (int n = 1; err == EEXIST && n < 1000; n++) {
+  auto moved = renameNoReplace(path, dest);
+  for (int n = 1; !moved && moved.error().code == std::errc::file_exists && n < 1000; n++) {
     dest = base + "-" + std::to_string(n);
-    err = renameNoReplace(path, dest);
+    moved = renameNoReplace(path, dest);
   }
-  if (err == 0) {
+  if (moved) {
     base::logf("%s; moved it to %s and started with the first-run state", why.c_str(),
                dest.c_str());
     return dest;
@@ -485,7 +549,7 @@ std::optional<std::string> moveAside(const std::string& path, const std::string&
   base::logf(
       "%s; cannot move it aside (%s), started with the first-run state and will not save "
       "over it",
-      why.c_str(), std::strerror(err));
+      why.c_str(), moved.error().code.message().c_str());
   return std::nullopt;
 }
 
@@ -659,15 +723,8 @@ std::expected<State, std::string> parseState(std::string_view text,
                                              std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
-  if (s->Profiles.empty()) return std::unexpected("no profiles");
-
-  // Presets the file lacks (new in this version, say) join at the end; the
-  // stored profiles stay exactly as the user left them.
-  std::set<std::string, std::less<>> ids;
-  for (const Profile& p : s->Profiles) ids.insert(p.ID);
-  for (const Profile& row : presets)
-    if (!ids.contains(row.ID)) s->Profiles.push_back(fresh(row, s->Imperial));
-  for (Profile& p : s->Profiles) p.tidyPoints();
+  // Each list by its own rule: the profiles with the presets, each load table.
+  if (status st = repairRecord<State>(*s, stateFields); !st) return std::unexpected(st.error());
   std::vector<std::string> moved = bringIntoRange(*s);
   if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
@@ -737,9 +794,8 @@ std::expected<void, StateError> writeStateFile(const std::string& path, std::str
     return std::unexpected(StateError{StateError::Kind::notSaved, std::move(step), why, ""});
   };
   if (doc.size() > maxStateBytes) return fail("", make_error_code(StateCause::overLimit));
-  std::string dir = dirOf(path);
-  if (int err = makeDirs(dir); err != 0)
-    return fail("cannot make the folder " + dir, base::sysError(err));
+  if (auto made = makeDirs(base::dirOf(path)); !made)
+    return fail(std::move(made.error().step), made.error().code);
   auto w = base::replaceFile(path, doc, {.mode = 0644, .sync = true});
   if (!w) return fail(std::move(w.error().step), w.error().code);
   return {};
@@ -754,6 +810,53 @@ std::expected<void, StateError> State::save(const std::string& path) const {
 
 // ---- One writer --------------------------------------------------------------
 
+namespace {
+
+// A temporary of a save of the state file at path: its name and ".tmp-",
+// a process id and six letters or digits, as base::temporaryName makes it.
+bool isTemporaryOf(std::string_view entry, std::string_view file) {
+  const std::string_view mark = ".tmp-";
+  if (!entry.starts_with(file) || entry.substr(file.size()).substr(0, mark.size()) != mark)
+    return false;
+  std::string_view rest = entry.substr(file.size() + mark.size());
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits >= rest.size() || rest[digits] != '-') return false;
+  rest.remove_prefix(digits + 1);
+  if (rest.size() != 6) return false;
+  return std::ranges::all_of(
+      rest, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// With the lock held no other writer is saving, so every temporary of a
+// save beside the state file was left by one that was killed before its
+// rename: removed, and said in the log. Only regular files of that exact
+// pattern are touched.
+void removeLeftTemporaries(const std::string& path) {
+  const std::string dir = base::dirOf(path), file = fileName(path);
+  base::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d) return;
+  DIR* list = ::fdopendir(::dup(d.get()));
+  if (list == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* e = ::readdir(list)) {
+    if (isTemporaryOf(e->d_name, file)) left.emplace_back(e->d_name);
+  }
+  ::closedir(list);
+  int removed = 0;
+  for (const std::string& name : left) {
+    struct stat st;
+    if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlinkat(d.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  if (removed > 0)
+    base::logf("removed %d temporary file%s beside %s left by saves that did not finish", removed,
+               removed == 1 ? "" : "s", path.c_str());
+}
+
+}  // namespace
+
 std::expected<StateLock, StateError> lockState(const std::string& path, LockFile how) {
   const std::string lock = path + ".lock";
   auto fail = [](StateError::Kind kind, std::string step, std::error_code why) {
@@ -763,9 +866,8 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
   // writer came, and the program would wait for ever.
   int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   if (how == LockFile::make) {
-    const std::string dir = dirOf(path);
-    if (int err = makeDirs(dir); err != 0)
-      return fail(StateError::Kind::noLock, "cannot make the folder " + dir, base::sysError(err));
+    if (auto made = makeDirs(base::dirOf(path)); !made)
+      return fail(StateError::Kind::noLock, std::move(made.error().step), made.error().code);
     flags |= O_CREAT;
   }
   // Read-only is enough for flock, and opens a lock file that is already
@@ -784,6 +886,7 @@ std::expected<StateLock, StateError> lockState(const std::string& path, LockFile
       return fail(StateError::Kind::busy, lock, make_error_code(StateCause::held));
     return fail(StateError::Kind::noLock, "cannot lock " + lock, base::lastError());
   }
+  removeLeftTemporaries(path);
   return StateLock{std::move(f), lock};
 }
 

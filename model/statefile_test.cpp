@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/replace.h"
 #include "model/state.h"
 #include "testkit/scratch.h"
 
@@ -1251,6 +1252,46 @@ TEST(StateLock, WhereNoLockCanBeHadNobodyIsBusy) {
         EXPECT_EQ(odd.error().text(), "cannot use " + dir + "/state.json.lock: not a regular file");
       }
     }
+  }
+}
+
+TEST(StateLock, TakingItRemovesTheTemporariesOfSavesThatDidNotFinish) {
+  tempDir d;
+  const std::string dir = d / "vantrel", path = dir + "/state.json";
+  fs::create_directories(dir);
+  spit(path, "{}");
+  // While another process holds the lock, a writer may be saving: nothing goes.
+  const pid_t holder = holdLockInChild(path);
+  ASSERT_GT(holder, 0);
+  // Two saves killed before their rename, one of them by this process's id.
+  const std::string left[] = {base::temporaryName(path), path + ".tmp-999999-k3x9ab"};
+  for (const std::string& t : left) spit(t, "{\"Range\": 1");
+  // Names of another kind, or not of a file, stay.
+  const char* const others[] = {"state.json.tmp",
+                                "state.json.tmp-12-abc",
+                                "state.json.tmp-12-ABCDEF",
+                                "state.json.tmp--abcdef",
+                                "state.json.tmp-12-abcdef.x",
+                                "other.json.tmp-12-abcdef",
+                                "state.json.bad-20270101-000000"};
+  for (const char* o : others) spit(dir + "/" + o, "x");
+  fs::create_directory(dir + "/state.json.tmp-13-abcdef");
+  fs::create_symlink(d / "elsewhere", dir + "/state.json.tmp-14-abcdef");
+
+  ASSERT_FALSE(lockState(path));
+  for (const std::string& t : left) EXPECT_TRUE(fs::exists(t)) << t;
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+
+  for (LockFile how : {LockFile::useExisting, LockFile::make}) {
+    for (const std::string& t : left) spit(t, "{\"Range\": 1");
+    auto held = lockState(path, how);
+    ASSERT_TRUE(held) << held.error().text();
+    for (const std::string& t : left) EXPECT_FALSE(fs::exists(t)) << t;
+    for (const char* o : others) EXPECT_TRUE(fs::exists(dir + "/" + o)) << o;
+    EXPECT_TRUE(fs::is_directory(dir + "/state.json.tmp-13-abcdef"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/state.json.tmp-14-abcdef"));
+    EXPECT_EQ(slurp(path), "{}");
   }
 }
 

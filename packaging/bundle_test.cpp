@@ -2,6 +2,7 @@
 // installed and removed by its scripts, run with busybox sh as on the tablet
 // (plain sh when busybox is not installed here).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -46,10 +47,20 @@ struct result {
   std::string out;  // standard output and error
 };
 
-// Runs a shell command line; its output goes to a file in dir.
+// Runs a shell command line; its output goes to a file in dir. The signals
+// the scripts trap are at their default handling for it, whatever this test
+// was started with: a shell cannot trap a signal ignored when it started,
+// and a test run under nohup (SIGHUP ignored) or in the background of a
+// script (SIGINT ignored) would hand that on.
 result run(const std::string& cmd, const fs::path& dir) {
   const fs::path out = dir / "out.txt";
+  struct sigaction dfl {
+  }, was[3]{};
+  dfl.sa_handler = SIG_DFL;
+  const int sigs[3] = {SIGHUP, SIGINT, SIGTERM};
+  for (int i = 0; i < 3; ++i) sigaction(sigs[i], &dfl, &was[i]);
   const int ws = std::system((cmd + " >" + quoted(out) + " 2>&1").c_str());
+  for (int i = 0; i < 3; ++i) sigaction(sigs[i], &was[i], nullptr);
   result r{WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, slurp(out)};
   fs::remove(out);
   return r;

@@ -172,54 +172,63 @@ std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem) {
   return c;
 }
 
-std::expected<std::unique_ptr<Client>, Error> connectTo(std::string_view path,
-                                                        std::string_view shmDirectory,
-                                                        std::uint32_t key, std::uint8_t format) {
+std::expected<std::unique_ptr<Client>, ConnectError> connectTo(std::string_view path,
+                                                               std::string_view shmDirectory,
+                                                               std::uint32_t key,
+                                                               std::uint8_t format) {
+  auto failAt = [](ConnectStage stage, std::string step, std::error_code code) {
+    return std::unexpected(ConnectError{{std::move(step), code}, stage});
+  };
   Fd sock(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  if (!sock) return fail("socket", lastError());
+  if (!sock) return failAt(ConnectStage::socket, "socket", lastError());
 
   std::string where(path);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (where.size() >= sizeof addr.sun_path)
-    return fail("connect " + where, std::make_error_code(std::errc::filename_too_long));
+    return failAt(ConnectStage::server, "connect " + where,
+                  std::make_error_code(std::errc::filename_too_long));
   std::memcpy(addr.sun_path, where.data(), where.size());
   int rc;
   do {
     rc = ::connect(sock.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (rc < 0 && errno == EINTR);
-  if (rc < 0) return fail("connect " + where, lastError());
+  if (rc < 0) return failAt(ConnectStage::server, "connect " + where, lastError());
 
-  if (sendMsg(sock.get(), initMsg(key, format)) < 0) return fail("send init", lastError());
+  if (sendMsg(sock.get(), initMsg(key, format)) < 0)
+    return failAt(ConnectStage::server, "send init", lastError());
 
   ServerMsg resp{};
   const ssize_t got = recvMsg(sock.get(), resp);
-  if (got < 0) return fail("recv init response (n=0)", lastError());
+  if (got < 0) return failAt(ConnectStage::server, "recv init response (n=0)", lastError());
   if (static_cast<std::size_t>(got) < resp.size())
-    return fail("recv init response (n=" + std::to_string(got) + ")",
-                got == 0 ? Cause::closed : Cause::shortMessage);
+    return failAt(ConnectStage::server, "recv init response (n=" + std::to_string(got) + ")",
+                  got == 0 ? Cause::closed : Cause::shortMessage);
 
   InitResponse r = decodeInitResponse(resp);
   std::string shmPath = std::string(shmDirectory) + "/qtfb_" + std::to_string(r.shmID);
   Fd shm(::open(shmPath.c_str(), O_RDWR | O_CLOEXEC));
-  if (!shm) return fail("open " + shmPath, lastError());
+  if (!shm) return failAt(ConnectStage::memory, "open " + shmPath, lastError());
 
   // Mapping more than the file holds would succeed, and the first frame
   // written past the file's end would kill the program with SIGBUS.
   struct stat st {};
-  if (::fstat(shm.get(), &st) < 0) return fail("stat " + shmPath, lastError());
+  if (::fstat(shm.get(), &st) < 0)
+    return failAt(ConnectStage::memory, "stat " + shmPath, lastError());
   if (static_cast<std::uint64_t>(st.st_size) < r.size)
-    return fail("size of " + shmPath + " (" + std::to_string(st.st_size) + " bytes, announced " +
-                    std::to_string(r.size) + ")",
-                Cause::shmTruncated);
+    return failAt(ConnectStage::memory,
+                  "size of " + shmPath + " (" + std::to_string(st.st_size) + " bytes, announced " +
+                      std::to_string(r.size) + ")",
+                  Cause::shmTruncated);
 
   auto mem = Mapping::Map(shm.get(), static_cast<std::size_t>(r.size));
-  if (!mem) return fail("mmap", mem.error());
+  if (!mem) return failAt(ConnectStage::memory, "mmap", mem.error());
 
   return adopt(std::move(sock), std::move(shm), std::move(*mem));
 }
 
-std::expected<std::unique_ptr<Client>, Error> Connect(std::uint32_t key, std::uint8_t format) {
+std::expected<std::unique_ptr<Client>, ConnectError> Connect(std::uint32_t key,
+                                                             std::uint8_t format) {
   return connectTo(socketPath, shmDir, key, format);
 }
 

@@ -116,12 +116,22 @@ struct Client {
   std::thread reader;
 };
 
+// The part of a connection that failed: making the socket, the server
+// (connecting, the init message and its answer: no server listening, or one
+// that refused this program's init), or its shared memory.
+enum class ConnectStage { socket, server, memory };
+struct ConnectError : Error {
+  ConnectStage stage = ConnectStage::socket;
+};
+
 // Connects to the server on socketPath and maps its shared memory.
-std::expected<std::unique_ptr<Client>, Error> Connect(std::uint32_t key, std::uint8_t format);
+std::expected<std::unique_ptr<Client>, ConnectError> Connect(std::uint32_t key,
+                                                             std::uint8_t format);
 // Connect with another socket path and shared-memory directory (tests).
-std::expected<std::unique_ptr<Client>, Error> connectTo(std::string_view path,
-                                                        std::string_view shmDirectory,
-                                                        std::uint32_t key, std::uint8_t format);
+std::expected<std::unique_ptr<Client>, ConnectError> connectTo(std::string_view path,
+                                                               std::string_view shmDirectory,
+                                                               std::uint32_t key,
+                                                               std::uint8_t format);
 // A client over an already connected socket and mapping; starts its reader.
 std::unique_ptr<Client> adopt(Fd sock, Fd shm, Mapping mem);
 

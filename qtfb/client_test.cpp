@@ -109,9 +109,9 @@ struct server {
 
   // Connects a client while answering its init with response (an empty
   // response closes the connection instead).
-  std::expected<std::unique_ptr<Client>, Error> connect(const bytes& response,
-                                                        std::uint32_t key = 7,
-                                                        std::uint8_t format = 3) {
+  std::expected<std::unique_ptr<Client>, ConnectError> connect(const bytes& response,
+                                                               std::uint32_t key = 7,
+                                                               std::uint8_t format = 3) {
     auto serve = std::async(std::launch::async, [&] {
       Fd c(::accept(listener.get(), nullptr, nullptr));
       init = recvMsg(c.get()).value_or(bytes{});
@@ -205,6 +205,7 @@ TEST(Connect, NoServer) {
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().text(), "connect " + path + ": No such file or directory");
   EXPECT_EQ(c.error().code, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(c.error().stage, ConnectStage::server);
 }
 
 std::error_condition cond(Cause c) { return make_error_code(c).default_error_condition(); }
@@ -216,21 +217,23 @@ TEST(Connect, FailuresNameTheStepAndReleaseTheSocket) {
     int fileSize;  // -1: no file
     std::string want;
     std::error_condition code;
+    ConnectStage stage;
   } cases[] = {
       {"closed",
        {},
        64,
        "recv init response (n=0): connection closed by the server",
-       cond(Cause::closed)},
+       cond(Cause::closed),
+       ConnectStage::server},
       {"short", bytes(31, 0), 64, "recv init response (n=31): short message",
-       cond(Cause::shortMessage)},
+       cond(Cause::shortMessage), ConnectStage::server},
       {"no file", initResponse(9, 64), -1, "open DIR/qtfb_9: No such file or directory",
-       std::errc::no_such_file_or_directory},
+       std::errc::no_such_file_or_directory, ConnectStage::memory},
       {"file too small", initResponse(9, 64), 63,
        "size of DIR/qtfb_9 (63 bytes, announced 64): shared memory smaller than announced",
-       cond(Cause::shmTruncated)},
+       cond(Cause::shmTruncated), ConnectStage::memory},
       {"empty mapping", initResponse(9, 0), 64, "mmap: Invalid argument",
-       std::errc::invalid_argument},
+       std::errc::invalid_argument, ConnectStage::memory},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -242,6 +245,7 @@ TEST(Connect, FailuresNameTheStepAndReleaseTheSocket) {
     if (auto p = want.find("DIR"); p != std::string::npos) want.replace(p, 3, s.dir.path);
     EXPECT_EQ(c.error().text(), want);
     EXPECT_EQ(c.error().code, tc.code);
+    EXPECT_EQ(c.error().stage, tc.stage);
     if (s.conn) {
       EXPECT_TRUE(peerClosed(s.conn.get()));
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numbers>
 
+#include "solver/exact_math.h"
+
 namespace vantrel::solver {
 
 namespace {
@@ -59,7 +61,7 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
   const double t = std::fabs(twistIn) / diaIn;  // calibres per turn
   const double l = lenIn / diaIn;               // calibres
   const double sg = 30 * weightGr / (t * t * diaIn * diaIn * diaIn * l * (1 + l * l));
-  return sg * std::cbrt(mvFps / 2800) * ((tempF + 460) / 519) * (29.92 / pressureInHg);
+  return sg * cubeRoot(mvFps / 2800) * ((tempF + 460) / 519) * (29.92 / pressureInHg);
 }
 
 double SpinDriftIn(double sg, double tofS) { return 1.25 * (sg + 1.2) * std::pow(tofS, 1.83); }

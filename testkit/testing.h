@@ -284,30 +284,22 @@ inline int hitIndex(const std::vector<hit>& hits, int x, int y) { return firstHo
 
 // ---- A text fits -------------------------------------------------------------
 
-// The rectangles a frame of the given tab and page draws in: the shell's and
-// its screen's; on SHOT's air page (page 1 of tab 0) the results above the
-// separator and the page's own, on RIFLE's second page (page 1 of tab 2) the
-// page's own.
+// The rectangles a frame of the given tab and page draws in (its row of the
+// application's frames): the shell's and the frame's own, with SHOT's
+// results above the separator where the frame keeps them in view.
 inline std::vector<Part> frameParts(const std::vector<Part>& all, std::int64_t tab,
                                     std::int64_t page = 0) {
-  const char* const screens[] = {"shot.", "card.", "rifle.", "load."};
-  const std::string screen = screens[tab >= 1 && tab <= 3 ? tab : 0];
-  const bool more = screen == "rifle." && page == 1;
-  // SHOT's second pages draw below the results: the air page, the wind page
-  // and the target and Earth page.
-  const char* const shotPages[] = {"", "shotAir.", "shotWind.", "shotTarget."};
-  const bool air = screen == "shot." && page >= 1 && page <= 3;
-  const std::string pagePrefix = air ? shotPages[page] : "";
+  State s;
+  s.Tab = static_cast<Screen>(tab);
+  s.ShotPage = s.RiflePage = page;
+  const App::Frame& f = App::frameOf(s);
   int separator = 0;
   for (const Part& p : all)
     if (p.name == "shot.separator") separator = p.r.y;
   std::vector<Part> out;
   for (const Part& p : all) {
-    const bool in = p.name.starts_with("shell.") ||
-                    (air ? p.name.starts_with(pagePrefix) ||
-                               (p.name.starts_with("shot.") && p.r.bottom() <= separator)
-                     : more ? p.name.starts_with("rifleMore.")
-                            : p.name.starts_with(screen));
+    const bool in = p.name.starts_with("shell.") || p.name.starts_with(f.layout) ||
+                    (f.results && p.name.starts_with("shot.") && p.r.bottom() <= separator);
     if (in) out.push_back(p);
   }
   return out;

@@ -99,32 +99,52 @@ void App::Touch(int x, int y) {
   const int i = firstHolding(hits, x, y);
   if (i < 0) return;
   const hit* h = &hits[static_cast<std::size_t>(i)];
-  const Screen tab = st.Tab;
   State before = st;
-  offering = false;
+  offering = returning = refreshAsked = false;
+  told.clear();
   if (h->fn) h->fn();
   st.sanitize();
-  // UNDO lasts until the next action, which may offer its own.
-  if (offering && st != before)
-    undo = before;
-  else
-    undo.reset();
+  // UNDO lasts until the next change to the profiles or the conditions; a
+  // tab or page change keeps it. An action that offers one but changes
+  // nothing leaves the offer before it.
+  if (offering && st.sameSettings(before)) {
+    st.UndoKind = before.UndoKind;
+    st.UndoAt = before.UndoAt;
+    st.UndoSel = before.UndoSel;
+    st.UndoProfile = before.UndoProfile;
+  } else if (!offering && !st.sameSettings(before)) {
+    st.clearUndo();
+  }
+  const bool newPage = st.Tab != before.Tab || st.ShotPage != before.ShotPage ||
+                       st.RiflePage != before.RiflePage || st.CardPage != before.CardPage;
   store(std::move(before));
+  // What the action says lasts until the next touch; a failed save's notice
+  // goes first.
+  if (!told.empty() && unsaved.empty()) notice = told;
   present();
-  if (st.Tab != tab && disp != nullptr) disp->DeepRefresh();
+  if ((newPage || refreshAsked) && disp != nullptr) disp->DeepRefresh();
 }
 
 // A state the reader would refuse is never written: the next start would
 // set it aside and every profile with it. An action that would grow the
-// state past that size is undone instead, so the settings stay savable.
+// state past that size is undone instead, so the settings stay savable;
+// UNDO's copy of a profile is given up first, and UNDO itself, which brings
+// back what was there, is never refused.
 void App::store(State before) {
+  const auto lean = [](State s) {
+    s.clearUndo();
+    return s;
+  };
   std::expected<std::string, StateError> doc = stateDocument(st);
+  if (doc && doc->size() > maxStateBytes && st.UndoKind != Undo::none)
+    doc = stateDocument(lean(st));
   bool undone = false;
-  if (doc && doc->size() > maxStateBytes) {
-    std::optional<std::string> old = encodeState(before);
+  if (doc && doc->size() > maxStateBytes && !returning) {
+    std::optional<std::string> old = encodeState(lean(before));
     if (old && old->size() < doc->size()) {
       st = std::move(before);
-      doc = std::move(*old);
+      doc = stateDocument(st);
+      if (doc && doc->size() > maxStateBytes) doc = std::move(*old);
       undone = true;
     }
   }
@@ -179,43 +199,67 @@ std::span<const std::uint8_t> App::Render() {
   return frame;
 }
 
+// ---- Frames ----------------------------------------------------------------
+
+const std::array<App::Frame, 9> App::frameTable{{
+    {Screen::shot, 0, "shot.", false, {&App::shotResults, &App::shotControls}},
+    {Screen::card, 0, "card.", false, {&App::cardScreen}},
+    {Screen::rifle, 0, "rifle.", false, {&App::rifleScreen, &App::moreControl}},
+    {Screen::load, 0, "load.", false, {&App::loadScreen}},
+    // The second pages in place of the first pages' controls; AIR and MORE
+    // open them, BACK closes them.
+    {Screen::shot, 1, "shotAir.", true, {&App::shotResults, &App::airPage}},
+    // WIND SPEED's caption opens the wind page, which opens the target and
+    // Coriolis page.
+    {Screen::shot, 2, "shotWind.", true, {&App::shotResults, &App::windPage}},
+    {Screen::shot, 3, "shotTarget.", true, {&App::shotResults, &App::targetPage}},
+    {Screen::rifle, 1, "rifleMore.", false, {&App::morePage}},
+    {Screen::rifle, 2, "keyboard.", false, {&App::keyboardPage}},
+}};
+
+std::int64_t pageOf(const State& s) {
+  if (s.Tab == Screen::shot) return s.ShotPage;
+  if (s.Tab == Screen::rifle) return s.RiflePage;
+  return 0;
+}
+
+std::span<const App::Frame> App::frames() { return frameTable; }
+
+const App::Frame& App::frameOf(const State& s) {
+  const std::int64_t page = pageOf(s);
+  for (const Frame& f : frameTable)
+    if (f.tab == s.Tab && f.page == page) return f;
+  return frameTable.front();
+}
+
 // Header first, then the screen, then the tab bar: regions are tried in the
 // order they were added, so the header and the screen win over the bar.
 void App::drawFrame(canvas& c) {
   header(c);
-  switch (st.Tab) {
-    case Screen::card:
-      cardScreen(c);
-      break;
-    case Screen::rifle:
-      // The second page in place of the first; MORE and BACK switch them.
-      if (st.RiflePage == 1) {
-        morePage(c);
-      } else {
-        rifleScreen(c);
-        moreControl(c);
-      }
-      break;
-    case Screen::load:
-      loadScreen(c);
-      break;
-    case Screen::shot:
-    default:
-      shotScreen(c);
-      break;
-  }
+  for (const auto draw : frameOf(st).draw)
+    if (draw != nullptr) (this->*draw)(c);
   tabBar(c);
 }
 
-// The whole state before the action comes back, the selection with it, and
-// the tap saves it like any other, so the file is as it was too.
-void App::undoButton(canvas& c, const Rect& r, const char* name) {
-  if (!undo) return;
+void App::offerUndo(std::int64_t kind, std::size_t at, Profile before) {
+  offering = true;
+  // The profile changed or deleted was the one selected.
+  st.offerUndo(kind, static_cast<std::int64_t>(at), static_cast<std::int64_t>(at),
+               std::move(before));
+}
+
+// The profile as it was comes back, the selection with it, and the tap saves
+// it like any other, so the file is as it was too; the tab and page stay.
+void App::undoButton(canvas& c, const Rect& r, bool rifle, const char* name) {
+  const bool here = rifle ? st.UndoKind == Undo::deleted || st.UndoKind == Undo::reset
+                          : st.UndoKind == Undo::removed || st.UndoKind == Undo::replaced;
+  if (!here) return;
   c.fill(r, white);
   c.button(
       r, "UNDO", Look::outlined,
       [this] {
-        if (undo) st = *undo;
+        returning = true;
+        st.undoLast();
       },
       name);
 }

@@ -33,7 +33,7 @@ extern const std::array<const char*, 4> tabNames;
 // Touch regions are named for what they show, so that a tool or a test can
 // pick one without its coordinates: words upper case, blanks as "-", a text
 // cut before " (" or " ·" and without a final ".", parts joined by ":".
-//   EXIT                      the header's button
+//   EXIT, REFRESH             the header's buttons (REFRESH: a full refresh by hand)
 //   TAB:SHOT, TAB:RANGE-CARD  the tab bar
 //   SCREEN:CAPTION:FACE       a stepper, row or chip button: SHOT:RANGE:+25,
 //                             SHOT:ALTITUDE:-1000, RIFLE:DRAG-MODEL:G7,
@@ -41,10 +41,16 @@ extern const std::array<const char*, 4> tabNames;
 //   SHOT:WIND-FROM:3          the dial's hours, 1 to 12
 //   CARD:STEP:50, CARD:CLOSER, CARD:FARTHER, CARD:LINE:1 (from the top)
 //   RIFLE:PREV, RIFLE:NEXT, RIFLE:COPY, RIFLE:DELETE, RIFLE:RESET,
-//   RIFLE:UNDO, LOAD:UNDO     after a delete, reset or remove, until the next tap
+//   RIFLE:UNDO, LOAD:UNDO     after a delete or reset, a remove or replace, until
+//                             the next change to the profiles or the conditions
 //   LOAD:REMOVE:1 (by line number), LOAD:NEW-CHARGE:+0.1,
-//   LOAD:NEW-VELOCITY:+5, LOAD:ADD-POINT, LOAD:CHARGE-IN-USE:+0.5,
-//   LOAD:USE-TABLE
+//   LOAD:NEW-VELOCITY:+5, LOAD:ADD-POINT (LOAD:REPLACE where the charge is in
+//   the table already), LOAD:CHARGE-IN-USE:+0.5, LOAD:USE-TABLE
+//   RIFLE:RENAME              opens the keyboard, whose keys are RIFLE:KEY: and
+//                             what they type or do: RIFLE:KEY:M (m or M, as SHIFT
+//                             has it), RIFLE:KEY:7, RIFLE:KEY:., RIFLE:KEY:SPACE,
+//                             RIFLE:KEY:SHIFT, RIFLE:KEY:BACKSPACE, RIFLE:KEY:OK,
+//                             RIFLE:KEY:CANCEL
 //   SHOT:AIR                  the AIR DENSITY block: opens (and closes) the air page
 //   SHOT:PRESSURE-FROM:BAROMETER, SHOT:STATION-PRESSURE:+1, SHOT:HUMIDITY:+10,
 //   SHOT:BACK                 the air page
@@ -67,8 +73,27 @@ struct StepperRow {
   std::string_view name;
 };
 
+// The page a state's tab shows: SHOT's air page or RIFLE's second (1), or
+// the tab's first (0).
+std::int64_t pageOf(const State& s);
+
 class App {
  public:
+  // A frame the application can show: the page of a tab, the prefix of the
+  // layout parts it draws in, and how it is drawn between the header and the
+  // tab bar. The one place that decides which page a tab shows.
+  struct Frame {
+    Screen tab;
+    std::int64_t page;
+    const char* layout;    // "shotAir.": the parts of its own
+    bool results = false;  // SHOT's results above the separator stay in view
+    std::array<void (App::*)(canvas&), 2> draw{};  // in order; a null one draws nothing
+  };
+  // Every frame, the tabs' first pages first, in tab order.
+  static std::span<const Frame> frames();
+  // The frame a state shows; the first for a state no frame has.
+  static const Frame& frameOf(const State& s);
+
   // Loads the state from statePath(). Frames are drawn with the given
   // context, whose metrics are the panel's.
   App(Display* display, std::function<void()> onExit, Context drawing = {});
@@ -122,24 +147,27 @@ class App {
   void stepLine(canvas& c, const stepPlace& P, const StepperRow& r);
   void present();
   void store(State before);
-  // Called by an action that destroys something (DELETE, RESET, REMOVE): the
-  // state before it is offered back by UNDO until the next action.
-  void offerUndo() { offering = true; }
-  // UNDO on the RIFLE and LOAD screens, while there is something to undo.
-  void undoButton(canvas& c, const Rect& r, const char* name);
+  // Called by an action that changes or removes something measured or set
+  // (DELETE, RESET, REMOVE, REPLACE) with the profile's index and the
+  // profile as it was: UNDO offers it back until the next change to the
+  // profiles or the conditions.
+  void offerUndo(std::int64_t kind, std::size_t at, Profile before);
+  // UNDO on the RIFLE or LOAD screen, while it offers a change made there.
+  void undoButton(canvas& c, const Rect& r, bool rifle, const char* name);
   std::span<const std::uint8_t> Render();
   void drawFrame(canvas& c);
   void header(canvas& c);
   void tabBar(canvas& c);
 
-  // Screens, one per tab.
-  void shotScreen(canvas& c);
+  // Screens, one per tab: SHOT's results and the controls below them.
+  void shotResults(canvas& c);
+  void shotControls(canvas& c);
   void windDial(canvas& c, const DialLayout& L);
   void cardScreen(canvas& c);
   void rifleScreen(canvas& c);
   void loadScreen(canvas& c);
-  // The second pages, drawn by shotScreen and rifleScreen in place of their
-  // controls, and the controls that open them.
+  // The second pages, drawn in place of SHOT's and RIFLE's controls, and
+  // the controls that open them.
   void airControl(canvas& c);
   void airPage(canvas& c);
   void windControl(canvas& c);
@@ -149,6 +177,10 @@ class App {
                     const char* format, const std::string& name);
   void moreControl(canvas& c);
   void morePage(canvas& c);
+  // RIFLE's rename keyboard, in place of the first page.
+  void keyboardPage(canvas& c);
+
+  static const std::array<Frame, 9> frameTable;
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs
@@ -158,8 +190,10 @@ class App {
   SaveGuard guard;            // refuses saves over a file that could not be read
   std::string notice;         // the SHOT warning line, when not empty
   std::string unsaved;        // the notice while saves fail; empty after one succeeds
-  std::optional<State> undo;  // the state before the last action, if it offered UNDO
   bool offering = false;      // the running action offers UNDO
+  bool returning = false;     // the running action is UNDO: it may bring back a larger file
+  bool refreshAsked = false;  // the running action asks for a full refresh
+  std::string told;           // what the running action says on SHOT's warning line
   Display* disp;              // may be null: frames are rendered but not shown
   std::vector<hit> hits;
   std::function<void()> onExit;

@@ -387,12 +387,13 @@ TEST(Header, LongNameShrinksAndKeepsItsBaseline) {
   const std::string name =
       "Custom 12: .300 Winchester Magnum 230 gr Berger Hybrid OTM Tactical, suppressed";
   s.prof().Name = name;
-  ASSERT_GT(Context().width(fontBold, 60, name), 1290) << "too wide at 60";
-  ASSERT_LT(Context().width(fontBold, 18, name), 1290) << "narrow enough at 18";
+  // The name has the room left of REFRESH, 30 clear of it.
+  ASSERT_GT(Context().width(fontBold, 60, name), 1060) << "too wide at 60";
+  ASSERT_LT(Context().width(fontBold, 18, name), 1060) << "narrow enough at 18";
   AppFixture f(s);
   const TextInk n = f.ink(name);
-  EXPECT_LE(n.x1, 50 + 1290 + 2) << "within 1290";
-  EXPECT_GT(n.x1, 50 + 1290 - 60) << "no smaller than it needs";
+  EXPECT_LE(n.x1, 50 + 1060 + 2) << "within 1060";
+  EXPECT_GT(n.x1, 50 + 1060 - 110) << "no smaller than it needs: within a step of 2 (5%)";
   // Its capitals still stand on the baseline: "C" of Custom reaches it, "g"
   // hangs below it.
   EXPECT_GT(n.y1, 122);
@@ -480,6 +481,33 @@ TEST(Start, ValuesBeyondTheScreensAreBroughtIntoRangeAndNamed) {
   EXPECT_EQ(saved->prof().BC, 0.05);
 }
 
+// The field inputs of a hand-edited file are brought into their ranges like
+// every other settable number, and named with them.
+TEST(Start, FieldInputsBroughtIntoRangeAreNamedToo) {
+  TempConfigHome home;
+  writeStateFile(home, R"({"Profiles": [{"ID": "308-175", "Name": "mine", "WeightGr": 175,
+      "BC": 0.243, "RefMV": 2600, "RefBarrel": 24, "Barrel": 24, "ChronoMV": 2600,
+      "NewCharge": 40, "NewFPS": 2600, "Zero": 100, "SightH": 5, "TwistIn": -30,
+      "BulletLenIn": 1.2, "BulletDiaIn": 0.05, "PowderRefF": 200}], "Range": 300,
+      "WindSpeed": 10, "WindClock": 3, "Temp": 15, "Alt": 100, "Humidity": 150,
+      "CardStep": 50, "NextID": 1})");
+  std::vector<std::string> drawn;
+  Context probing(1620, 2160);
+  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
+  App a(nullptr, {}, std::move(probing));
+  a.Show();
+  const Profile& p = a.state().prof();
+  EXPECT_EQ(p.TwistIn, -20) << "the hand kept";
+  EXPECT_EQ(p.BulletLenIn, 1.2) << "in range: left alone";
+  EXPECT_EQ(p.BulletDiaIn, 0.17);
+  EXPECT_EQ(p.PowderRefF, 120);
+  EXPECT_EQ(a.state().Humidity, 100);
+  EXPECT_NE(std::ranges::find(drawn,
+                              "Out of range in the saved settings, brought into range: "
+                              "Humidity, TwistIn, BulletDiaIn, PowderRefF"),
+            drawn.end());
+}
+
 // A file the program wrote, with figures at the ends of what the steppers
 // and the unit switch make, reads as it was, without a notice.
 TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
@@ -508,6 +536,50 @@ TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
     for (const std::string& t : drawn) EXPECT_FALSE(t.starts_with("Out of range")) << t;
     tap(a, "TAB:LOAD");
     EXPECT_EQ(slurp(home.statePath()), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ui
+
+namespace vantrel::ui {
+namespace {
+
+// Every change of page gets the full refresh a tab change gets, after the
+// new frame is in place; REFRESH, in the header on every tab, asks for one by
+// hand; a control that keeps the page gets none.
+TEST(Refresh, EveryNewPageAndRefreshByHandRefreshTheWholePanel) {
+  State s = defaultState();
+  s.Range = 1000;
+  testkit::AppFixture f(s);
+  struct Step {
+    const char* tap;
+    bool full;
+  };
+  const Step steps[] = {
+      {"SHOT:RANGE:+25", false},
+      {"SHOT:AIR", true},
+      {"SHOT:BACK", true},
+      {"REFRESH", true},
+      {"TAB:RANGE-CARD", true},
+      {"CARD:FARTHER", true},
+      {"CARD:CLOSER", true},
+      {"REFRESH", true},
+      {"TAB:RIFLE", true},
+      {"RIFLE:MORE", true},
+      {"RIFLE:BACK", true},
+      {"RIFLE:RENAME", true},
+      {"RIFLE:KEY:A", false},
+      {"RIFLE:KEY:CANCEL", true},
+      {"TAB:LOAD", true},
+      {"REFRESH", true},
+      {"LOAD:NEW-CHARGE:+1", false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.tap);
+    f.display.calls.clear();
+    f.tap(st.tap);
+    EXPECT_EQ(f.display.calls, st.full ? "PD" : "P");
   }
 }
 

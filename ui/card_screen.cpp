@@ -1,5 +1,7 @@
 // The RANGE CARD tab: a page of the trajectory at a fixed range step, with
 // the step and paging controls; a tapped line takes its range to SHOT.
+#include <algorithm>
+
 #include "base/format.h"
 #include "model/card.h"
 #include "ui/app.h"
@@ -102,7 +104,13 @@ void App::cardScreen(canvas& c) {
     c.addHit(
         L.line(k),
         [this, r] {
-          st.Range = r;
+          // SHOT gets no range its RANGE stepper could not hold, which is
+          // also what the next start keeps; a farther line says so there.
+          const Limits most = limits(&State::Range, st.Imperial);
+          st.Range = std::clamp(r, most.lo, most.hi);
+          if (st.Range != r)
+            told = base::strf("The %.0f %s line is past RANGE's %.0f %s: set to %.0f %s", r,
+                              st.distUnit(), most.hi, st.distUnit(), st.Range, st.distUnit());
           st.setTab(Screen::shot);
         },
         base::strf("CARD:LINE:%d", k + 1));

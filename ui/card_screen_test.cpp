@@ -139,7 +139,11 @@ TEST(CardScreen, PagingAndStepButtons) {
   EXPECT_TRUE(allOf(img, {s25.x0, s25.y0, s25.x0 + 20, s25.y0 + 20}, blue));
   EXPECT_EQ(pixel(img, s50.x0 + 1, s50.y0 + 1), black);  // 50 is outlined again
   EXPECT_EQ(pixel(img, s50.x0 + 10, s50.y0 + 10), white);
-  EXPECT_EQ(f.display.deepRefreshes, 0);
+  // Each new page is refreshed whole after it is drawn, as a new tab is: two
+  // pages out, one back, and page 0 of the new step. CLOSER on the first
+  // page changed nothing and refreshed nothing.
+  EXPECT_EQ(f.display.deepRefreshes, 4);
+  EXPECT_TRUE(f.display.calls.ends_with("PD")) << f.display.calls;
 }
 
 // ---- Lines ----------------------------------------------------------------

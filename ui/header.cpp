@@ -25,6 +25,9 @@ void App::header(canvas& c) {
         if (onExit) onExit();
       },
       "EXIT");
+  // A full refresh by hand, for the ghosts e-ink keeps.
+  c.button(
+      L.refresh, "REFRESH", Look::outlined, [this] { refreshAsked = true; }, "REFRESH");
 
   const int nameSize = c.fit(fontBold, L.name.size, L.name.box.w, p.Name);
   c.text(fontBold, nameSize, black, L.name.box.x, L.name.base, p.Name);

@@ -108,7 +108,8 @@ RowLayout rowLayout(int captionBase, int buttonH) {
 ShellLayout shellLayout(const Context& cx) {
   ShellLayout L;
   L.exit = {1370, 50, 200, 96};
-  L.name = textSlot(margin, 122, 1290, 60);  // up to 30 before EXIT
+  L.refresh = {1140, 50, 220, 96};           // 10 left of EXIT
+  L.name = textSlot(margin, 122, 1060, 60);  // up to 30 before REFRESH
   L.summary = textSlot(margin, 190, contentW, 34);
   L.rule = band(212, 4);
   // The bar fills the bottom tabH of the canvas; its rule overlays its top.
@@ -315,14 +316,16 @@ RifleLayout rifleLayout(const Context& cx) {
   L.next = line(0).columnAt(contentW - 220, 220);
   L.name = {L.prev.right() + 10, 236 + L.E, 1060, 60};
   L.status = {L.name.x, 294 + L.E, 1060, 42};
+  // RENAME frames them on line 0; UNDO, 220 wide, ends where it does and
+  // keeps 10 clear of what is left of it.
+  L.rename = {L.name.x, line(0).y, L.name.w, B};
+  L.undo = L.rename.columnAt(L.rename.w - 220, 220);
+  L.renameBeside = L.rename.columnAt(0, L.rename.w - 230);
+  L.nameBeside = {L.name.x, L.name.y, L.renameBeside.w, L.name.h};
+  L.statusBeside = {L.status.x, L.status.y, L.renameBeside.w, L.status.h};
   // Line 1: two buttons of 755 with 10 between them.
   L.copy = line(1).column(0, 2, 10);
   L.other = line(1).column(1, 2, 10);
-  // UNDO, 220 wide, ends where the name's box does and keeps 4 clear of it
-  // and 8 clear of line 1; the status line keeps 10 clear of it.
-  const int undoTop = L.name.bottom() + 4;
-  L.undo = {L.name.right() - 220, undoTop, 220, L.copy.y - 8 - undoTop};
-  L.statusBeside = {L.status.x, L.status.y, L.undo.x - 10 - L.status.x, L.status.h};
 
   L.weight = stepperLayout(line(2), 2);
   L.bc = stepperLayout(line(3), 2);
@@ -390,7 +393,6 @@ LoadLayout loadLayout(const Context& cx) {
   L.headBand = band(462, 64);
   L.chargeHead = textSlot(160, 505, 280, 30);
   L.velocityHead = textSlot(450, 505, 290, 30);
-  L.undo = {1320, L.headBand.y + 6, 250, L.headBand.h - 12};
   for (int j = 0; j < 7; ++j) {
     const int f = j * P;      // the line's shift
     const int g = f + P / 2;  // its text's shift
@@ -408,12 +410,46 @@ LoadLayout loadLayout(const Context& cx) {
   L.newCharge = stepperLayout(band(A + 1282, B), 2);
   L.newFps = stepperLayout(band(A + d + 1402, B), 2);
   L.add = band(A + 2 * d + 1522, B);
+  L.undo = L.add.columnAt(contentW - 250, 250);  // over the REMOVE column
+  L.addBeside = L.add.columnAt(0, L.undo.x - 10 - L.add.x);
   L.rule = band(A + 3 * d + 1640, 4);
   L.inUseCaption = textSlot(margin, A + 3 * d + c + 1692, contentW, 38);
   L.inUse = stepperLayout(band(A + 3 * d + c + 1716, B), 2);
   L.velocity = textSlot(margin, A + 4 * d + c + 1882, contentW, 44);
   L.hint = textSlot(margin, A + 3 * d + c + 1776, contentW, 34);
   L.use = band(A + 4 * d + 2 * c + 1916, B);
+  return L;
+}
+
+// ---- The rename keyboard -------------------------------------------------------
+
+KeyboardLayout keyboardLayout(const Context& cx) {
+  KeyboardLayout L;
+  const int X = extra(cx), B = btnH(cx);
+  L.title = textSlot(margin, 290, 700, 44);
+  L.count = textSlot(canvasW - margin - 600, 290, 600, 34);
+  L.draft = band(316, B + 30);
+  L.typed = textSlot(margin + 24, L.draft.y + (L.draft.h + 48) / 2 - 4, contentW - 48, 60);
+  L.note = textSlot(margin, L.draft.bottom() + 56, contentW, 32);
+  // Six rows of keys 150 tall and 14 apart (taller on a taller canvas),
+  // from 48 below the note; ten units across the width, a unit a key.
+  constexpr int gap = 14;
+  const int keyH = 150 + X / 8, top = L.note.base + 48;
+  const int unit = (contentW - 9 * gap) / 10;
+  const auto add = [&](int row, int at, int span, std::string id) {
+    L.keys.push_back({{margin + at * (unit + gap), top + row * (keyH + gap),
+                       span * unit + (span - 1) * gap, keyH},
+                      std::move(id)});
+  };
+  const char* chars[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL'", "ZXCVBNM.-/"};
+  for (int row = 0; row < 4; ++row)
+    for (int i = 0; i < 10; ++i) add(row, i, 1, std::string(1, chars[row][i]));
+  add(4, 0, 2, "SHIFT");
+  for (int i = 0; i < 5; ++i) add(4, 2 + i, 1, std::string(1, "+(),:"[i]));
+  add(4, 7, 3, "BACKSPACE");
+  add(5, 0, 3, "CANCEL");
+  add(5, 3, 4, "SPACE");
+  add(5, 7, 3, "OK");
   return L;
 }
 
@@ -425,6 +461,7 @@ Layouts::Layouts(const Context& cx)
       load(loadLayout(cx)),
       shotAir(shotAirLayout(cx)),
       rifleMore(rifleMoreLayout(cx)),
+      keyboard(keyboardLayout(cx)),
       shotWind(shotWindLayout(cx)),
       shotTarget(shotTargetLayout(cx)) {}
 
@@ -484,6 +521,7 @@ std::vector<Part> parts(const Layouts& L) {
   Lister l{out, "shell."};
   const ShellLayout& sh = L.shell;
   l.button("exit", sh.exit);
+  l.button("refresh", sh.refresh);
   l.text("name", sh.name);
   l.text("summary", sh.summary);
   l.fill("rule", sh.rule);
@@ -541,7 +579,12 @@ std::vector<Part> parts(const Layouts& L) {
   l.fill("status", r.status);
   l.button("copy", r.copy);
   l.button("other", r.other);
+  // RENAME's full box and UNDO are never in one frame: the box is listed as
+  // what it frames, the region beside UNDO as the region.
+  l.fill("rename", r.rename);
+  l.region("renameBeside", r.renameBeside);
   l.button("undo", r.undo);
+  l.fill("nameBeside", r.nameBeside);
   l.fill("statusBeside", r.statusBeside);
   l.stepper("weight", r.weight);
   l.stepper("bc", r.bc);
@@ -566,7 +609,6 @@ std::vector<Part> parts(const Layouts& L) {
   l.fill("headBand", d.headBand);
   l.text("chargeHead", d.chargeHead);
   l.text("velocityHead", d.velocityHead);
-  l.button("undo", d.undo);
   for (int j = 0; j < 7; ++j) {
     const LoadLine& ln = d.line[j];
     const std::string n = base::strf("line[%d].", j);
@@ -581,7 +623,10 @@ std::vector<Part> parts(const Layouts& L) {
   l.text("newPoint", d.newPoint);
   l.stepper("newCharge", d.newCharge);
   l.stepper("newFps", d.newFps);
-  l.button("add", d.add);
+  // The same for the add button, full width while no UNDO is beside it.
+  l.fill("add", d.add);
+  l.button("addBeside", d.addBeside);
+  l.button("undo", d.undo);
   l.fill("rule", d.rule);
   l.text("inUseCaption", d.inUseCaption);
   l.stepper("inUse", d.inUse);
@@ -612,6 +657,15 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("powderTemp", m.powderTemp);
   l.text("velocity", m.velocity);
   l.button("back", m.back);
+
+  l.at = "keyboard.";
+  const KeyboardLayout& k = L.keyboard;
+  l.text("title", k.title);
+  l.text("count", k.count);
+  l.fill("draft", k.draft);
+  l.text("typed", k.typed);
+  l.text("note", k.note);
+  for (const KeyboardLayout::Key& key : k.keys) l.button("key[" + key.id + "]", key.r);
 
   l.at = "shotWind.";
   const ShotWindLayout& w = L.shotWind;

@@ -119,6 +119,7 @@ RowLayout rowLayout(int captionBase, int buttonH);
 struct ShellLayout {
   // Header.
   Rect exit;
+  Rect refresh;  // a full refresh of the panel by hand, left of EXIT
   TextSlot name, summary;
   Rect rule;
   // Tab bar.
@@ -242,11 +243,14 @@ CardLayout cardLayout(const Context& cx);
 struct RifleLayout {
   int E = 0, G = 0;  // the shift of the name lines; the extra room of each line
   Rect prev, next;
-  Rect name, status;  // label boxes between PREV and NEXT
-  Rect copy, other;   // COPY, and DELETE or RESET beside it
-  // UNDO after a delete or reset: under the name's right end, above line 1;
-  // a notice in the status line keeps to the room beside it.
-  Rect undo, statusBeside;
+  // RENAME: the framed box between PREV and NEXT that holds the name and
+  // the status. UNDO after a delete or reset takes its right end, as tall
+  // as PREV and NEXT, and the box with its name and status keeps to the
+  // room beside it meanwhile.
+  Rect rename, renameBeside, undo;
+  Rect name, status;              // label boxes inside RENAME
+  Rect nameBeside, statusBeside;  // the same while UNDO is offered
+  Rect copy, other;               // COPY, and DELETE or RESET beside it
   StepperLayout weight, bc;
   ChipsLayout dragModel, velocityFrom;
   StepperLayout barrel, perInch, chrono, zero, sight;
@@ -283,11 +287,13 @@ struct LoadLayout {
   TextSlot title, explain1, explain2, warning;
   Rect headBand;
   TextSlot chargeHead, velocityHead;
-  Rect undo;  // UNDO after a REMOVE: on the head band, over the REMOVE column
   std::array<LoadLine, 7> line{};
   TextSlot newPoint;
   StepperLayout newCharge, newFps;
   Rect add;
+  // UNDO after a REMOVE or REPLACE at the add button's right end, as tall
+  // as it; the add button keeps to the room beside it meanwhile.
+  Rect addBeside, undo;
   Rect rule;
   TextSlot inUseCaption;
   StepperLayout inUse;
@@ -295,6 +301,24 @@ struct LoadLayout {
   Rect use;
 };
 LoadLayout loadLayout(const Context& cx);
+
+// RIFLE's rename keyboard: the name being typed in a box, a line that says
+// what OK does, and rows of keys 10 units wide, every key a unit or more.
+struct KeyboardLayout {
+  TextSlot title, note;
+  Rect draft;      // the name's box
+  TextSlot typed;  // the name in it, fitted within the box
+  TextSlot count;  // "12 of 32", aligned right above the box
+  // The keys, row by row: a character key's id is what it types (a letter
+  // in capitals, typed in the case SHIFT gives), the others' a word:
+  // "SHIFT", "BACKSPACE", "SPACE", "CANCEL", "OK".
+  struct Key {
+    Rect r;
+    std::string id;
+  };
+  std::vector<Key> keys;
+};
+KeyboardLayout keyboardLayout(const Context& cx);
 
 // Every layout of one panel, made once.
 struct Layouts {
@@ -306,6 +330,7 @@ struct Layouts {
   LoadLayout load;
   ShotAirLayout shotAir;
   RifleMoreLayout rifleMore;
+  KeyboardLayout keyboard;
   ShotWindLayout shotWind;
   ShotTargetLayout shotTarget;
 };

@@ -147,6 +147,21 @@ std::vector<Sample> regionStates() {
   State framed = onTab(midState(false), 1);
   framed.Range = 1200;
   out.push_back({framed, "CARD:LINE:"});
+  // UNDO offered on RIFLE after a reset, and on LOAD after a replace.
+  State reset = onTab(midState(false), 2);
+  reset.offerUndo(Undo::reset, reset.Sel, reset.Sel, reset.prof());
+  out.push_back({reset, "RIFLE:"});
+  State replaced = full;
+  replaced.offerUndo(Undo::replaced, replaced.Sel, replaced.Sel, replaced.prof());
+  out.push_back({replaced, "LOAD:"});
+  // The rename keyboard, with shift on and off.
+  for (bool shift : {false, true}) {
+    State keys = onTab(midState(false), 2);
+    keys.RiflePage = renamePage;
+    keys.NameDraft = "Mine 6.5 (2)";
+    keys.NameShift = shift;
+    out.push_back({keys, "RIFLE:"});
+  }
   return out;
 }
 
@@ -273,7 +288,33 @@ double* fieldOf(State& s, const std::string& screen, const std::string& caption)
 std::optional<State> after(const std::string& name, State s, int cardRows) {
   const std::vector<std::string> w = split(name);
   Profile& p = s.prof();
-  if (name == "EXIT") return s;
+  if (name == "EXIT" || name == "REFRESH") return s;
+  if (name.starts_with("RIFLE:KEY:")) {
+    const std::string key = name.substr(10);
+    std::string& d = s.NameDraft;
+    if (key == "SHIFT") {
+      s.NameShift = !s.NameShift;
+    } else if (key == "BACKSPACE") {
+      d.pop_back();
+    } else if (key == "SPACE") {
+      d += ' ';
+    } else if (key == "CANCEL") {
+      s.RiflePage = 0;
+    } else if (key == "OK") {
+      if (!p.Custom) s.copyProfile();
+      s.prof().Name = d;
+      s.RiflePage = 0;
+    } else if (key.size() == 1) {
+      d += s.NameShift ? key : std::string(1, static_cast<char>(std::tolower(key[0])));
+    } else {
+      return std::nullopt;
+    }
+    if (s.RiflePage == 0) {
+      d.clear();
+      s.NameShift = false;
+    }
+    return s;
+  }
   if (w[0] == "TAB") {
     const char* tabs[] = {"SHOT", "RANGE-CARD", "RIFLE", "LOAD"};
     for (int i = 0; i < 4; ++i)
@@ -309,9 +350,19 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
   } else if (name == "RIFLE:COPY") {
     s.copyProfile();
   } else if (name == "RIFLE:DELETE") {
+    const Profile was = p;
+    const std::int64_t at = s.Sel;
     s.deleteProfile();
+    s.offerUndo(Undo::deleted, at, at, was);
   } else if (name == "RIFLE:RESET") {
+    const Profile was = p;
     s.resetProfile();
+    s.offerUndo(Undo::reset, s.Sel, s.Sel, was);
+  } else if (name == "RIFLE:RENAME") {
+    s.RiflePage = renamePage;
+    s.NameDraft = p.Name;
+  } else if (name == "RIFLE:UNDO" || name == "LOAD:UNDO") {
+    s.undoLast();
   } else if (name.starts_with("RIFLE:DRAG-MODEL:")) {
     p.G7 = w[2] == "G7";
   } else if (name.starts_with("RIFLE:VELOCITY-FROM:")) {
@@ -327,9 +378,15 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
   } else if (name.starts_with("RIFLE:UNITS:")) {
     s.setImperial(w[2] == "YD");
   } else if (name.starts_with("LOAD:REMOVE:")) {
+    const Profile was = p;
     p.removePoint(static_cast<std::size_t>(std::stoi(w[2]) - 1));
+    s.offerUndo(Undo::removed, s.Sel, s.Sel, was);
   } else if (name == "LOAD:ADD-POINT") {
     p.addPoint();
+  } else if (name == "LOAD:REPLACE") {
+    const Profile was = p;
+    p.addPoint();
+    s.offerUndo(Undo::replaced, s.Sel, s.Sel, was);
   } else if (name == "LOAD:USE-TABLE") {
     p.toggleLoadTable();
   } else if (name == "SHOT:AIR") {
@@ -457,7 +514,8 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
   const Pin pins[] = {
       // Header and tab bar.
       {"shell.exit", {1370, 50, 200, 96}},
-      {"shell.name", {50, 0, 1290, 0}, 122},
+      {"shell.refresh", {1140, 50, 220, 96}},
+      {"shell.name", {50, 0, 1060, 0}, 122},
       {"shell.summary", {50, 0, 1520, 0}, 190},
       {"shell.rule", {50, 212, 1520, 4}},
       {"shell.bar", {0, 2030, 1620, 130}},
@@ -516,6 +574,9 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
       {"rifle.next", {1350, 236, 220, 100}},
       {"rifle.name", {280, 236, 1060, 60}},
       {"rifle.status", {280, 294, 1060, 42}},
+      {"rifle.rename", {280, 236, 1060, 100}},
+      {"rifle.undo", {1120, 236, 220, 100}},
+      {"rifle.renameBeside", {280, 236, 830, 100}},
       {"rifle.copy", {50, 369, 755, 100}},
       {"rifle.other", {815, 369, 755, 100}},
       {"rifle.weight.minus[1]", {670, 502, 140, 100}},
@@ -550,6 +611,8 @@ TEST(Layout2160, RectanglesSitWhereDocumented) {
       {"load.newCharge.minus[0]", {820, 1282, 140, 100}},
       {"load.newFps.plus[1]", {1430, 1402, 140, 100}},
       {"load.add", {50, 1522, 1520, 100}},
+      {"load.addBeside", {50, 1522, 1260, 100}},
+      {"load.undo", {1320, 1522, 250, 100}},
       {"load.rule", {50, 1640, 1520, 4}},
       {"load.inUseCaption", {50, 0, 1520, 0}, 1692},
       {"load.inUse.value", {970, 1716, 300, 100}},

@@ -3,7 +3,9 @@
 // the source of the muzzle velocity. It only interpolates between measured
 // points and never suggests a charge.
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "base/format.h"
@@ -19,7 +21,17 @@ constexpr double metresPerFoot = 0.3048;
 
 }  // namespace
 
+std::optional<std::size_t> replacedPoint(const Profile& p) {
+  const double charge = round(p.NewCharge, 0.1);
+  for (std::size_t j = 0; j < p.Points.size(); ++j)
+    if (std::fabs(p.Points[j].Charge - charge) < 0.05) return j;
+  return std::nullopt;
+}
+
 std::string addPointFace(const Profile& p) {
+  if (const auto j = replacedPoint(p))
+    return base::strf("REPLACE %.1f gr: %.0f \u2192 %.0f fps", p.Points[*j].Charge,
+                      p.Points[*j].FPS, p.NewFPS);
   if (p.Points.size() >= tableLines) return "TABLE FULL: REMOVE A POINT TO ADD ANOTHER";
   return base::strf("ADD POINT: %.1f gr = %.0f fps", p.NewCharge, p.NewFPS);
 }
@@ -51,7 +63,6 @@ void App::loadScreen(canvas& c) {
   c.fill(L.headBand, blue);
   textIn(c, fontBold, white, L.chargeHead, "CHARGE");
   textIn(c, fontBold, white, L.velocityHead, "VELOCITY");
-  undoButton(c, L.undo, "LOAD:UNDO");
 
   for (std::size_t j = 0; j < tableLines; ++j) {
     const LoadLine& ln = L.line[j];
@@ -65,7 +76,9 @@ void App::loadScreen(canvas& c) {
       c.button(
           ln.remove, "REMOVE", Look::outlined,
           [this, j] {
-            if (st.prof().removePoint(j)) offerUndo();
+            Profile was = st.prof();
+            if (st.prof().removePoint(j))
+              offerUndo(Undo::removed, static_cast<std::size_t>(st.Sel), std::move(was));
           },
           base::strf("LOAD:REMOVE:%d", static_cast<int>(j) + 1));
     } else if (j == p.Points.size()) {
@@ -80,10 +93,22 @@ void App::loadScreen(canvas& c) {
           {quantity(&Profile::NewCharge), "CHARGE", "grains of powder", "LOAD:NEW-CHARGE"});
   stepper(c, L.newFps,
           {quantity(&Profile::NewFPS), "VELOCITY", "chronograph average", "LOAD:NEW-VELOCITY"});
-  // A full table still takes a charge that replaces an existing point's
-  // velocity, so the button keeps its action when it says the table is full.
+  // A charge already in the table replaces that point's velocity, which the
+  // button says and UNDO takes back; a full table still takes such a charge,
+  // so the button keeps its action when it says the table is full. While
+  // UNDO is offered it stands at the button's right end.
+  const bool replacing = replacedPoint(p).has_value();
+  const bool undoHere = st.UndoKind == Undo::removed || st.UndoKind == Undo::replaced;
   c.button(
-      L.add, addPointFace(p), Look::outlined, [this] { st.prof().addPoint(); }, "LOAD:ADD-POINT");
+      undoHere ? L.addBeside : L.add, addPointFace(p), Look::outlined,
+      [this] {
+        Profile was = st.prof();
+        const bool replaces = replacedPoint(was).has_value();
+        st.prof().addPoint();
+        if (replaces) offerUndo(Undo::replaced, static_cast<std::size_t>(st.Sel), std::move(was));
+      },
+      replacing ? "LOAD:REPLACE" : "LOAD:ADD-POINT");
+  undoButton(c, L.undo, false, "LOAD:UNDO");
 
   c.fill(L.rule, black);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,7 +191,9 @@ TEST(LoadScreen, TwoPointsInterpolateWithinTheSpan) {
 TEST(LoadScreen, SevenPointsFillTheTable) {
   std::vector<LoadPoint> seven;
   for (int i = 0; i < 7; ++i) seven.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
-  AppFixture f(loadTab(seven, 41));
+  State st = loadTab(seven, 41);
+  st.prof().NewCharge = 50;  // not in the table
+  AppFixture f(st);
   const Profile& p = f.state().prof();
   const PanelRect first = cells(f, 0), last = cells(f, 6);
   EXPECT_EQ(testkit::count(f.frame(), {first.x0, first.y0, last.x1, last.y1}, blue), 0);
@@ -197,16 +201,18 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
   EXPECT_EQ(addPointFace(p), fullFace);
   EXPECT_TRUE(addButtonReads(f, fullFace));
 
-  // An eighth charge is refused without a word.
-  f.edit([](State& s) { s.prof().NewCharge = 50; });
+  // An eighth charge is refused; the button said so.
   f.edit([](State& s) { s.prof().NewFPS = 2900; });
   f.tap("LOAD:ADD-POINT");
   EXPECT_EQ(p.Points, seven);
 
-  // A charge within 0.05 gr of a point is measured again and replaces it.
+  // A charge within 0.05 gr of a point is measured again and replaces it,
+  // which the button says first.
   f.edit([](State& s) { s.prof().NewCharge = 41.04; });
   f.edit([](State& s) { s.prof().NewFPS = 2999; });
-  f.tap("LOAD:ADD-POINT");
+  EXPECT_TRUE(
+      buttonReads(f, "LOAD:REPLACE", "REPLACE 41.0 gr: 2550 \u2192 2999 fps", Look::outlined));
+  f.tap("LOAD:REPLACE");
   ASSERT_EQ(p.Points.size(), 7u);
   EXPECT_DOUBLE_EQ(p.Points[2].Charge, 41.0);
   EXPECT_DOUBLE_EQ(p.Points[2].FPS, 2999);
@@ -215,7 +221,9 @@ TEST(LoadScreen, SevenPointsFillTheTable) {
 TEST(LoadScreen, HandEditedTableOfEightShowsSeven) {
   std::vector<LoadPoint> eight;
   for (int i = 0; i < 8; ++i) eight.push_back({40.0 + 0.5 * i, 2500.0 + 25 * i});
-  AppFixture f(loadTab(eight, 41));
+  State st = loadTab(eight, 41);
+  st.prof().NewCharge = 50;  // not in the table
+  AppFixture f(st);
   EXPECT_EQ(removeButtons(f), 7);
   EXPECT_TRUE(addButtonReads(f, fullFace));
   f.tap(removeOn(6));
@@ -323,7 +331,7 @@ TEST(LoadScreen, LayoutFollowsATallerCanvas) {
   EXPECT_DOUBLE_EQ(p.Charge, 41.5);
   f.tap("LOAD:USE-TABLE");
   EXPECT_EQ(p.VelSrc, VelSource::loadTable);
-  f.tap("LOAD:ADD-POINT");  // add 40.0 gr: replaces the first point
+  f.tap("LOAD:REPLACE");  // 40.0 gr again: replaces the first point
   EXPECT_DOUBLE_EQ(p.Points[0].FPS, 2600);
   f.tap(removeOn(1));
   EXPECT_EQ(p.Points, (std::vector<LoadPoint>{{40.0, 2600}}));
@@ -347,8 +355,13 @@ TEST(LoadScreen, UndoBringsBackARemovedPointAndTheFile) {
     const State before = a.state();
     const std::string bytes = testkit::slurp(path);
     std::vector<testkit::PanelRect> rects;
-    for (const hit& r : a.regions())  // the third REMOVE goes with its point
-      if (r.name != "LOAD:REMOVE:3") rects.push_back(testkit::rectOf(r));
+    // The third REMOVE goes with its point; the add button leaves UNDO its
+    // right end.
+    const auto moves = [](const hit& r) {
+      return r.name == "LOAD:REMOVE:3" || r.name == "LOAD:ADD-POINT" || r.name == "LOAD:REPLACE";
+    };
+    for (const hit& r : a.regions())
+      if (!moves(r)) rects.push_back(testkit::rectOf(r));
     EXPECT_EQ(testkit::findRegion(a.regions(), "LOAD:UNDO"), nullptr);
 
     testkit::tap(a, "LOAD:REMOVE:3");
@@ -359,7 +372,7 @@ TEST(LoadScreen, UndoBringsBackARemovedPointAndTheFile) {
     std::vector<testkit::PanelRect> after;
     for (const hit& r : a.regions()) {
       if (&r == undo) continue;
-      after.push_back(testkit::rectOf(r));
+      if (!moves(r)) after.push_back(testkit::rectOf(r));
       EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(r), testkit::rectOf(*undo))) << r.name;
     }
     EXPECT_EQ(after, rects) << "no control moved";
@@ -370,7 +383,67 @@ TEST(LoadScreen, UndoBringsBackARemovedPointAndTheFile) {
     testkit::tap(a, "LOAD:REMOVE:1");
     testkit::tap(a, "LOAD:USE-TABLE");
     EXPECT_EQ(testkit::findRegion(a.regions(), "LOAD:UNDO"), nullptr)
-        << "UNDO lasts until the next action";
+        << "UNDO lasts until the next change to the profiles";
+  }
+}
+
+// ADD POINT at a charge already in the table says first that it replaces
+// that point's chronographed velocity, and UNDO takes the replacement back.
+// UNDO lasts through tab and page changes (it is in the state file, so a
+// restart and the tools see it too), goes at the next change to the
+// profiles or the conditions, and is as tall as the add button beside it
+// on every panel.
+TEST(LoadScreen, ReplaceSaysSoAndUndoBringsTheVelocityBack) {
+  for (const auto& [w, h] : {std::pair{1620, 2160}, {1404, 1872}, {954, 1696}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    testkit::TempConfigHome home;
+    const std::string path = home.statePath();
+    State st = loadTab({{40, 2500}, {42, 2600}}, 41);
+    st.prof().NewCharge = 42;
+    st.prof().NewFPS = 2650;
+    testkit::RecordingDisplay d;
+    auto a = std::make_unique<App>(&d, std::function<void()>{}, path, st, Context(w, h));
+    a->Show();
+    EXPECT_EQ(testkit::findRegion(a->regions(), "LOAD:ADD-POINT"), nullptr);
+    const hit* replace = testkit::findRegion(a->regions(), "LOAD:REPLACE");
+    ASSERT_NE(replace, nullptr);
+    testkit::tap(*a, "LOAD:NEW-VELOCITY:+5");  // a first save: 2655 fps
+    const State before = a->state();
+
+    testkit::tap(*a, "LOAD:REPLACE");
+    ASSERT_EQ(a->state().prof().Points, (std::vector<LoadPoint>{{40, 2500}, {42, 2655}}));
+    const hit* undo = testkit::findRegion(a->regions(), "LOAD:UNDO");
+    const hit* add = testkit::findRegion(a->regions(), "LOAD:REPLACE");
+    ASSERT_TRUE(undo != nullptr && add != nullptr);
+    EXPECT_EQ(undo->y0, add->y0);
+    EXPECT_EQ(undo->y1, add->y1) << "as tall as the add button";
+    EXPECT_GE(undo->y1 - undo->y0, a->context().sc(btnH(a->context())) - 1);
+    EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(*undo), testkit::rectOf(*add)));
+
+    // A tab change, a page change and a restart keep it.
+    testkit::tap(*a, "TAB:SHOT");
+    testkit::tap(*a, "SHOT:AIR");
+    testkit::tap(*a, "TAB:LOAD");
+    a = std::make_unique<App>(&d, std::function<void()>{}, path, *readState(path), Context(w, h));
+    a->Show();
+    ASSERT_NE(testkit::findRegion(a->regions(), "LOAD:UNDO"), nullptr) << "kept";
+    testkit::tap(*a, "LOAD:UNDO");
+    EXPECT_EQ(a->state().prof().Points, before.prof().Points);
+    State shown = a->state();
+    shown.ShotPage = 0;  // the page opened meanwhile stays open
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(testkit::findRegion(a->regions(), "LOAD:UNDO"), nullptr) << "one UNDO a change";
+
+    // A change to the conditions ends the offer.
+    testkit::tap(*a, "LOAD:NEW-VELOCITY:+5");
+    testkit::tap(*a, "LOAD:REPLACE");
+    ASSERT_NE(testkit::findRegion(a->regions(), "LOAD:UNDO"), nullptr);
+    testkit::tap(*a, "TAB:SHOT");
+    testkit::tap(*a, "SHOT:BACK");
+    testkit::tap(*a, "SHOT:RANGE:+25");
+    testkit::tap(*a, "TAB:LOAD");
+    EXPECT_EQ(testkit::findRegion(a->regions(), "LOAD:UNDO"), nullptr);
+    EXPECT_EQ(a->state().UndoKind, Undo::none);
   }
 }
 

@@ -28,19 +28,31 @@ void App::rifleScreen(canvas& c) {
       L.prev, "PREV", Look::outlined, [this] { st.selectPrev(); }, "RIFLE:PREV");
   c.button(
       L.next, "NEXT", Look::outlined, [this] { st.selectNext(); }, "RIFLE:NEXT");
-  c.label(fontBold, 46, black, L.name, p.Name);
+  // The name and the status are the RENAME control, framed; UNDO, while
+  // offered, takes the frame's right end.
+  const bool undoHere = st.UndoKind == Undo::deleted || st.UndoKind == Undo::reset;
+  const Rect& rename = undoHere ? L.renameBeside : L.rename;
+  c.box(rename, 2, black);
+  c.addHit(
+      rename,
+      [this] {
+        st.RiflePage = renamePage;
+        st.NameDraft = st.prof().Name;
+        st.NameShift = false;
+      },
+      "RIFLE:RENAME");
+  c.label(fontBold, 46, black, undoHere ? L.nameBeside : L.name, p.Name);
   // A notice (a copy refused, a save that failed) takes the place of the
   // status line, where the tap that caused it is.
-  // The status is short and centred, clear of UNDO; a notice, which may
-  // take the whole width, keeps to the room beside it.
+  const Rect& status = undoHere ? L.statusBeside : L.status;
   if (notice.empty()) {
-    c.label(fontRegular, 30, blue, L.status,
+    c.label(fontRegular, 30, blue, status,
             base::strf("%s %d of %d", p.Custom ? "custom" : "preset", static_cast<int>(st.Sel + 1),
                        static_cast<int>(n)));
   } else {
-    c.label(fontRegular, 30, red, undo ? L.statusBeside : L.status, notice);
+    c.label(fontRegular, 30, red, status, notice);
   }
-  undoButton(c, L.undo, "RIFLE:UNDO");
+  undoButton(c, L.undo, true, "RIFLE:UNDO");
 
   // ---- Line 1: copy, and delete or reset ---------------------------------
   c.button(
@@ -50,14 +62,18 @@ void App::rifleScreen(canvas& c) {
     c.button(
         L.other, "DELETE THIS CUSTOM LOAD", Look::outlined,
         [this] {
-          if (st.deleteProfile()) offerUndo();
+          const auto at = static_cast<std::size_t>(st.Sel);
+          Profile was = st.prof();
+          if (st.deleteProfile()) offerUndo(Undo::deleted, at, std::move(was));
         },
         "RIFLE:DELETE");
   } else {
     c.button(
         L.other, "RESET TO PRESET VALUES", Look::outlined,
         [this] {
-          if (st.resetProfile()) offerUndo();
+          const auto at = static_cast<std::size_t>(st.Sel);
+          Profile was = st.prof();
+          if (st.resetProfile()) offerUndo(Undo::reset, at, std::move(was));
         },
         "RIFLE:RESET");
   }

@@ -168,7 +168,8 @@ TEST(RifleScreen, DeleteSelectsTheFollowingOrTheNewLastProfile) {
   ASSERT_EQ(st.Profiles.size(), 19u);
   EXPECT_EQ(st.Sel, 18);
   EXPECT_EQ(st.prof().ID, "338lm-250");
-  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.status", "preset 19 of 19"));
+  // UNDO is offered beside the status meanwhile.
+  EXPECT_TRUE(labelShows(f, fontRegular, 30, blue, "rifle.statusBeside", "preset 19 of 19"));
   f.edit([](State& s) { s.prof().BC = 0.5; });
   f.tap("RIFLE:RESET");
   EXPECT_EQ(st.Profiles.size(), 19u);
@@ -456,11 +457,12 @@ TEST(RifleScreen, CopyThatWouldPassTheStateFileLimitIsRefused) {
 
 // ---- UNDO --------------------------------------------------------------------
 
-// The rectangles of a frame's regions other than UNDO, in order.
+// The rectangles of a frame's regions other than UNDO and RENAME, whose
+// box gives UNDO its room, in order.
 std::vector<testkit::PanelRect> rectsBesideUndo(const std::vector<hit>& hits) {
   std::vector<testkit::PanelRect> out;
   for (const hit& h : hits)
-    if (!h.name.ends_with(":UNDO")) out.push_back(testkit::rectOf(h));
+    if (!h.name.ends_with(":UNDO") && h.name != "RIFLE:RENAME") out.push_back(testkit::rectOf(h));
   return out;
 }
 
@@ -492,6 +494,13 @@ TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
     const hit* undo = testkit::findRegion(a.regions(), "RIFLE:UNDO");
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(rectsBesideUndo(a.regions()), rects) << "no control moved";
+    // UNDO takes RENAME's right end, as tall as PREV beside it.
+    const hit* rename = testkit::findRegion(a.regions(), "RIFLE:RENAME");
+    const hit* prev = testkit::findRegion(a.regions(), "RIFLE:PREV");
+    ASSERT_TRUE(rename != nullptr && prev != nullptr);
+    EXPECT_LT(rename->x1, undo->x0);
+    EXPECT_EQ(undo->y0, prev->y0);
+    EXPECT_EQ(undo->y1, prev->y1);
     for (const hit& r : a.regions()) {
       if (&r == undo) continue;
       EXPECT_FALSE(testkit::shareAPixel(testkit::rectOf(r), testkit::rectOf(*undo))) << r.name;
@@ -515,9 +524,60 @@ TEST(RifleScreen, UndoBringsBackADeletedOrResetProfileAndTheFile) {
     EXPECT_EQ(a.state(), edited);
     EXPECT_EQ(testkit::slurp(path), editedBytes);
     testkit::tap(a, "RIFLE:RESET");
-    testkit::tap(a, "RIFLE:DRAG-MODEL:G1");
+    testkit::tap(a, "RIFLE:BALLISTIC-COEFF:+0.01");
     EXPECT_EQ(testkit::findRegion(a.regions(), "RIFLE:UNDO"), nullptr)
-        << "UNDO lasts until the next action";
+        << "UNDO lasts until the next change to the profiles";
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ui
+
+namespace vantrel::ui {
+namespace {
+
+// UNDO of a DELETE brings the profile back even where the state file's limit
+// is near: the limit bounds growth, not a return to what was there. The
+// DELETE's own save, which would hold the deleted profile for UNDO besides,
+// gives up that copy in the file rather than the DELETE. And a state larger
+// than the limit (a file without the presets, which loading adds) gets its
+// profile back too, though it cannot be saved until something goes.
+TEST(RifleScreen, UndoOfADeleteNearTheStateFileLimit) {
+  for (const std::size_t over : {0, 300}) {
+    SCOPED_TRACE(over ? "over the limit" : "just under it");
+    testkit::TempConfigHome home;
+    const std::string path = home.statePath();
+    State s = rifleState();
+    Profile filler = s.prof();
+    filler.ID = "custom-1";
+    filler.Custom = true;
+    filler.Name = "Custom 1: filler";
+    s.Profiles.push_back(filler);
+    s.copyProfile();  // custom-2, selected, last: the one deleted
+    // The bulk in a text no screen draws.
+    s.Profiles[19].TruedAt.assign(maxStateBytes + over - 40 - encodeState(s)->size(), 'n');
+    testkit::RecordingDisplay d;
+    std::vector<TextInk> texts;
+    Context probing;
+    probing.SetTextProbe([&texts](const TextInk& t) { texts.push_back(t); });
+    App a(&d, {}, path, s, std::move(probing));
+    a.Show();
+    if (!over) testkit::tap(a, "RIFLE:BULLET-WEIGHT:+1");  // a first save, near the limit
+    const State before = a.state();
+    const std::string bytes = testkit::slurp(path);
+    testkit::tap(a, "RIFLE:DELETE");
+    ASSERT_EQ(a.state().Profiles.size(), before.Profiles.size() - 1) << "the delete is done";
+    ASSERT_TRUE(readState(path).has_value());
+    testkit::tap(a, "RIFLE:UNDO");
+    EXPECT_TRUE(a.state() == before) << "the profile is back";
+    if (!over) {
+      EXPECT_TRUE(testkit::slurp(path) == bytes) << "and the file as it was";
+    } else {
+      EXPECT_TRUE(readState(path).has_value()) << "the file stays readable";
+      EXPECT_TRUE(
+          testkit::inkOf(texts, "Settings could not be saved: over the state file's 4 MiB limit")
+              .x1 > 0);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "base/format.h"
+#include "model/card.h"
 #include "ui/app.h"
 #include "ui/ui_internal.h"
 
@@ -24,7 +25,7 @@ std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
   return {};
 }
 
-void App::shotScreen(canvas& c) {
+void App::shotResults(canvas& c) {
   const ShotLayout& L = lay.shot;
   const Profile& p = st.prof();
   const turret& tr = p.turretRow();
@@ -32,10 +33,9 @@ void App::shotScreen(canvas& c) {
   const double rangeFt = st.distFt(st.Range);
   // One solver run a frame: the zeroing and one flight to the target.
   const solver::Point pt = solved.Solve(s, {&rangeFt, 1}).front();
-  const double elev = pt.ElevMil();
-  const double wind = pt.WindMil();
-  const Correction ce = correct(elev, tr);
-  const Correction cw = correct(wind, tr);
+  const Aim aim = aimAt(pt, tr);
+  const double elev = aim.ElevMil, wind = aim.WindMil;
+  const Correction &ce = aim.Elev, &cw = aim.Wind;
   // With a spread, the windage of the bracket's weaker and stronger winds;
   // with a target speed, the lead: beside the windage, never in it.
   std::string bracket = cw.Other;
@@ -79,20 +79,12 @@ void App::shotScreen(canvas& c) {
   if (!warning.empty()) fitIn(c, fontBold, red, L.warning, warning);
   c.fill(L.separator, black);
   airControl(c);
-  if (st.ShotPage == 1) {
-    airPage(c);
-    return;
-  }
-  if (st.ShotPage == 2) {
-    windPage(c);
-    return;
-  }
-  if (st.ShotPage == 3) {
-    targetPage(c);
-    return;
-  }
+}
 
-  // ---- Controls --------------------------------------------------------------
+// ---- Controls ------------------------------------------------------------------
+
+void App::shotControls(canvas& c) {
+  const ShotLayout& L = lay.shot;
   stepper(c, L.range, {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
   stepper(c, L.windSpeed,
           {quantity(&State::WindSpeed, st), "WIND SPEED", windControlText(st), "SHOT:WIND-SPEED"});

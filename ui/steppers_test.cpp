@@ -149,5 +149,49 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
   }
 }
 
+// ---- One rule for a range ---------------------------------------------------
+
+// A RANGE CARD line past the RANGE stepper's reach (a .338 at 100 m steps,
+// its second page, 2800 m) sets no more than the stepper keeps and says so; the
+// state file then reads back as it was saved, without a notice.
+TEST(CardLine, AFarLineSetsWhatTheNextStartKeeps) {
+  testkit::TempConfigHome home;
+  State s = defaultState();
+  s.Sel = static_cast<std::int64_t>(s.Profiles.size()) - 1;
+  ASSERT_EQ(s.prof().ID, "338lm-250");
+  s.CardStep = 100;
+  s.CardPage = 1;
+  s.Tab = Screen::card;
+  ASSERT_TRUE(s.save(home.statePath()));
+
+  std::vector<std::string> drawn;
+  const auto probing = [&drawn] {
+    Context c(1620, 2160);
+    c.SetTextProbe([&drawn](const TextInk& t) { drawn.push_back(t.text); });
+    return c;
+  };
+  App a(nullptr, {}, probing());
+  a.Show();
+  // The second page starts one step past the first: line k is 100 (rows + k) m.
+  const int rows = a.layouts().card.rows;
+  const int k = 28 - rows;
+  ASSERT_GE(k, 1);
+  ASSERT_LE(k, rows);
+  drawn.clear();
+  testkit::tap(a, base::strf("CARD:LINE:%d", k));
+  EXPECT_EQ(a.state().Tab, Screen::shot);
+  EXPECT_EQ(a.state().Range, 2500);
+  EXPECT_NE(std::ranges::find(drawn, "The 2800 m line is past RANGE's 2500 m: set to 2500 m"),
+            drawn.end());
+  EXPECT_NE(std::ranges::find(drawn, "2500 m"), drawn.end()) << "SHOT shows it";
+
+  // The next start reads what was saved, unchanged and without a notice.
+  drawn.clear();
+  App again(nullptr, {}, probing());
+  again.Show();
+  EXPECT_EQ(again.state(), a.state());
+  for (const std::string& t : drawn) EXPECT_FALSE(t.starts_with("Out of range")) << t;
+}
+
 }  // namespace
 }  // namespace vantrel::ui

@@ -61,13 +61,7 @@ struct Probed {
 };
 
 Drawn render(Probed& p, const State& st, std::string what) {
-  Drawn d{std::move(what),
-          static_cast<std::int64_t>(st.Tab),
-          st.Tab == Screen::shot    ? st.ShotPage
-          : st.Tab == Screen::rifle ? st.RiflePage
-                                    : 0,
-          {},
-          {}};
+  Drawn d{std::move(what), static_cast<std::int64_t>(st.Tab), pageOf(st), {}, {}};
   p.into = &d.texts;
   p.app.Edit([&st](State& s) { s = st; });  // draws the frame of the new state
   p.into = nullptr;
@@ -407,6 +401,30 @@ TEST_P(TextFit, SecondPages) {
       s.CardStep = 10;
       sweep.check(s, name(s, "card with spin drift"), f);
     }
+}
+
+// The rename keyboard: every key with SHIFT off and on, an empty name (its
+// warning), and the longest name of the widest letters and of the narrowest,
+// over a preset and a custom profile; and that longest name in the header
+// and on RIFLE once it is the profile's.
+TEST_P(TextFit, RenameKeyboard) {
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  const std::string widest(maxNameChars, 'W'), narrowest(maxNameChars, 'l');
+  for (std::size_t p : {std::size_t{0}, profileCount() - 1})
+    for (const std::string& draft : {std::string(), widest, narrowest, std::string("Mine (2)")})
+      for (bool shift : {false, true}) {
+        State s = stateFor(imp(), p, 0);
+        s.Tab = Screen::rifle;
+        s.RiflePage = renamePage;
+        s.NameDraft = draft;
+        s.NameShift = shift;
+        sweep.check(s, name(s, base::strf("keyboard, %zu typed", draft.size()).c_str()), f);
+        if (draft.empty()) continue;
+        s.prof().Name = draft;
+        s.RiflePage = 0;
+        sweep.check(s, name(s, "renamed"), f);
+      }
 }
 
 // SHOT's wind page with no zone, one and three at the ends of their starts,

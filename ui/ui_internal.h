@@ -3,6 +3,8 @@
 // layout.h). Not for use outside ui/.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,6 @@ namespace vantrel::ui {
 
 // "+5", "-0.05", "+1000": shortest round-trip decimal, no exponent.
 std::string stepLabel(double x);
-// v = clamp(round(v + delta, quantum), lo, hi); lo wins when lo > hi.
-void bump(double& v, double delta, double quantum, double lo, double hi);
 
 // The size of a result box's value when it, its unit and its direction word
 // (gap after it at size 150) share room units of width: 150 unless that is
@@ -52,7 +52,11 @@ std::string windControlText(const State& s);
 // Screen texts that follow from the profile (RIFLE and LOAD tabs).
 // "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
 std::string barrelEstimate(const Profile& p);
-// The add button's face: "ADD POINT: ..." or, with 7 points, "TABLE FULL: ...".
+// The point of the table the add button would replace: the one within 0.05
+// grain of the new charge, rounded as addPoint rounds it.
+std::optional<std::size_t> replacedPoint(const Profile& p);
+// The add button's face: "REPLACE 42.0 gr: 2600 → 2650 fps" where it
+// replaces a point, else "ADD POINT: ..." or, with 7 points, "TABLE FULL: ...".
 std::string addPointFace(const Profile& p);
 // "Velocity for 41.0 gr:  2550 fps  (777 m/s)"; empty below two points.
 std::string chargeVelocityLine(const Profile& p);

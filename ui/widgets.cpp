@@ -24,13 +24,6 @@ std::string stepLabel(double x) {
   return s;
 }
 
-// Every button of a control snaps to the control's smallest step, so a value
-// left off the grid (by a unit change, say) lands on it at the first press.
-// fmin and fmax also pull a value that is not a number into the limits.
-void bump(double& v, double delta, double quantum, double lo, double hi) {
-  v = std::fmax(std::fmin(round(v + delta, quantum), hi), lo);
-}
-
 // ---- Widgets ---------------------------------------------------------------
 
 // The value is set at 150 with its unit and direction word at 56 beside it,

@@ -28,10 +28,7 @@ using namespace vantrel;
 
 // No server listening, or one that refused this program's init: both mean
 // the program was started outside the launcher or before the server.
-bool noServer(const qtfb::Error& e) {
-  return e.step.starts_with("connect ") || e.step.starts_with("send init") ||
-         e.step.starts_with("recv init");
-}
+bool noServer(const qtfb::ConnectError& e) { return e.stage == qtfb::ConnectStage::server; }
 
 // The option list keeps the form a bad command line has always printed.
 void usage(std::FILE* to) {

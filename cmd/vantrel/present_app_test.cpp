@@ -69,10 +69,14 @@ class Both {
 
   void tapAt(const draw::hit& r) {
     const std::string name = r.name;
-    const model::Screen tab = app.state().Tab;
+    const model::State was = app.state();
     app.Touch((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     reference();
-    if (app.state().Tab != tab) compared.DeepRefresh();
+    // A new tab or page, or REFRESH, ends with a full refresh.
+    const model::State& now = app.state();
+    if (now.Tab != was.Tab || now.ShotPage != was.ShotPage || now.RiflePage != was.RiflePage ||
+        now.CardPage != was.CardPage || name == "REFRESH")
+      compared.DeepRefresh();
     check(name);
   }
 

@@ -74,10 +74,9 @@ std::string jsonLine(const model::State& s, const model::CardLine& r) {
   const model::turret& tr = s.prof().turretRow();
   const solver::Point& p = r.Pt;
   bool ok = p.OK;
-  double elev = ok ? p.ElevMil() : 0;
-  double wind = ok ? p.WindMil() : 0;
-  model::Correction ce = model::correct(elev, tr);
-  model::Correction cw = model::correct(wind, tr);
+  const model::Aim aim = model::aimAt(p, tr);
+  const double elev = aim.ElevMil, wind = aim.WindMil;
+  const model::Correction &ce = aim.Elev, &cw = aim.Wind;
   std::string o = "{";
   auto member = [&](const char* name, const std::string& value) {
     if (o.size() > 1) o += ", ";
@@ -187,10 +186,9 @@ std::string shotLine(const model::State& s, const model::CardLine& r) {
   std::string head = base::strf("SHOT %.0f %s", r.Range, s.distUnit());
   if (!r.Pt.OK) return head + dot + "not reached";
   const model::turret& tr = s.prof().turretRow();
-  double elev = r.Pt.ElevMil();
-  double wind = r.Pt.WindMil();
-  model::Correction ce = model::correct(elev, tr);
-  model::Correction cw = model::correct(wind, tr);
+  const model::Aim aim = model::aimAt(r.Pt, tr);
+  const double elev = aim.ElevMil, wind = aim.WindMil;
+  const model::Correction &ce = aim.Elev, &cw = aim.Wind;
   return head + dot +
          base::strf("elevation %s%s %s, %lld clicks", model::dirWord(elev, "U ", "D "),
                     ce.Value.c_str(), ce.Unit.c_str(), static_cast<long long>(ce.Clicks)) +
@@ -235,19 +233,7 @@ void printText(const model::State& s, const model::CardLine& shot,
     lines.push_back(std::move(cells));
   }
 
-  std::vector<size_t> width(h1.size());
-  for (const auto& l : lines)
-    for (size_t i = 0; i < l.size(); i++) width[i] = std::max(width[i], l[i].size());
-  for (const auto& l : lines) {
-    std::string text;
-    for (size_t i = 0; i < l.size(); i++) {
-      if (i > 0) text += "  ";
-      text.append(width[i] - l[i].size(), ' ');
-      text += l[i];
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << '\n';
-  }
+  printColumns(lines, out);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // "true" runs the truing command instead.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <expected>
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/card/dope.h"
 #include "tools/card/sheet.h"
@@ -52,5 +55,27 @@ std::string sheetFile(const std::string& output, int page, int pages);
 // cannot be made, 2 for a bad command line (with the usage on err). Which
 // state it used goes to err.
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// Rows of cells in columns, as the text formats print them: each cell
+// right-aligned to the widest of its column, two blanks between columns, no
+// blanks at a line's end.
+template <class Row>
+void printColumns(const std::vector<Row>& rows, std::ostream& out) {
+  std::vector<std::size_t> width;
+  for (const auto& r : rows) {
+    if (width.size() < r.size()) width.resize(r.size());
+    for (std::size_t i = 0; i < r.size(); i++) width[i] = std::max(width[i], r[i].size());
+  }
+  for (const auto& r : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < r.size(); i++) {
+      if (i > 0) line += "  ";
+      line.append(width[i] - r[i].size(), ' ');
+      line += r[i];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+  }
+}
 
 }  // namespace vantrel::tools

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "model/quantities.h"
 
 namespace vantrel::tools {
 
 namespace {
 
-constexpr double farthest = 2500;  // yd or m, unless the card goes farther
-constexpr int coarse = 250;        // samples looking for the chart's end
-constexpr int fine = 400;          // samples of the drawn curves
+constexpr int coarse = 250;  // samples looking for the chart's end
+constexpr int fine = 400;    // samples of the drawn curves
 
 std::vector<solver::Point> solveOver(const model::State& s, double end, int n) {
   std::vector<double> ft;
@@ -23,6 +23,8 @@ std::vector<solver::Point> solveOver(const model::State& s, double end, int n) {
 
 Chart chartFor(const model::State& s, double cardEnd) {
   Chart c{0, s.prof().Zero, -1, {}};
+  // Out to the RANGE stepper's end (yd or m), unless the card goes farther.
+  const double farthest = model::limits(&model::State::Range, s.Imperial).hi;
   const double span = std::max(farthest, cardEnd);
   std::vector<solver::Point> pts = solveOver(s, span, coarse);
 

@@ -186,12 +186,16 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
   for (size_t i = 0; i < room.size(); i++)
     room[i] = l.Right[i] - (i == 0 ? l.Margin + markerEm * l.Size : l.Right[i - 1] + 0.5 * l.Size);
 
-  fill(cr, blue, l.Margin, l.BandTop, inner, l.BandH);
+  // The column heads black on white between two rules: a one-bit printer
+  // turns a coloured band black and white letters on it into nothing.
+  line(cr, black, 0.6, l.Margin, l.BandTop + 0.3, l.Margin + inner, l.BandTop + 0.3);
+  line(cr, black, 0.6, l.Margin, l.BandTop + l.BandH - 0.3, l.Margin + inner,
+       l.BandTop + l.BandH - 0.3);
   for (size_t i = 0; i < head1.size(); i++) {
     for (auto [t, base] : {std::pair{&head1[i], l.BandTop + 1.05 * l.BandSize},
                            std::pair{&head2[i], l.BandTop + 2.05 * l.BandSize}})
       if (!t->empty())
-        textRight(cr, bold, fit(cr, bold, l.BandSize, room[i], *t, 3), white, l.Right[i], base, *t);
+        textRight(cr, bold, fit(cr, bold, l.BandSize, room[i], *t, 3), black, l.Right[i], base, *t);
   }
 
   for (int k = 0; k < rows && k < static_cast<int>(lines.size()); k++) {

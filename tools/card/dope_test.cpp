@@ -293,6 +293,28 @@ TEST(DopeCard, SlowLinesAreMarkedInGreyscale) {
   EXPECT_GT(fast, 0);
 }
 
+// The column heads survive a one-bit printer: with every pixel made black or
+// white at mid grey, their band is mostly white and holds black letters.
+TEST(DopeCard, ColumnHeadsAreBlackOnWhite) {
+  tempDir d;
+  model::State s = dopeStates()[0];
+  s.save(d / "state.json");
+  print({"--state", d / "state.json", "--layout", "dope", "--size", "90x55", "--format", "png",
+         "-o", d / "dope.png"});
+  image img(slurp(d / "dope.png"));
+  ASSERT_TRUE(img.ok());
+  const double k = 300 / 72.0;
+  const DopeLayout l = dopeLayout(90, 55);
+  int black = 0, all = 0;
+  // Inside the band, clear of its rules.
+  for (int y = int((l.BandTop + 1.2) * k); y < int((l.BandTop + l.BandH - 1.2) * k); y++)
+    for (int x = int(l.Margin * k); x < int((l.W - l.Margin) * k); x++, all++)
+      black += grey(img.at(x, y)) < 128;
+  ASSERT_GT(all, 0);
+  EXPECT_GT(black, 0) << "the heads print";
+  EXPECT_LT(black, all / 3) << "on white";
+}
+
 // ---- Runs of pages and the state -------------------------------------------------
 
 // Pages past the bullet's reach are not printed, and the picture files are

@@ -12,6 +12,7 @@
 #include "model/card.h"
 #include "model/quantities.h"
 #include "model/truing.h"
+#include "tools/card/card_print.h"
 #include "tools/card/state_source.h"
 #include "tools/state_update.h"
 
@@ -105,19 +106,7 @@ void printComparison(const model::State& s, const std::vector<double>& ranges,
     auto cb = model::cardCells(s, ranges[k], b[k]);
     rows.push_back({ca[0], ca[1], ca[2], cb[1], cb[2]});
   }
-  std::array<size_t, 5> w{};
-  for (const auto& r : rows)
-    for (size_t i = 0; i < r.size(); i++) w[i] = std::max(w[i], r[i].size());
-  for (const auto& r : rows) {
-    std::string line;
-    for (size_t i = 0; i < r.size(); i++) {
-      if (i > 0) line += "  ";
-      line.append(w[i] - r[i].size(), ' ');
-      line += r[i];
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << '\n';
-  }
+  printColumns(rows, out);
 }
 
 }  // namespace
@@ -183,7 +172,9 @@ namespace {
 
 // The farthest range the SHOT screen takes, yd or m: where the search for a
 // better range ends.
-constexpr double farthestRange = 2500;
+double farthestRange(const model::State& s) {
+  return model::limits(&model::State::Range, s.Imperial).hi;
+}
 
 std::string percent(double fraction) { return base::strf("%.0f%%", fraction * 100); }
 
@@ -207,7 +198,7 @@ template <class Values, class Good>
 std::optional<double> fartherWhere(const model::State& s, double from, double step, Values values,
                                    Good good) {
   std::vector<double> ranges, ft;
-  for (double r = (std::floor(from / step) + 1) * step; r <= farthestRange; r += step) {
+  for (double r = (std::floor(from / step) + 1) * step; r <= farthestRange(s); r += step) {
     ranges.push_back(r);
     ft.push_back(s.distFt(r));
   }
@@ -228,8 +219,8 @@ std::string coarseClick(const model::State& s, const std::string& where, const m
   if (better)
     return c + base::strf("; shoot at %g %s or farther, where it is worth %s or less", *better,
                           s.distUnit(), percent(clickResolution).c_str());
-  return c +
-         base::strf("; no range out to %g %s tells it that closely", farthestRange, s.distUnit());
+  return c + base::strf("; no range out to %g %s tells it that closely", farthestRange(s),
+                        s.distUnit());
 }
 
 // Doubts the guard rails have about a trued value: without --write they are
