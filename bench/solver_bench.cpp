@@ -55,10 +55,41 @@ void BM_SolveCardPage0Step50m(benchmark::State& st) { run(st, firstRun(), page(5
 // 4300 to 6300 m: the bullet is still flying when the 12 s limit ends it.
 void BM_SolveCardFarPage(benchmark::State& st) { run(st, firstRun(), page(4300, 100)); }
 
+// The next inputs on, each against the plain far page: two wind zones and
+// the Earth's rotation; the G7 table's 84 rows as the bullet's own table;
+// five velocity bands.
+Shot zonesAndCoriolis() {
+  Shot s = firstRun();
+  s.Zones = {{400 * ftPerM, 15, 2}, {900 * ftPerM, 8, 4}};
+  s.Coriolis = true;
+  s.LatitudeDeg = 48;
+  s.AzimuthDeg = 75;
+  return s;
+}
+Shot ownDrag() {
+  Shot s = firstRun();
+  s.Drag.assign(g7Table.begin(), g7Table.end());
+  s.G7 = false;
+  return s;
+}
+Shot fiveBands() {
+  Shot s = firstRun();
+  s.Bands = {{2600, 0.245}, {2200, 0.243}, {1800, 0.240}, {1400, 0.236}, {0, 0.230}};
+  return s;
+}
+void BM_SolveCardFarPageZonesCoriolis(benchmark::State& st) {
+  run(st, zonesAndCoriolis(), page(4300, 100));
+}
+void BM_SolveCardFarPageOwnDrag(benchmark::State& st) { run(st, ownDrag(), page(4300, 100)); }
+void BM_SolveCardFarPageFiveBands(benchmark::State& st) { run(st, fiveBands(), page(4300, 100)); }
+
 BENCHMARK(BM_SolveFirstRunShot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveWorked3000ft)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveCardPage0Step50m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveCardFarPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveCardFarPageZonesCoriolis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveCardFarPageOwnDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveCardFarPageFiveBands)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantrel::solver

@@ -10,10 +10,10 @@ namespace {
 
 constexpr double mphToFps = 5280.0 / 3600;
 
-std::array<solver::WindZone, 3> zonesOf(const std::vector<Zone>& zones) {
-  std::array<solver::WindZone, 3> out{};
-  for (std::size_t i = 0; i < zones.size() && i < out.size(); ++i)
-    out[i] = {zones[i].FromFt, zones[i].SpeedMph * mphToFps, static_cast<double>(zones[i].Clock)};
+std::vector<solver::WindZone> zonesOf(const std::vector<Zone>& zones) {
+  std::vector<solver::WindZone> out;
+  for (const Zone& z : zones)
+    out.push_back({z.FromFt, z.SpeedMph * mphToFps, static_cast<double>(z.Clock)});
   return out;
 }
 
@@ -37,7 +37,6 @@ solver::Shot State::shot() const {
       .SpinSg = sg(),
       .LeftTwist = p.TwistIn < 0,
       .Zones = zonesOf(Zones),
-      .ZoneCount = static_cast<int>(std::min(Zones.size(), maxZones)),
       .Coriolis = Coriolis,
       .LatitudeDeg = Coriolis ? LatitudeDeg : 0,
       .AzimuthDeg = Coriolis ? AzimuthDeg : 0,

@@ -111,7 +111,7 @@ TEST(WindShot, ZonesAndTheEarthReachTheSolverInItsUnits) {
   State s = defaultState();
   s.Imperial = true;
   s.Zones = {{900, 12, 2}};
-  EXPECT_EQ(s.shot().ZoneCount, 1);
+  ASSERT_EQ(s.shot().Zones.size(), 1u);
   EXPECT_EQ(s.shot().Zones[0].FromFt, 900);
   EXPECT_DOUBLE_EQ(s.shot().Zones[0].WindFps, 12 * mphToFps);
   EXPECT_EQ(s.shot().Zones[0].Clock, 2);

@@ -1,6 +1,7 @@
 #include "solver/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 #include "solver/exact_math.h"
@@ -81,7 +82,11 @@ namespace {
 // and the z term of the airspeed then changes no bit (u - 0 == u, and
 // adding +0 to a sum of squares leaves it), and shortens the chain of
 // dependent operations each step waits on.
-template <bool Calm>
+//
+// Field adds what the plain flight leaves out: the BC's velocity bands and
+// the Earth's rotation (and, in the flight's loop, the wind zones). Each
+// off, the arithmetic is the plain flight's, operation for operation.
+template <bool Calm, bool Field = false>
 struct Acceleration {
   DragTable table;
   std::size_t row;  // lower row of the last lookup
@@ -89,6 +94,13 @@ struct Acceleration {
   double soundFps;
   vec wind;     // ft/s
   vec gravity;  // ft/s^2
+  // Field only: the bands' lowest airspeeds, rising, and their drag factors.
+  std::size_t bands = 0;
+  std::size_t band = 0;  // the band of the last evaluation
+  std::array<double, maxBCBands> bandFps{};
+  std::array<double, maxBCBands> bandK{};
+  bool coriolis = false;
+  vec twoOmega{};  // 2 Omega in the line-of-sight frame, rad/s
 
   vec operator()(vec v) {
     vec r;
@@ -101,9 +113,24 @@ struct Acceleration {
       speed = norm(r);
     }
     const double c = cdFrom(table, speed / soundFps, row);
+    double kk = k;
+    if constexpr (Field) {
+      if (bands > 0) {
+        while (band + 1 < bands && bandFps[band + 1] <= speed) ++band;
+        while (band > 0 && bandFps[band] > speed) --band;
+        kk = bandK[band];
+      }
+    }
     // -(k Cd) s r + gravity, as gravity - (k Cd s) r: the same bits, since
     // rounding is symmetric in sign, with no negation on the critical path.
-    return sub(gravity, mul(r, k * c * speed));
+    const vec a = sub(gravity, mul(r, kk * c * speed));
+    if constexpr (Field) {
+      // -2 Omega x v = v x 2 Omega.
+      if (coriolis)
+        return add(a, vec{v.y * twoOmega.z - v.z * twoOmega.y, v.z * twoOmega.x - v.x * twoOmega.z,
+                          v.x * twoOmega.y - v.y * twoOmega.x});
+    }
+    return a;
   }
 };
 
@@ -139,28 +166,23 @@ inline Stop stopAt(const FlightState& s) {
   return Stop::flying;
 }
 
+// The winds farther out along the line of sight, in the frame of the flight,
+// and the next one a step may reach.
+struct Zones {
+  std::size_t count = 0;
+  std::size_t next = 0;
+  std::array<double, maxWindZones> fromFt{};
+  std::array<vec, maxWindZones> wind{};
+};
+
 // A flight that can be flown on: its acceleration (which keeps its last
 // table row), the state it has reached and whether it has stopped.
-template <bool Calm>
+template <bool Calm, bool Field = false>
 struct Stepper {
-  Acceleration<Calm> accel;
+  Acceleration<Calm, Field> accel;
   FlightState at;
   Stop stop = Stop::flying;
-  // The Earth's rotation, twice over (rad/s), and whether it counts: its
-  // -2 Omega x v, with v over the ground, joins the drag and gravity.
-  bool rotating = false;
-  vec omega2{};
-  // The winds by zone: wind[0] the main one, wind[i] from fromFt[i - 1] on.
-  int zones = 0;
-  std::array<double, 3> fromFt{};
-  std::array<vec, 4> wind{};
-
-  // The wind of the zone a step from distance x along the line of sight starts in.
-  vec windAt(double x) const {
-    int i = 0;
-    while (i < zones && x >= fromFt[static_cast<std::size_t>(i)]) ++i;
-    return wind[static_cast<std::size_t>(i)];
-  }
+  Zones zones{};  // Field only
 };
 
 // Flies f on, one step at a time, while it has not stopped and the observer
@@ -168,29 +190,20 @@ struct Stepper {
 // (obs.step(from, to)). Every flight, the zeroing's and the cached one's
 // included, goes through this loop. The state stays in locals for the loop,
 // so that the observer's writes cannot make the compiler reload it.
-// A flight with the Earth's rotation (Rotating) has a loop of its own, so
-// that one without it runs today's.
-template <bool Calm, bool Rotating, class Observer>
-[[gnu::always_inline]] inline void flyLoop(Stepper<Calm>& f, Observer& obs) {
-  Acceleration<Calm> accel = f.accel;
+template <bool Calm, bool Field, class Observer>
+[[gnu::always_inline]] inline void flyOn(Stepper<Calm, Field>& f, Observer& obs) {
+  Acceleration<Calm, Field> accel = f.accel;
   FlightState at = f.at;
   Stop stop = f.stop;
-  const vec w2 = f.omega2;
-  const int zones = f.zones;
-  const auto a = [&](vec v) {
-    if constexpr (Rotating) {
-      return sub(accel(v),
-                 vec{w2.y * v.z - w2.z * v.y, w2.z * v.x - w2.x * v.z, w2.x * v.y - w2.y * v.x});
-    } else {
-      return accel(v);
-    }
-  };
+  Zones zones = f.zones;
   while (stop == Stop::flying && obs.wantsMore()) {
-    if constexpr (!Calm) {
-      if (zones != 0) accel.wind = f.windAt(at.pos.x);
+    if constexpr (Field) {
+      // The wind of the zone the step starts in, for all its stages.
+      while (zones.next < zones.count && at.pos.x >= zones.fromFt[zones.next])
+        accel.wind = zones.wind[zones.next++];
     }
     FlightState to;
-    rk4(a, at.pos, at.vel, to.pos, to.vel);
+    rk4(accel, at.pos, at.vel, to.pos, to.vel);
     to.t = at.t + dt;
     stop = stopAt(to);
     obs.step(at, to);
@@ -199,17 +212,7 @@ template <bool Calm, bool Rotating, class Observer>
   f.accel = accel;
   f.at = at;
   f.stop = stop;
-}
-
-template <bool Calm, class Observer>
-inline void flyOn(Stepper<Calm>& f, Observer& obs) {
-  if constexpr (Calm) {
-    flyLoop<true, false>(f, obs);
-  } else if (f.rotating) {
-    flyLoop<false, true>(f, obs);
-  } else {
-    flyLoop<false, false>(f, obs);
-  }
+  f.zones = zones;
 }
 
 // The row of a range crossed by the step from a to b.
@@ -255,47 +258,75 @@ std::size_t atMuzzle(const Shot& s, std::span<const double> rangesFt, std::span<
   return next;
 }
 
-// A wind of fps from clock hour clock in the line-of-sight frame tilted by
-// angleDeg: its head part blows from the target toward the shooter, its
-// cross part from right to left.
+// The wind of a speed (ft/s) from a clock hour, in the frame tilted by the
+// shot's angle.
 vec windVector(double fps, double clock, double angleDeg) {
   const double c = clock * std::numbers::pi / 6;
   const double theta = angleDeg * std::numbers::pi / 180;
-  const double h = fps * std::cos(c);
-  const double w = fps * std::sin(c);
+  const double h = fps * std::cos(c);  // blowing from the target toward the shooter
+  const double w = fps * std::sin(c);  // blowing from right to left
   return {-h * std::cos(theta), h * std::sin(theta), -w};
 }
 
-// The start of a flight in still, non-rotating air.
+// The table a shot's flight looks its drag up in.
+DragTable dragTableOf(const Shot& s) {
+  if (s.Drag.size() >= 2) return s.Drag;
+  return s.G7 ? DragTable(g7Table) : DragTable(g1Table);
+}
+
+// Whether the shot has an input only the Field flight takes; Calm (the
+// zeroing) takes only the bands.
 template <bool Calm>
-Stepper<Calm> launchPlain(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
-  return Stepper<Calm>{
-      .accel = Acceleration<Calm>{.table = s.G7 ? DragTable(g7Table) : DragTable(g1Table),
-                                  .row = 0,
-                                  .k = dragConstant * air.DensityRatio / s.BC,
-                                  .soundFps = air.SoundFps,
-                                  .wind = wind,
-                                  .gravity = gravity},
-      .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
-  };
+bool needsField(const Shot& s) {
+  if (!s.Bands.empty()) return true;
+  return !Calm && (s.Coriolis || !s.Zones.empty());
 }
 
 // The start of a flight with the given bore angle above the line of sight
-// (radians), wind and gravity. A flight that is not calm takes the shot's
-// zones and, with Coriolis, the Earth's rotation.
-template <bool Calm>
-Stepper<Calm> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
-  Stepper<Calm> f = launchPlain<Calm>(s, air, angle, wind, gravity);
-  if constexpr (!Calm) {
-    f.wind[0] = wind;
-    f.zones = std::clamp(s.ZoneCount, 0, 3);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(f.zones); ++i) {
-      f.fromFt[i] = s.Zones[i].FromFt;
-      f.wind[i + 1] = windVector(s.Zones[i].WindFps, s.Zones[i].Clock, s.AngleDeg);
+// (radians), wind and gravity. The drag table may be the shot's own: the
+// stepper must not outlive s.
+template <bool Calm, bool Field>
+Stepper<Calm, Field> launch(const Shot& s, const Air& air, double angle, vec wind, vec gravity) {
+  Stepper<Calm, Field> f{
+      .accel = Acceleration<Calm, Field>{.table = dragTableOf(s),
+                                         .row = 0,
+                                         .k = dragConstant * air.DensityRatio / s.BC,
+                                         .soundFps = air.SoundFps,
+                                         .wind = wind,
+                                         .gravity = gravity},
+      .at = {0, {0, -s.SightIn / 12, 0}, {s.MV * std::cos(angle), s.MV * std::sin(angle), 0}},
+  };
+  if constexpr (Field) {
+    Acceleration<Calm, Field>& a = f.accel;
+    std::array<BCBand, maxBCBands> bands{};
+    a.bands = std::min(s.Bands.size(), maxBCBands);
+    std::copy_n(s.Bands.begin(), a.bands, bands.begin());
+    // Rising FPS, by insertion: five at most.
+    for (std::size_t i = 1; i < a.bands; ++i)
+      for (std::size_t j = i; j > 0 && bands[j].FPS < bands[j - 1].FPS; --j)
+        std::swap(bands[j], bands[j - 1]);
+    for (std::size_t i = 0; i < a.bands; ++i) {
+      a.bandFps[i] = bands[i].FPS;
+      a.bandK[i] = dragConstant * air.DensityRatio / bands[i].BC;
     }
-    if (s.Coriolis) {
-      f.rotating = true;
-      f.omega2 = mul(earthRotation(s), 2);
+    if (!Calm && s.Coriolis) {
+      const double lat = s.LatitudeDeg * std::numbers::pi / 180;
+      const double az = s.AzimuthDeg * std::numbers::pi / 180;
+      const double theta = s.AngleDeg * std::numbers::pi / 180;
+      const double w = 2 * 7.2921159e-5;
+      const vec level{w * std::cos(lat) * std::cos(az), w * std::sin(lat),
+                      -w * std::cos(lat) * std::sin(az)};
+      a.coriolis = true;
+      a.twoOmega = {level.x * std::cos(theta) + level.y * std::sin(theta),
+                    -level.x * std::sin(theta) + level.y * std::cos(theta), level.z};
+    }
+    if (!Calm) {
+      Zones& z = f.zones;
+      z.count = std::min(s.Zones.size(), maxWindZones);
+      for (std::size_t i = 0; i < z.count; ++i) {
+        z.fromFt[i] = s.Zones[i].FromFt;
+        z.wind[i] = windVector(s.Zones[i].WindFps, s.Zones[i].Clock, s.AngleDeg);
+      }
     }
   }
   return f;
@@ -309,9 +340,15 @@ void flyInto(const Shot& s, std::span<const double> rangesFt, std::span<Point> r
              vec wind, vec gravity) {
   if (s.BC <= 0 || s.MV <= 0 || rangesFt.empty()) return;
   const Air air = Atmosphere(s.TempF, s.AltFt, s.PressureInHg, s.HumidityPct);
-  Stepper<Calm> f = launch<Calm>(s, air, angle, wind, gravity);
-  RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
-  flyOn(f, rec);
+  auto fly = [&]<bool Field>() {
+    Stepper<Calm, Field> f = launch<Calm, Field>(s, air, angle, wind, gravity);
+    RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.at.pos, air), air.SoundFps};
+    flyOn(f, rec);
+  };
+  if (needsField<Calm>(s))
+    fly.template operator()<true>();
+  else
+    fly.template operator()<false>();
 }
 
 // The bore angle of a rifle zeroed level and windless, in the shot's own air.
@@ -354,20 +391,6 @@ void addSpinDrift(const Shot& s, std::span<Point> rows) {
 
 }  // namespace
 
-// Level frame: x down range, y up, z to the right; Omega there is |Omega|
-// (cos lat cos az, sin lat, -cos lat sin az). The line of sight is tilted up
-// by the shot angle about z, and the rotation turns with it.
-vec earthRotation(const Shot& s) {
-  if (!s.Coriolis) return {0, 0, 0};
-  const double lat = s.LatitudeDeg * std::numbers::pi / 180;
-  const double az = s.AzimuthDeg * std::numbers::pi / 180;
-  const double theta = s.AngleDeg * std::numbers::pi / 180;
-  const vec level{earthOmega * std::cos(lat) * std::cos(az), earthOmega * std::sin(lat),
-                  -earthOmega * std::cos(lat) * std::sin(az)};
-  return {std::cos(theta) * level.x + std::sin(theta) * level.y,
-          -std::sin(theta) * level.x + std::cos(theta) * level.y, level.z};
-}
-
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
                        vec gravity) {
   std::vector<Point> rows(rangesFt.size());
@@ -376,8 +399,6 @@ std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double a
   addSpinDrift(s, rows);
   return rows;
 }
-
-double ZeroAngle(const Shot& s) { return zeroAngle(s); }
 
 std::vector<Point> Solve(const Shot& s, std::span<const double> rangesFt) {
   const double e = zeroAngle(s);
@@ -395,8 +416,11 @@ struct SolveCache::Flight {
   Shot shot{};
   bool flies = false;  // BC and MV above 0
   Air air{};
-  Stepper<false> stepper{};
-  std::vector<FlightState> states;  // states[0] the muzzle, the last stepper.at
+  // The plain flight's stepper, or with the shot's field inputs the Field one.
+  bool field = false;
+  Stepper<false> plain{};
+  Stepper<false, true> withField{};
+  std::vector<FlightState> states;  // states[0] the muzzle, the last stepper's at
 };
 
 namespace {
@@ -441,9 +465,14 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
     k.shot = s;
     k.flies = s.BC > 0 && s.MV > 0;
     k.air = air;
-    k.stepper = launch<false>(s, air, e, wind, gravity);
+    // From the kept copy of the shot, which the drag table's rows stay in.
+    k.field = needsField<false>(k.shot);
+    if (k.field)
+      k.withField = launch<false, true>(k.shot, air, e, wind, gravity);
+    else
+      k.plain = launch<false, false>(k.shot, air, e, wind, gravity);
     k.states.clear();
-    k.states.push_back(k.stepper.at);
+    k.states.push_back(k.field ? k.withField.at : k.plain.at);
   }
   Flight& f = *kept;
 
@@ -458,7 +487,10 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
   for (std::size_t i = 0; i + 1 < f.states.size() && rec.wantsMore(); ++i)
     rec.step(f.states[i], f.states[i + 1]);
   KeepingRecorder keep{rec, f.states, stepsRun};
-  flyOn(f.stepper, keep);
+  if (f.field)
+    flyOn(f.withField, keep);
+  else
+    flyOn(f.plain, keep);
   addSpinDrift(s, rows);
   return rows;
 }

@@ -2,7 +2,6 @@
 // imperial units (feet, ft/s, grains, degrees Fahrenheit).
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -50,17 +49,25 @@ double MillerSg(double weightGr, double diaIn, double lenIn, double twistIn, dou
 // inches in the direction of the twist: 1.25 (Sg + 1.2) TOF^1.83.
 double SpinDriftIn(double sg, double tofS);
 
-// A wind farther out: from FromFt along the line of sight on (to the next
-// zone's start, or the end of the flight), WindFps from clock hour Clock.
+// A wind farther out along the line of sight: from FromFt on (to the next
+// zone's FromFt, or the end of the flight), WindFps from Clock, as Shot's
+// WindFps and Clock.
 struct WindZone {
-  double FromFt = 0;
-  double WindFps = 0;
-  double Clock = 0;
+  double FromFt;
+  double WindFps;
+  double Clock;
   bool operator==(const WindZone&) const = default;
 };
 
-// The Earth's rotation, rad/s.
-constexpr double earthOmega = 7.2921159e-5;
+// A velocity band of the ballistic coefficient: BC from FPS of airspeed up.
+struct BCBand {
+  double FPS;
+  double BC;
+  bool operator==(const BCBand&) const = default;
+};
+
+inline constexpr std::size_t maxWindZones = 3;
+inline constexpr std::size_t maxBCBands = 5;
 
 // The solver's input record, built from the selected profile and conditions.
 struct Shot {
@@ -79,15 +86,31 @@ struct Shot {
   double HumidityPct = 0;   // relative humidity, percent
   double SpinSg = 0;        // gyroscopic stability, for the spin drift; 0: no spin drift
   bool LeftTwist = false;   // the spin drift goes left (a left-hand twist)
-  // Winds farther out, rising FromFt: the main wind blows from the muzzle to
-  // the first zone's start. A step takes the wind of the zone it starts in.
-  std::array<WindZone, 3> Zones{};
-  int ZoneCount = 0;
-  // The Earth's rotation in the flight (Coriolis and Eotvos), at a latitude
-  // (degrees, north positive) and a bearing of fire (degrees from true north).
+  // The next inputs; each empty (false) leaves it out, and every result is
+  // then the same, to the bit, as without it.
+  //
+  // Winds farther out, in rising FromFt (the first maxWindZones are used):
+  // WindFps and Clock blow from the muzzle to the first zone's FromFt, each
+  // zone from its FromFt on. A step takes, in all four of its stages, the
+  // wind of the zone it starts in (by its distance along the line of sight
+  // at its start). The zeroing stays windless.
+  std::vector<WindZone> Zones = {};
+  // The Earth's rotation: -2 Omega x v (v over the ground) in every stage of
+  // every step, Omega = 7.2921159e-5 rad/s x (cos lat cos az, sin lat,
+  // -cos lat sin az) in the level frame (x down range, y up, z right), turned
+  // with the shot's angle into the line-of-sight frame. The zero is found
+  // without it.
   bool Coriolis = false;
-  double LatitudeDeg = 0;
-  double AzimuthDeg = 0;
+  double LatitudeDeg = 0;  // positive north
+  double AzimuthDeg = 0;   // bearing of the line of fire, clockwise from true north
+  // The bullet's own drag, in place of the G1 or G7 table (two rows or more,
+  // Mach rising; fewer rows leave it out): looked up as those are, and BC is
+  // the ballistic coefficient against it.
+  std::vector<DragRow> Drag = {};
+  // Velocity bands of the BC (the first maxBCBands are used, in any order):
+  // each drag evaluation takes the BC of the band with the highest FPS at or
+  // below the airspeed, or the lowest band's below every FPS, in place of BC.
+  std::vector<BCBand> Bands = {};
 
   bool operator==(const Shot&) const = default;
 };
@@ -115,11 +138,6 @@ struct Point {
 
 double MilToMOA(double mil);
 double EnergyFtLb(double weightGr, double fps);
-
-// The bore angle above the line of sight (radians) that the zeroing finds:
-// level, windless flights to the zero range, without the Earth's rotation
-// (the rifle was zeroed where it was zeroed).
-double ZeroAngle(const Shot& s);
 
 // Zeroes the rifle (eight level, windless flights to the zero range) and flies
 // the shot over the ranges (feet, ascending). One row per range, same order.
@@ -151,15 +169,10 @@ class SolveCache {
   long stepsRun = 0;
 };
 
-// The Earth's rotation vector in the shot's line-of-sight frame, rad/s; zero
-// without Coriolis.
-vec earthRotation(const Shot& s);
-
 // One flight with the given bore angle above the line of sight (radians),
-// wind (ft/s) and gravity (ft/s^2) vectors; the shot's zones replace the wind
-// from their starts on, and its Coriolis adds the Earth's rotation. With SpinSg above 0 each
-// reached row drifts by SpinDriftIn at its time of flight, to the twist's side; the drift is not
-// zeroed.
+// wind (ft/s) and gravity (ft/s^2) vectors. With SpinSg above 0 each reached
+// row drifts by SpinDriftIn at its time of flight, to the twist's side; the
+// drift is not zeroed.
 std::vector<Point> fly(const Shot& s, std::span<const double> rangesFt, double angle, vec wind,
                        vec gravity);
 

@@ -10,6 +10,7 @@ namespace vantrel::solver {
 struct DragRow {
   double Mach;  // rises strictly from row to row
   double Cd;    // drag coefficient of the reference projectile
+  bool operator==(const DragRow&) const = default;
 };
 
 using DragTable = std::span<const DragRow>;

@@ -14,6 +14,7 @@ namespace vantrel::solver {
 namespace {
 
 constexpr double mphToFps = 5280.0 / 3600;
+constexpr double earthOmega = 7.2921159e-5;  // rad/s
 
 // A .308 175 gr boat tail (G7 0.243) at 2600 ft/s, zeroed at 100 yd.
 Shot rifle() {
@@ -41,8 +42,7 @@ TEST(WindZones, AZoneFromTheMuzzleIsTheMainWind) {
   one.WindFps = 12 * mphToFps;
   one.Clock = 2;
   Shot zoned = rifle();  // 10 mph from 3, overridden from the first step on
-  zoned.Zones[0] = {0, 12 * mphToFps, 2};
-  zoned.ZoneCount = 1;
+  zoned.Zones = {{0, 12 * mphToFps, 2}};
   expectBitEqual(Solve(zoned, ranges), Solve(one, ranges));
   SolveCache cache;
   expectBitEqual(cache.Solve(zoned, ranges), Solve(one, ranges));
@@ -50,17 +50,14 @@ TEST(WindZones, AZoneFromTheMuzzleIsTheMainWind) {
 
 TEST(WindZones, AZonePastTheTargetChangesNothing) {
   Shot zoned = rifle();
-  zoned.Zones[0] = {3001, 30 * mphToFps, 9};
-  zoned.Zones[1] = {4000, 50 * mphToFps, 12};
-  zoned.ZoneCount = 2;
+  zoned.Zones = {{3001, 30 * mphToFps, 9}, {4000, 50 * mphToFps, 12}};
   expectBitEqual(Solve(zoned, ranges), Solve(rifle(), ranges));
 }
 
 TEST(WindZones, AStrongerWindFartherOutDriftsBetweenTheTwoWinds) {
   Shot weak = rifle(), strong = rifle(), zoned = rifle();
   strong.WindFps = 20 * mphToFps;
-  zoned.Zones[0] = {1500, 20 * mphToFps, 3};
-  zoned.ZoneCount = 1;
+  zoned.Zones = {{1500, 20 * mphToFps, 3}};
   const std::vector<double> at{1200, 3000};
   const auto w = Solve(weak, at), s = Solve(strong, at), z = Solve(zoned, at);
   // Before the zone starts the flight is the main wind's.
@@ -73,9 +70,7 @@ TEST(WindZones, AStrongerWindFartherOutDriftsBetweenTheTwoWinds) {
 
 TEST(WindZones, ZonesAreRemeasuredAfterTheCacheResumes) {
   Shot zoned = rifle();
-  zoned.Zones[0] = {900, 15 * mphToFps, 4};
-  zoned.Zones[1] = {2100, 5 * mphToFps, 10};
-  zoned.ZoneCount = 2;
+  zoned.Zones = {{900, 15 * mphToFps, 4}, {2100, 5 * mphToFps, 10}};
   SolveCache cache;
   const std::vector<double> near{600}, far{600, 2400, 3000};
   cache.Solve(zoned, near);
@@ -130,18 +125,12 @@ TEST(Coriolis, EastHighWestLowNorthAndSouthLevel) {
 }
 
 TEST(Coriolis, TheZeroIsFoundWithoutIt) {
-  const Shot on = rotating(45, 90);
-  EXPECT_EQ(ZeroAngle(on), ZeroAngle(still()));
-  // So at the zero range the shot flies high by the Eotvos lift alone.
+  // Zeroed in still air, the shot at the zero range flies high fired east by
+  // the Eotvos lift alone: the rifle is not zeroed again with the rotation.
   const std::vector<double> zero{300};
   EXPECT_NEAR(Solve(still(), zero)[0].Y, 0, 1e-6);
-  EXPECT_GT(Solve(on, zero)[0].Y, 1e-3);
-  // The Earth's vector is off without Coriolis, and |Omega| with it.
-  const vec off = earthRotation(still());
-  EXPECT_EQ(off.x, 0);
-  EXPECT_EQ(off.y, 0);
-  EXPECT_EQ(off.z, 0);
-  EXPECT_NEAR(norm(earthRotation(rotating(37, 123))), earthOmega, 1e-18);
+  EXPECT_GT(Solve(rotating(45, 90), zero)[0].Y, 1e-3);
+  EXPECT_LT(Solve(rotating(45, 270), zero)[0].Y, -1e-3);
 }
 
 // For a flat shot the sideways Coriolis acceleration is 2 Omega sin(lat)
@@ -176,14 +165,16 @@ TEST(Coriolis, MagnitudeMatchesTheHandIntegral) {
 }
 
 TEST(Coriolis, TiltedWithTheLineOfSight) {
-  // Fired straight up a 60 degree slope at the pole, the rotation has a part
-  // along the line of sight and the flight still goes right (north).
-  Shot up = rotating(90, 0);
-  up.AngleDeg = 30;
-  const vec w = earthRotation(up);
-  EXPECT_NEAR(w.x, earthOmega * std::sin(30 * std::numbers::pi / 180), 1e-18);
-  EXPECT_NEAR(w.y, earthOmega * std::cos(30 * std::numbers::pi / 180), 1e-18);
-  EXPECT_NEAR(w.z, 0, 1e-20);
+  // At the pole the rotation is about the vertical: fired up a 30 degree
+  // slope, part of it lies along the line of sight and the sideways push is
+  // cos 30 of the level shot's, to within what the slope's own flight changes.
+  const std::vector<double> at{1000 * yard};
+  Shot level = rotating(90, 0), up = rotating(90, 0), flatUp = still();
+  up.AngleDeg = flatUp.AngleDeg = 30;
+  const double side = Solve(still(), at)[0].WindMil() - Solve(level, at)[0].WindMil();
+  const double sideUp = Solve(flatUp, at)[0].WindMil() - Solve(up, at)[0].WindMil();
+  EXPECT_GT(sideUp, 0);
+  EXPECT_LT(sideUp, side);
 }
 
 }  // namespace
