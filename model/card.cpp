@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "base/format.h"
@@ -154,13 +155,36 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
   return lines;
 }
 
+std::string dragText(const Profile& p) {
+  if (!p.banded()) return base::strf("%s %.3f", p.dragName().c_str(), p.BC);
+  const auto [lo, hi] = std::ranges::minmax(p.BCBands, {}, &solver::BCBand::BC);
+  return base::strf("%s %.3f-%.3f", p.dragName().c_str(), lo.BC, hi.BC);
+}
+
+std::string dragLine(const State& s) {
+  const Profile& p = s.prof();
+  if (!p.ownDrag() && !p.banded()) return "";
+  std::string line = "Drag: ";
+  if (p.ownDrag())
+    line += base::strf("own table, %zu rows", p.DragTable.size());
+  else
+    line += p.G7 ? "G7" : "G1";
+  if (!p.banded()) return line + base::strf(", BC %.3f", p.BC);
+  line += ", BC bands ";
+  for (std::size_t i = p.BCBands.size(); i-- > 0;) {
+    const solver::BCBand& b = p.BCBands[i];
+    line += base::strf("%.3f ", b.BC);
+    line += i > 0 ? "from " + s.velStr(b.FPS) + ", " : std::string("below");
+  }
+  return line;
+}
+
 std::string summaryLine(const State& s) {
   const Profile& p = s.prof();
   const Muzzle mv = s.muzzle();
-  return base::strf(
-      "%.0f gr  \u00b7  %s %.3f  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
-      p.WeightGr, p.G7 ? "G7" : "G1", p.BC, s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
-      s.distUnit(), p.turretRow().title);
+  return base::strf("%.0f gr  \u00b7  %s  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
+                    p.WeightGr, dragText(p).c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(),
+                    p.Zero, s.distUnit(), p.turretRow().title);
 }
 
 std::string conditionsLine(const State& s) {

@@ -73,6 +73,13 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
 // and the Earth's rotation: "  ·  2 zones  ·  ±2 mph  ·  target 3 mph  ·
 // Coriolis 45° N"; empty when all are off.
 std::string windLine(const State& s);
+// The drag in use and its BC: "G7 0.243", "own drag 0.263", with velocity
+// bands their span of BCs, "G1 bands 0.405-0.462".
+std::string dragText(const Profile& p);
+// What the solution flies beyond the one BC against G1 or G7, said once on
+// the cards: "Drag: own table, 84 rows, BC 0.264", "Drag: G1, BC bands 0.462
+// from 2600 fps, 0.447 from 2100 fps, 0.405 below"; empty without either.
+std::string dragLine(const State& s);
 // The header's summary line: "175 gr  ·  G7 0.243  ·  792 m/s (20.0 in barrel)
 // ·  zero 100 m  ·  0.1 MIL clicks".
 std::string summaryLine(const State& s);

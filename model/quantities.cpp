@@ -80,6 +80,29 @@ constexpr Limits velocities{300, 4500};
     .repair = Repair::never, .mps = true                                                    \
   }
 
+// The rows of a velocity band's figures, one pair for each band a profile
+// may have. They are edited on RIFLE's bands page and repaired with the
+// bands as a whole (tidyBands), not one by one.
+constexpr Quantity bandFps(std::size_t i) {
+  return {.name = "BCBands",
+          .at = Member(&solver::BCBand::FPS, i),
+          .kept = Kept::fixed,
+          .fixed = {0, maxBandFps},
+          .metric = {"%.0f m/s", {1, 10}, mPerFt},
+          .imperial = {"%.0f fps", {5, 50}},
+          .repair = Repair::never,
+          .bandSpan = true};
+}
+constexpr Quantity bandBC(std::size_t i) {
+  return {.name = "BCBands",
+          .at = Member(&solver::BCBand::BC, i),
+          .kept = Kept::fixed,
+          .fixed = {0.05, 1.2},
+          .metric = {"%.3f", {0.001, 0.01}},
+          .imperial = {"%.3f", {0.001, 0.01}},
+          .repair = Repair::never};
+}
+
 // clang-format off
 constexpr Quantity table[] = {
     // ---- The conditions (State) -------------------------------------------------
@@ -187,6 +210,9 @@ constexpr Quantity table[] = {
      .metric = {"%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"%.0f mph", {1, 5}},
      .repair = Repair::always, .zeroText = "off", .whenSet = true, .mps = true},
     VANTREL_ZONE_MPS_ROW(0), VANTREL_ZONE_MPS_ROW(1), VANTREL_ZONE_MPS_ROW(2),
+    // The velocity bands of the BC, from the slowest.
+    bandFps(0), bandBC(0), bandFps(1), bandBC(1), bandFps(2), bandBC(2),
+    bandFps(3), bandBC(3), bandFps(4), bandBC(4),
 };
 // clang-format on
 
@@ -237,6 +263,15 @@ Limits stepLimits(const Quantity& q, const State& s) {
     const double lo = (i > 0 && i - 1 < s.Zones.size() ? s.Zones[i - 1].FromFt : 0) + minZoneGapFt;
     const double hi = i + 1 < s.Zones.size() ? s.Zones[i + 1].FromFt - minZoneGapFt : maxZoneFt;
     return {std::ceil(lo * scale / grid) * grid, std::floor(hi * scale / grid) * grid};
+  }
+  if (q.bandSpan) {
+    Limits l = shownLimits(q, s.Imperial);
+    const std::vector<solver::BCBand>& b = s.prof().BCBands;
+    const std::size_t i = q.at.bandIndex();
+    const double gap = q.in(s.Imperial).steps.v[0];
+    if (i > 0 && i - 1 < b.size()) l.lo = shownValue(q, s.Imperial, b[i - 1].FPS) + gap;
+    if (i + 1 < b.size()) l.hi = shownValue(q, s.Imperial, b[i + 1].FPS) - gap;
+    return l;
   }
   if (!q.loadSpan) return shownLimits(q, s.Imperial);
   const std::vector<LoadPoint>& pts = s.prof().Points;

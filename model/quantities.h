@@ -24,23 +24,32 @@ class Member {
   constexpr Member(double Profile::*f) : inProfile(f) {}
   // A member of the state's zone i, which must exist when it is used.
   constexpr Member(double Zone::*f, int i) : inZone(f), zone(i) {}
+  // A figure of the selected profile's velocity band i (from the slowest).
+  constexpr Member(double solver::BCBand::*f, std::size_t i) : inBand(f), band(i) {}
+  // Only a zone or band the state has: the screens draw their steppers for it alone.
   double& of(State& s) const {
     if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
-    return inState ? s.*inState : s.prof().*inProfile;
+    return inState ? s.*inState : inProfile ? s.prof().*inProfile : s.prof().BCBands[band].*inBand;
   }
-  // Read, a zone the state does not have holds 0 (off).
+  // A zone or band the state does not have reads as 0 (off).
   double of(const State& s) const {
     if (inZone) {
       const auto i = static_cast<std::size_t>(zone);
       return i < s.Zones.size() ? s.Zones[i].*inZone : 0;
     }
-    return inState ? s.*inState : s.prof().*inProfile;
+    if (inState) return s.*inState;
+    if (inProfile) return s.prof().*inProfile;
+    const auto& b = s.prof().BCBands;
+    return band < b.size() ? b[band].*inBand : 0;
   }
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
   // A member of one of the wind zones: the zone's own repair keeps it.
   bool perZone() const { return inZone != nullptr; }
   int zoneIndex() const { return zone; }
+  // A figure of a band (neither of the state nor a profile's own member).
+  bool ofBand() const { return inBand != nullptr; }
+  std::size_t bandIndex() const { return band; }
   double State::*stateMember() const { return inState; }
   double Profile::*profileMember() const { return inProfile; }
   bool operator==(const Member&) const = default;
@@ -50,6 +59,8 @@ class Member {
   double Profile::*inProfile = nullptr;
   double Zone::*inZone = nullptr;
   int zone = 0;
+  double solver::BCBand::*inBand = nullptr;
+  std::size_t band = 0;
 };
 
 // The unit a number is kept in: the user's (the unit switch converts it in
@@ -118,6 +129,9 @@ struct Quantity {
   // A zone's start: its limits keep it minZoneGapFt past the zone before it
   // (or the muzzle) and short of the one after it.
   bool zoneSpan = false;
+  // A band's velocity: within the fixed range and a first step clear of the
+  // bands beside it, so that the bands keep their order and no two share one.
+  bool bandSpan = false;
   // The state file holds the member only when it is not 0, so that a file
   // that never set it keeps its bytes.
   bool whenSet = false;

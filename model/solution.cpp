@@ -40,6 +40,8 @@ solver::Shot State::shot() const {
       .Coriolis = Coriolis,
       .LatitudeDeg = Coriolis ? LatitudeDeg : 0,
       .AzimuthDeg = Coriolis ? AzimuthDeg : 0,
+      .Drag = p.ownDrag() ? p.DragTable : std::vector<solver::DragRow>{},
+      .Bands = p.BCBands,
   };
 }
 

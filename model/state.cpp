@@ -309,6 +309,78 @@ std::vector<std::string> bringIntoRange(State& s) {
   return changed;
 }
 
+// ---- The bullet's own drag and the bands ----------------------------------------
+
+std::string Profile::dragName() const {
+  std::string name = ownDrag() ? "own drag" : G7 ? "G7" : "G1";
+  if (banded()) name += " bands";
+  return name;
+}
+
+bool Profile::tidyDragTable() {
+  if (DragTable.empty()) return false;
+  bool flies = DragTable.size() >= 2 && DragTable.size() <= maxDragRows;
+  for (std::size_t i = 0; flies && i < DragTable.size(); ++i) {
+    const solver::DragRow& r = DragTable[i];
+    // Written so that a NaN fails each test.
+    if (!(r.Mach >= 0 && r.Mach <= maxDragMach && r.Cd > 0 && std::isfinite(r.Cd))) flies = false;
+    if (i > 0 && !(r.Mach > DragTable[i - 1].Mach)) flies = false;
+  }
+  if (flies) return false;
+  DragTable.clear();
+  return true;
+}
+
+void Profile::setBandCount(std::size_t n) {
+  n = std::min(n, solver::maxBCBands);
+  if (n == 0) {
+    BCBands.clear();
+    return;
+  }
+  n = std::max<std::size_t>(n, 2);
+  if (BCBands.empty()) {
+    static constexpr double from[] = {0, 1600, 2100, 2600, 3100};
+    for (std::size_t i = 0; i < n; ++i) BCBands.push_back({from[i], BC});
+    return;
+  }
+  if (BCBands.size() > n) BCBands.resize(n);
+  while (BCBands.size() < n) {
+    const solver::BCBand top = BCBands.back();
+    const double next = std::min(top.FPS + 500, (top.FPS + maxBandFps) / 2);
+    // No room left above the fastest band.
+    if (!(next >= top.FPS + 10)) return;
+    BCBands.push_back({next, top.BC});
+  }
+}
+
+bool Profile::tidyBands() {
+  if (BCBands.empty()) return false;
+  const Limits bc = limits(&Profile::BC);
+  bool moved = false;
+  for (solver::BCBand& b : BCBands) {
+    const solver::BCBand was = b;
+    b.FPS = std::isnan(b.FPS) ? 0 : std::clamp(b.FPS, 0.0, maxBandFps);
+    b.BC = std::isnan(b.BC) ? bc.lo : std::clamp(b.BC, bc.lo, bc.hi);
+    if (!(b == was)) moved = true;
+  }
+  std::ranges::stable_sort(BCBands, {}, &solver::BCBand::FPS);
+  // The first band at each FPS in the file's order stays.
+  const auto dup = std::ranges::unique(BCBands, {}, &solver::BCBand::FPS);
+  if (!dup.empty()) {
+    BCBands.erase(dup.begin(), dup.end());
+    moved = true;
+  }
+  if (BCBands.size() > solver::maxBCBands) {
+    BCBands.resize(solver::maxBCBands);
+    moved = true;
+  }
+  if (BCBands.size() < 2) {
+    BCBands.clear();
+    moved = true;
+  }
+  return moved;
+}
+
 // ---- Repair --------------------------------------------------------------
 
 // Only the values that index something or choose among fixed options are
@@ -321,7 +393,7 @@ void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
   if (ShotPage < 0 || ShotPage > 3) ShotPage = 0;
-  if (RiflePage < 0 || RiflePage > renamePage) RiflePage = 0;
+  if (RiflePage < 0 || RiflePage > bandsPage) RiflePage = 0;
   if (RiflePage != renamePage) {
     NameDraft.clear();
     NameShift = false;

@@ -107,6 +107,14 @@ struct Profile {
   // ChronoMV still holds that velocity.
   double TruedMV = 0;
   std::string TruedAt;
+  // The bullet's own drag (Mach, Cd rows, Mach rising), flown with BC as
+  // its coefficient in place of the G1 or G7 table while DragOff is false;
+  // empty: the table G7 names. Velocity bands of the BC (FPS the airspeed
+  // from which a band's BC holds, ascending); empty: BC throughout. Each
+  // written only when set.
+  std::vector<solver::DragRow> DragTable;
+  std::vector<solver::BCBand> BCBands;
+  bool DragOff = false;  // the table is kept but not flown
   // Not a field of its own: false while the load table has never held a
   // point, which the state file writes as null rather than [].
   bool PointsSet = false;
@@ -123,6 +131,28 @@ struct Profile {
   bool powderOn() const { return PowderSens != 0; }
   // ChronoMV is the velocity truing wrote, and not changed since.
   bool trued() const { return TruedMV != 0 && ChronoMV == TruedMV; }
+  // The profile flies its own drag table.
+  bool ownDrag() const { return !DragTable.empty() && !DragOff; }
+  // The BC has velocity bands.
+  bool banded() const { return !BCBands.empty(); }
+  // The drag in use, as the header and the cards say it: "own drag", "G7",
+  // "G1 bands", "own drag bands".
+  std::string dragName() const;
+  // Repairs the drag table read from a file: one that cannot be flown (one
+  // row or more than maxDragRows, a Mach outside 0 to maxDragMach or not
+  // rising, a Cd not above 0) is dropped whole. True when it was.
+  bool tidyDragTable();
+  // Repairs the bands read from a file: each brought into the FPS range and
+  // the BC's limits, kept in ascending order of FPS, a later band at the FPS
+  // of an earlier one and any past solver::maxBCBands left out, and one band
+  // alone dropped. True when anything was moved or left out (the order aside).
+  bool tidyBands();
+  // The bands page's count: 0 removes the bands; from none, n bands from 0,
+  // 1600, 2100, 2600 and 3100 ft/s, each with the profile's BC; more adds
+  // faster ones 500 ft/s apart (closer near the top of the range), each with
+  // the BC of the one below it; fewer drops the fastest. n is at most
+  // solver::maxBCBands; 1 is taken as 2.
+  void setBandCount(std::size_t n);
   // Brings the field inputs into their ranges (the quantities whose repair
   // is Repair::always): one that can be off and is not above 0, or any not
   // a number, becomes 0 (off); any other value the nearer end of its range,
@@ -323,8 +353,9 @@ namespace Undo {
 constexpr std::int64_t none = 0, deleted = 1, reset = 2, removed = 3, replaced = 4;
 }
 
-// RiflePage's pages: the first, the second (MORE) and the rename keyboard.
-constexpr std::int64_t riflePageMore = 1, renamePage = 2;
+// RiflePage's pages: the first, the second (MORE), the rename keyboard and
+// the BC's velocity bands (from the second page).
+constexpr std::int64_t riflePageMore = 1, renamePage = 2, bandsPage = 3;
 
 // The longest profile name the rename keyboard makes: it fits the header,
 // the RIFLE screen and the printed card on every panel.
@@ -353,6 +384,12 @@ std::string baseName(std::string_view name);
 // the members it changed, each once, in the order found; nothing for a
 // state already inside.
 std::vector<std::string> bringIntoRange(State& s);
+
+// The rows a drag table holds at most, and the Mach numbers it spans.
+constexpr std::size_t maxDragRows = 200;
+constexpr double maxDragMach = 10;
+// The velocities a BC band starts at, ft/s.
+constexpr double maxBandFps = 5000;
 
 // ---- Presets and first run -----------------------------------------------
 

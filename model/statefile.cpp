@@ -50,9 +50,17 @@ struct list {
   status (*read)(const json& arr, T& r, const std::string& at);
   void (*write)(writer& w, const T& r, int depth);
   bool (*empty)(const T& r);
-  // The repair of a list as read: its own rule, then its items' lists.
-  status (*repair)(T& r);
+  // The repair of a list as read: its own rule, then its items' lists, whose
+  // names go to moved when their rules brought them into range. True when
+  // its own rule did.
+  std::expected<bool, std::string> (*repair)(T& r, std::vector<std::string>& moved);
 };
+
+// A list's own rule, run on the record as read: true when it brought the list
+// into range (dropped or moved items), which the start notice names; an
+// error when the record cannot be used at all.
+template <class T>
+using listRule = std::expected<bool, std::string> (*)(T&);
 
 // A member of a record in document order: the field it holds, or one of the
 // record's lists. An optional member is written only when its field is set
@@ -278,11 +286,12 @@ status decodeList(const json& arr, std::vector<E>& out, std::span<const field<E>
 // Repairs the lists of a record as read, each by its own rule and then its
 // items' lists, in document order.
 template <class T>
-status repairRecord(T& r, std::span<const field<T>> fields) {
+status repairRecord(T& r, std::span<const field<T>> fields, std::vector<std::string>& moved) {
   for (const field<T>& f : fields) {
     if (auto l = std::get_if<const list<T>*>(&f.at)) {
-      status st = (*l)->repair(r);
-      if (!st) return st;
+      const std::expected<bool, std::string> st = (*l)->repair(r, moved);
+      if (!st) return std::unexpected(st.error());
+      if (*st && std::ranges::find(moved, f.name) == moved.end()) moved.emplace_back(f.name);
     }
   }
   return {};
@@ -291,10 +300,9 @@ status repairRecord(T& r, std::span<const field<T>> fields) {
 // The rule of the list member Items of T, whose items are records of the
 // fields Fields. With Held, a list that has never held an item is written
 // as null and one emptied since as []; reading any array sets Held. Tidy,
-// when given, repairs the list as read, or says why the record cannot be
-// used.
+// when given, is the list's own rule (listRule).
 template <class T, class E, std::vector<E> T::*Items, const auto& Fields, bool T::*Held = nullptr,
-          status (*Tidy)(T&) = nullptr>
+          listRule<T> Tidy = nullptr>
 constexpr list<T> listOf{
     [](const json& arr, T& r, const std::string& at) -> status {
       if constexpr (Held != nullptr) r.*Held = true;
@@ -316,35 +324,42 @@ constexpr list<T> listOf{
       b.end();
     },
     [](const T& r) { return (r.*Items).empty(); },
-    [](T& r) -> status {
+    [](T& r, std::vector<std::string>& moved) -> std::expected<bool, std::string> {
+      bool own = false;
       if constexpr (Tidy != nullptr) {
-        status st = Tidy(r);
+        const std::expected<bool, std::string> st = Tidy(r);
         if (!st) return st;
+        own = *st;
       }
       for (E& e : r.*Items) {
-        status st = repairRecord<E>(e, Fields);
-        if (!st) return st;
+        status st = repairRecord<E>(e, Fields, moved);
+        if (!st) return std::unexpected(st.error());
       }
-      return {};
+      return own;
     },
 };
 
-// A load table as read: see tidyPoints.
-status tidyPoints(Profile& p) {
+// A load table as read: see tidyPoints. Its repair is not named.
+std::expected<bool, std::string> tidyPoints(Profile& p) {
   p.tidyPoints();
-  return {};
+  return false;
 }
+
+// The bullet's own drag and the BC's bands as read: see tidyDragTable and
+// tidyBands.
+std::expected<bool, std::string> tidyDragTable(Profile& p) { return p.tidyDragTable(); }
+std::expected<bool, std::string> tidyBands(Profile& p) { return p.tidyBands(); }
 
 // The profiles as read: at least one, and the presets the file lacks (new in
 // this version, say) joining at the end; the stored profiles stay exactly as
 // the user left them.
-status mergePresets(State& s) {
+std::expected<bool, std::string> mergePresets(State& s) {
   if (s.Profiles.empty()) return std::unexpected("no profiles");
   std::set<std::string, std::less<>> ids;
   for (const Profile& p : s.Profiles) ids.insert(p.ID);
   for (const Profile& row : presets)
     if (!ids.contains(row.ID)) s.Profiles.push_back(fresh(row, s.Imperial));
-  return {};
+  return false;
 }
 
 // ---- Records ---------------------------------------------------------------
@@ -364,6 +379,22 @@ const field<LoadPoint> pointFields[] = {
 
 constexpr const list<Profile>* points =
     &listOf<Profile, LoadPoint, &Profile::Points, pointFields, &Profile::PointsSet, tidyPoints>;
+
+const field<solver::DragRow> dragRowFields[] = {
+    {"Mach", &solver::DragRow::Mach},
+    {"Cd", &solver::DragRow::Cd},
+};
+
+constexpr const list<Profile>* dragTable =
+    &listOf<Profile, solver::DragRow, &Profile::DragTable, dragRowFields, nullptr, tidyDragTable>;
+
+const field<solver::BCBand> bandFields[] = {
+    {"FPS", &solver::BCBand::FPS},
+    {"BC", &solver::BCBand::BC},
+};
+
+constexpr const list<Profile>* bcBands =
+    &listOf<Profile, solver::BCBand, &Profile::BCBands, bandFields, nullptr, tidyBands>;
 
 const field<Profile> profileFields[] = {
     {"ID", &Profile::ID},
@@ -392,6 +423,9 @@ const field<Profile> profileFields[] = {
     number(&Profile::PowderRefF),
     {"TruedMV", &Profile::TruedMV, written::whenSet},
     {"TruedAt", &Profile::TruedAt, written::whenSet},
+    {"DragTable", dragTable, written::whenSet},
+    {"BCBands", bcBands, written::whenSet},
+    {"DragOff", &Profile::DragOff, written::whenSet},
 };
 
 constexpr const list<State>* profiles =
@@ -723,9 +757,13 @@ std::expected<State, std::string> parseState(std::string_view text,
                                              std::vector<std::string>* changed) {
   auto s = decodeState(text);
   if (!s) return std::unexpected(s.error());
-  // Each list by its own rule: the profiles with the presets, each load table.
-  if (status st = repairRecord<State>(*s, stateFields); !st) return std::unexpected(st.error());
-  std::vector<std::string> moved = bringIntoRange(*s);
+  // Each list by its own rule: the profiles with the presets, each load
+  // table, drag table and the bands; then the numbers.
+  std::vector<std::string> moved;
+  if (status st = repairRecord<State>(*s, stateFields, moved); !st)
+    return std::unexpected(st.error());
+  for (std::string& name : bringIntoRange(*s))
+    if (std::ranges::find(moved, name) == moved.end()) moved.push_back(std::move(name));
   if (changed != nullptr) *changed = std::move(moved);
   s->sanitize();
   return std::move(*s);

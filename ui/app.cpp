@@ -78,7 +78,11 @@ void App::Prepare() {
       st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
       st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
       if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
-      if (page > 1 && tab != Screen::shot) continue;
+      // SHOT's pages 2 and 3 are the wind pages; RIFLE's 2 the rename keyboard,
+      // not prepared, and 3 the bands page.
+      if (page == 2 && tab != Screen::shot) continue;
+      if (page == vantrel::model::bandsPage && tab != Screen::shot && tab != Screen::rifle)
+        continue;
       canvas c = ctx.newCanvas();
       drawFrame(c);
     }
@@ -201,7 +205,7 @@ std::span<const std::uint8_t> App::Render() {
 
 // ---- Frames ----------------------------------------------------------------
 
-const std::array<App::Frame, 9> App::frameTable{{
+const std::array<App::Frame, 10> App::frameTable{{
     {Screen::shot, 0, "shot.", false, {&App::shotResults, &App::shotControls}},
     {Screen::card, 0, "card.", false, {&App::cardScreen}},
     {Screen::rifle, 0, "rifle.", false, {&App::rifleScreen, &App::moreControl}},
@@ -215,6 +219,8 @@ const std::array<App::Frame, 9> App::frameTable{{
     {Screen::shot, 3, "shotTarget.", true, {&App::shotResults, &App::targetPage}},
     {Screen::rifle, 1, "rifleMore.", false, {&App::morePage}},
     {Screen::rifle, 2, "keyboard.", false, {&App::keyboardPage}},
+    // The BC's velocity bands, from the second page.
+    {Screen::rifle, bandsPage, "rifleBands.", false, {&App::velocityBands}},
 }};
 
 std::int64_t pageOf(const State& s) {

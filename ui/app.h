@@ -58,6 +58,12 @@ extern const std::array<const char*, 4> tabNames;
 //   RIFLE:TWIST:+0.25, RIFLE:TWIST-DIRECTION:LEFT, RIFLE:BULLET-LENGTH:+1,
 //   RIFLE:BULLET-DIAMETER:+0.01, RIFLE:POWDER-SENS:+0.1, RIFLE:POWDER-TEMP:-5
 //                             the second page
+//   RIFLE:DRAG-MODEL:OWN-DRAG the own drag table's chip, beside G1 and G7, while
+//                             the profile has one
+//   RIFLE:BANDS               the second page's way to the bands page, where
+//   RIFLE:BANDS:OFF, RIFLE:BANDS:3 set how many, RIFLE:BAND-1-FROM:+5 and
+//   RIFLE:BAND-1-BC:+0.001    step a band's velocity and BC (band 1 the fastest),
+//   RIFLE:BANDS-BACK          back to the second page
 // A name is unique within a frame.
 
 // ---- Widgets -----------------------------------------------------------------
@@ -129,10 +135,11 @@ class App {
   // row's name, ":" and the button's face.
   void stepper(canvas& c, const StepperLayout& L, const StepperRow& r);
   void stepper(canvas& c, const RowLayout& L, const StepperRow& r);
-  // Region names are name, ":" and nameOf the option.
+  // Region names are name, ":" and nameOf the option, or the option's own
+  // name where names are given.
   void chips(canvas& c, const ChipsLayout& L, std::string_view label,
              std::span<const std::string_view> options, int sel, std::function<void(int)> fn,
-             std::string_view name);
+             std::string_view name, std::span<const std::string_view> names = {});
   void resultBox(canvas& c, const ResultBoxLayout& L, std::string_view title,
                  std::string_view value, std::string_view unit, std::int64_t clicks, bool reached,
                  std::string_view direction, std::string_view note);
@@ -177,10 +184,12 @@ class App {
                     const char* format, const std::string& name);
   void moreControl(canvas& c);
   void morePage(canvas& c);
+  // RIFLE's bands page, opened from the second page.
+  void velocityBands(canvas& c);
   // RIFLE's rename keyboard, in place of the first page.
   void keyboardPage(canvas& c);
 
-  static const std::array<Frame, 9> frameTable;
+  static const std::array<Frame, 10> frameTable;
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs

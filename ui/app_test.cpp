@@ -508,6 +508,34 @@ TEST(Start, FieldInputsBroughtIntoRangeAreNamedToo) {
             drawn.end());
 }
 
+// A drag table that cannot be flown is dropped, bands out of range are
+// brought into it, both are named, and the rest of the profile is kept.
+TEST(Start, ADragTableThatCannotBeFlownIsDroppedAndNamed) {
+  TempConfigHome home;
+  writeStateFile(home, R"({"Profiles": [{"ID": "308-175", "Name": "mine", "WeightGr": 175,
+      "BC": 0.3, "G7": true, "RefMV": 2600, "RefBarrel": 24, "Barrel": 24, "ChronoMV": 2600,
+      "NewCharge": 40, "NewFPS": 2600, "Zero": 100, "SightH": 5,
+      "DragTable": [{"Mach": 0, "Cd": 0.2}, {"Mach": 1.2, "Cd": 0.4}, {"Mach": 1.1, "Cd": 0.3}],
+      "BCBands": [{"FPS": 9000, "BC": 0.3}, {"FPS": 0, "BC": 0.25}]}], "Range": 800,
+      "WindSpeed": 10, "WindClock": 3, "Temp": 15, "Alt": 100, "CardStep": 50, "NextID": 1})");
+  std::vector<std::string> drawn;
+  Context probing(1620, 2160);
+  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
+  App a(nullptr, {}, std::move(probing));
+  a.Show();
+  const Profile& p = a.state().prof();
+  EXPECT_TRUE(p.DragTable.empty());
+  const std::vector<solver::BCBand> bands = {{0, 0.25}, {5000, 0.3}};
+  EXPECT_EQ(p.BCBands, bands);
+  EXPECT_EQ(p.BC, 0.3);
+  EXPECT_EQ(p.Name, "mine");
+  EXPECT_NE(std::ranges::find(drawn,
+                              "Out of range in the saved settings, brought into range: "
+                              "DragTable, BCBands"),
+            drawn.end());
+  EXPECT_EQ(std::ranges::find(drawn, "--"), drawn.end()) << "the shot is solved";
+}
+
 // A file the program wrote, with figures at the ends of what the steppers
 // and the unit switch make, reads as it was, without a notice.
 TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {

@@ -331,6 +331,7 @@ RifleLayout rifleLayout(const Context& cx) {
   L.bc = stepperLayout(line(3), 2);
   L.dragModel = chipsLayout(line(4), 620, 2);
   L.velocityFrom = chipsLayout(line(5), 420, 3);
+  L.dragOwn = chipsLayout(line(4), 420, 3);
   L.barrel = stepperLayout(line(6), 2);
   L.perInch = stepperLayout(line(7), 2);
   L.chrono = stepperLayout(line(8), 2);
@@ -366,6 +367,25 @@ RifleMoreLayout rifleMoreLayout(const Context& cx) {
   L.powderSens = stepperLayout(line(6), 2);
   L.powderTemp = stepperLayout(line(7), 2);
   L.velocity = textLine(8, 36);
+  L.bands = line(10);
+  L.back = r.more;
+  return L;
+}
+
+RifleBandsLayout rifleBandsLayout(const Context& cx) {
+  const RifleLayout r = rifleLayout(cx);
+  const int B = btnH(cx);
+  const auto line = [&](int k) { return band(236 + k * (133 + r.G), B); };
+  RifleBandsLayout L;
+  L.name = r.name;
+  L.status = r.status;
+  L.count = chipsLayout(line(1), 420, 5);
+  for (std::size_t i = 0; i < L.fps.size(); ++i) {
+    const int k = 2 + 2 * static_cast<int>(i);
+    L.fps[i] = stepperLayout(line(k), 2);
+    L.bc[i] = stepperLayout(line(k + 1), 2);
+  }
+  L.rule = textSlot(margin, line(12).y + B / 2 + 14, contentW, 32);
   L.back = r.more;
   return L;
 }
@@ -461,6 +481,7 @@ Layouts::Layouts(const Context& cx)
       load(loadLayout(cx)),
       shotAir(shotAirLayout(cx)),
       rifleMore(rifleMoreLayout(cx)),
+      rifleBands(rifleBandsLayout(cx)),
       keyboard(keyboardLayout(cx)),
       shotWind(shotWindLayout(cx)),
       shotTarget(shotTargetLayout(cx)) {}
@@ -595,6 +616,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("chrono", r.chrono);
   l.stepper("zero", r.zero);
   l.stepper("sight", r.sight);
+  l.chips("dragOwn", r.dragOwn);
   l.chips("turret", r.turret);
   l.chips("units", r.units);
   l.button("windMps", r.windMps);
@@ -656,7 +678,20 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("powderSens", m.powderSens);
   l.stepper("powderTemp", m.powderTemp);
   l.text("velocity", m.velocity);
+  l.button("bands", m.bands);
   l.button("back", m.back);
+
+  l.at = "rifleBands.";
+  const RifleBandsLayout& bl = L.rifleBands;
+  l.fill("name", bl.name);
+  l.fill("status", bl.status);
+  l.chips("count", bl.count);
+  for (std::size_t i = 0; i < bl.fps.size(); ++i) {
+    l.stepper(base::strf("fps[%zu]", i), bl.fps[i]);
+    l.stepper(base::strf("bc[%zu]", i), bl.bc[i]);
+  }
+  l.text("rule", bl.rule);
+  l.button("back", bl.back);
 
   l.at = "keyboard.";
   const KeyboardLayout& k = L.keyboard;

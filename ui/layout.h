@@ -253,6 +253,9 @@ struct RifleLayout {
   Rect copy, other;               // COPY, and DELETE or RESET beside it
   StepperLayout weight, bc;
   ChipsLayout dragModel, velocityFrom;
+  // The drag model's line of a profile with its own drag table: the table,
+  // G1 and G7, three chips as VELOCITY FROM has.
+  ChipsLayout dragOwn;
   StepperLayout barrel, perInch, chrono, zero, sight;
   ChipsLayout turret, units;
   // Metric winds in m/s: beside the units, between UNITS and its chips.
@@ -272,9 +275,21 @@ struct RifleMoreLayout {
   TextSlot stability;  // Sg, or what spin drift still needs
   StepperLayout powderSens, powderTemp;
   TextSlot velocity;  // the muzzle velocity the powder's temperature gives
+  Rect bands;         // to the bands page: across the line two below the velocity's
   Rect back;          // where the first page has MORE
 };
 RifleMoreLayout rifleMoreLayout(const Context& cx);
+
+// RIFLE's bands page, opened from the second page: how many velocity bands
+// the BC has, then for each, fastest first, its velocity and its BC.
+struct RifleBandsLayout {
+  Rect name, status;  // as on the first page
+  ChipsLayout count;  // OFF, 2 to 5
+  std::array<StepperLayout, 5> fps, bc;
+  TextSlot rule;  // how the bands are read
+  Rect back;      // where the first page has MORE
+};
+RifleBandsLayout rifleBandsLayout(const Context& cx);
 
 struct LoadLine {
   Rect rule;  // under the line
@@ -330,6 +345,7 @@ struct Layouts {
   LoadLayout load;
   ShotAirLayout shotAir;
   RifleMoreLayout rifleMore;
+  RifleBandsLayout rifleBands;
   KeyboardLayout keyboard;
   ShotWindLayout shotWind;
   ShotTargetLayout shotTarget;
@@ -346,8 +362,8 @@ struct Part {
   int base = 0;  // a text's baseline
 };
 // Every rectangle of every layout, screen by screen ("shell", "shot", "card",
-// "rifle", "load", and the second pages "shotAir" and "rifleMore", as the
-// names' first word; "shotWind" and "shotTarget" too).
+// "rifle", "load", and the second pages "shotAir", "rifleMore", "rifleBands",
+// "shotWind" and "shotTarget", as the names' first word).
 std::vector<Part> parts(const Layouts& L);
 
 }  // namespace vantrel::ui

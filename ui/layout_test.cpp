@@ -137,6 +137,23 @@ std::vector<Sample> regionStates() {
   custom.Profiles.insert(custom.Profiles.begin() + 2, copy);
   custom.Sel = 2;
   out.push_back({custom, "RIFLE:DELETE"});
+  // The own drag table, flown and turned off: three chips on the drag line.
+  for (bool off : {false, true}) {
+    State own = onTab(midState(false), 2);
+    own.prof().DragTable = {{0, 0.2}, {1, 0.4}, {3, 0.3}};
+    own.prof().DragOff = off;
+    out.push_back({own, "RIFLE:DRAG-MODEL"});
+  }
+  // The bands page with three bands, on the grid of each unit's first step.
+  for (bool imperial : {false, true}) {
+    State bands = onTab(midState(imperial), 2);
+    bands.RiflePage = bandsPage;
+    const double f = imperial ? 1 : 1 / 0.3048;  // a metric band at whole m/s
+    bands.prof().BCBands = {{100 * f, 0.405}, {500 * f, 0.424}, {900 * f, 0.462}};
+    out.push_back({bands, "RIFLE:BAND"});
+    bands.prof().BCBands.clear();
+    out.push_back({bands, "RIFLE:BAND"});
+  }
   // A full load table: seven REMOVE buttons, and ADD POINT replacing a velocity.
   State full = onTab(midState(true), 3);
   full.prof().Points.clear();
@@ -198,7 +215,11 @@ TEST_P(LayoutOn, ButtonsAndRegionsOfAScreenStayApart) {
         const Part &a = *taps[i], &b = *taps[j];
         if (!a.r.overlaps(b.r)) continue;
         const bool hours = a.name.starts_with("shot.dial.") && b.name.starts_with("shot.dial.");
-        EXPECT_TRUE(hours) << a.name << " " << a.r << " overlaps " << b.name << " " << b.r;
+        // The drag model's two chips and the own drag's three are never drawn together.
+        const bool drag =
+            (a.name.starts_with("rifle.dragModel.") && b.name.starts_with("rifle.dragOwn.")) ||
+            (a.name.starts_with("rifle.dragOwn.") && b.name.starts_with("rifle.dragModel."));
+        EXPECT_TRUE(hours || drag) << a.name << " " << a.r << " overlaps " << b.name << " " << b.r;
       }
   }
 }
@@ -321,6 +342,17 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
       if (w[1] == tabs[i]) s.setTab(static_cast<Screen>(i));
     return s;
   }
+  if (w.size() == 3 && w[1].starts_with("BAND-")) {
+    // Band k counts from the fastest; its velocity steps in m/s or fps.
+    const std::size_t k = static_cast<std::size_t>(std::stoi(w[1].substr(5)));
+    solver::BCBand& b = p.BCBands[p.BCBands.size() - k];
+    const double d = std::stod(w[2]);
+    if (w[1].ends_with("-BC"))
+      b.BC += d;
+    else
+      b.FPS = s.Imperial ? b.FPS + d : (b.FPS * 0.3048 + d) / 0.3048;
+    return s;
+  }
   if (w.size() == 3 && (w[2][0] == '+' || w[2][0] == '-')) {
     double* v = fieldOf(s, w[0], w[1]);
     if (v == nullptr) return std::nullopt;
@@ -363,8 +395,20 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
     s.NameDraft = p.Name;
   } else if (name == "RIFLE:UNDO" || name == "LOAD:UNDO") {
     s.undoLast();
+  } else if (name == "RIFLE:DRAG-MODEL:OWN-DRAG") {
+    p.DragOff = false;
   } else if (name.starts_with("RIFLE:DRAG-MODEL:")) {
     p.G7 = w[2] == "G7";
+    // With a table of its own, G1 and G7 turn it off and keep it.
+    if (!p.DragTable.empty()) p.DragOff = true;
+  } else if (name == "RIFLE:BANDS") {
+    s.RiflePage = bandsPage;
+  } else if (name == "RIFLE:BANDS-BACK") {
+    s.RiflePage = riflePageMore;
+  } else if (name == "RIFLE:BANDS:OFF") {
+    p.BCBands.clear();
+  } else if (name.starts_with("RIFLE:BANDS:")) {
+    p.setBandCount(static_cast<std::size_t>(std::stoi(w[2])));
   } else if (name.starts_with("RIFLE:VELOCITY-FROM:")) {
     p.setVelSrc(w[2] == "BARREL-LENGTH" ? VelSource::barrel
                 : w[2] == "CHRONOGRAPH" ? VelSource::chronograph
@@ -420,6 +464,11 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
                    &Profile::ChronoMV, &Profile::Zero, &Profile::SightH, &Profile::NewCharge,
                    &Profile::NewFPS, &Profile::Charge})
       close(g.*f, p.*f);
+    if (g.BCBands.size() == p.BCBands.size())
+      for (std::size_t i = 0; i < g.BCBands.size(); ++i) {
+        close(g.BCBands[i].FPS, p.BCBands[i].FPS);
+        close(g.BCBands[i].BC, p.BCBands[i].BC);
+      }
   }
   if (got == want) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the state is not what the region's name says";
@@ -651,9 +700,10 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   const ShotLayout& shot = L.shot;
   const std::vector<Part> air = testkit::frameParts(all, 0, 1);
   const std::vector<Part> more = testkit::frameParts(all, 2, 1);
+  const std::vector<Part> bands = testkit::frameParts(all, 2, bandsPage);
   const std::vector<Part> wind = testkit::frameParts(all, 0, 2);
   const std::vector<Part> target = testkit::frameParts(all, 0, 3);
-  for (const std::vector<Part>* page : {&air, &more, &wind, &target}) {
+  for (const std::vector<Part>* page : {&air, &more, &bands, &wind, &target}) {
     ASSERT_GT(page->size(), 20u);
     for (std::size_t i = 0; i < page->size(); ++i)
       for (std::size_t j = i + 1; j < page->size(); ++j) {
@@ -681,6 +731,13 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   EXPECT_LE(L.rifle.more.bottom(), L.shell.bar.y - 14);
   EXPECT_GE(L.rifle.more.h, 70);
   EXPECT_EQ(L.rifleMore.back, L.rifle.more);
+  EXPECT_EQ(L.rifleBands.back, L.rifle.more);
+  // BC BY VELOCITY below the second page's last line and above BACK.
+  EXPECT_GT(L.rifleMore.bands.y, L.rifleMore.velocity.box.bottom());
+  EXPECT_LT(L.rifleMore.bands.bottom(), L.rifleMore.back.y);
+  // The bands page's last stepper keeps clear of its rule, and the rule of BACK.
+  EXPECT_LT(L.rifleBands.bc[4].line.bottom(), L.rifleBands.rule.box.y);
+  EXPECT_LT(L.rifleBands.rule.box.bottom(), L.rifleBands.back.y);
   // The AIR DENSITY control holds its block and keeps off its neighbours.
   EXPECT_TRUE(shot.air.contains(shot.stat[3].block));
   // TIME OF FLIGHT's value and note are fitted to end before it.
@@ -873,6 +930,20 @@ TEST(Layout2160, SecondPagesSitWhereDocumented) {
       {"rifleMore.powderTemp.minus[0]", {820, 1167, 140, 100}},
       {"rifleMore.velocity", {50, 0, 1520, 0}, 1364},
       {"rifleMore.back", {50, 1946, 1520, 70}},
+      // The own drag's chip beside G1 and G7: VELOCITY FROM's three on line 4.
+      {"rifle.dragOwn.chip[0]", {420, 768, 376, 100}},
+      {"rifle.dragOwn.chip[2]", {1192, 768, 376, 100}},
+      // BC BY VELOCITY across line 10 of the second page.
+      {"rifleMore.bands", {50, 1566, 1520, 100}},
+      // The bands page: five count chips on line 1, then each band's two
+      // steppers on lines 2 to 11, the rule on line 12, BACK where MORE is.
+      {"rifleBands.count.chip[0]", {420, 369, 222, 100}},
+      {"rifleBands.count.chip[4]", {1348, 369, 222, 100}},
+      {"rifleBands.fps[0].value", {970, 502, 300, 100}},
+      {"rifleBands.bc[0].value", {970, 635, 300, 100}},
+      {"rifleBands.bc[4].plus[0]", {1280, 1699, 140, 100}},
+      {"rifleBands.rule", {50, 0, 1520, 0}, 1896},
+      {"rifleBands.back", {50, 1946, 1520, 70}},
   };
   const std::vector<Part> all = parts(Layouts(Context(1620, 2160)));
   for (const Pin& pin : pins) {

@@ -97,6 +97,13 @@ void App::morePage(canvas& c) {
           "With the sensitivity off the velocity does not change with the temperature");
   }
 
+  // The BC's velocity bands have a page of their own.
+  const std::string bands = p.banded() ? base::strf("BC BY VELOCITY: %zu BANDS", p.BCBands.size())
+                                       : std::string("BC BY VELOCITY: OFF");
+  c.button(
+      L.bands, bands, Look::outlined, [this] { st.RiflePage = vantrel::model::bandsPage; },
+      "RIFLE:BANDS");
+
   c.button(
       L.back, "BACK TO THE FIRST PAGE", Look::outlined, [this] { st.RiflePage = 0; }, "RIFLE:BACK");
 }

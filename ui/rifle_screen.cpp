@@ -81,14 +81,32 @@ void App::rifleScreen(canvas& c) {
   // ---- Lines 2 to 12: the profile's figures and the unit system ----------
   stepper(c, L.weight,
           {quantity(&Profile::WeightGr), "BULLET WEIGHT", "energy only", "RIFLE:BULLET-WEIGHT"});
-  stepper(c, L.bc,
-          {quantity(&Profile::BC), "BALLISTIC COEFF.", "from the bullet maker, for the model below",
-           "RIFLE:BALLISTIC-COEFF"});
+  // What the one BC stands for, where the drag is more than a BC against G1 or G7.
+  const std::string_view bcSub = p.banded()    ? "not used: the velocity bands set it (MORE)"
+                                 : p.ownDrag() ? "the coefficient for the own drag below"
+                                               : "from the bullet maker, for the model below";
+  stepper(c, L.bc, {quantity(&Profile::BC), "BALLISTIC COEFF.", bcSub, "RIFLE:BALLISTIC-COEFF"});
 
   static constexpr std::array<std::string_view, 2> dragModels{"G1 (flat base)", "G7 (boat tail)"};
-  chips(
-      c, L.dragModel, "DRAG MODEL", dragModels, p.G7 ? 1 : 0,
-      [this](int i) { st.prof().G7 = i == 1; }, "RIFLE:DRAG-MODEL");
+  if (p.DragTable.empty()) {
+    chips(
+        c, L.dragModel, "DRAG MODEL", dragModels, p.G7 ? 1 : 0,
+        [this](int i) { st.prof().G7 = i == 1; }, "RIFLE:DRAG-MODEL");
+  } else {
+    // The profile's own table in place of the choice, beside G1 and G7,
+    // which turn it off without losing it.
+    const std::string own = base::strf("own drag, %zu rows", p.DragTable.size());
+    const std::array<std::string_view, 3> options{own, "G1 (flat base)", "G7 (boat tail)"};
+    static constexpr std::array<std::string_view, 3> names{"OWN-DRAG", "G1", "G7"};
+    chips(
+        c, L.dragOwn, "DRAG MODEL", options, p.DragOff ? (p.G7 ? 2 : 1) : 0,
+        [this](int i) {
+          Profile& q = st.prof();
+          q.DragOff = i != 0;
+          if (i != 0) q.G7 = i == 2;
+        },
+        "RIFLE:DRAG-MODEL", names);
+  }
 
   static constexpr std::array<std::string_view, 3> sources{"BARREL LENGTH", "CHRONOGRAPH",
                                                            "LOAD TABLE"};

@@ -25,9 +25,9 @@ struct Page {
   Screen tab;
   std::int64_t page;
 };
-constexpr Page pages[] = {{Screen::shot, 0}, {Screen::shot, 1},  {Screen::shot, 2},
-                          {Screen::shot, 3}, {Screen::rifle, 0}, {Screen::rifle, 1},
-                          {Screen::load, 0}};
+constexpr Page pages[] = {{Screen::shot, 0},          {Screen::shot, 1},  {Screen::shot, 2},
+                          {Screen::shot, 3},          {Screen::rifle, 0}, {Screen::rifle, 1},
+                          {Screen::rifle, bandsPage}, {Screen::load, 0}};
 
 // The first-run state in a unit system (metric winds in m/s with mps), with
 // a load table (so that the charge in use has a stepper) and on the given page.
@@ -40,6 +40,8 @@ State start(bool imperial, Page pg, bool mps = false) {
   s.prof().Charge = 42;
   // Three zones, so that every zone's steppers are drawn.
   s.Zones = {{600, 5, 3}, {1800, 10, 9}, {3600, 15, 12}};
+  // Five velocity bands, so that the bands page has every band's steppers.
+  s.prof().BCBands = {{0, 0.3}, {1000, 0.31}, {2000, 0.32}, {3000, 0.33}, {4000, 0.34}};
   s.Tab = pg.tab;
   if (pg.tab == Screen::shot) s.ShotPage = pg.page;
   if (pg.tab == Screen::rifle) s.RiflePage = pg.page;
@@ -137,7 +139,9 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         EXPECT_TRUE(near(shownValue(q, imperial, bottom), lim.lo))
             << q.name << " stops at " << shownValue(q, imperial, bottom) << ", not " << lim.lo;
         EXPECT_EQ(off, q.off != Off::never) << q.name << ": off below the bottom";
-        // A zone stepped off is gone: the next stepper starts from the page's state.
+        // The next stepper starts from the page's state: a zone stepped off is
+        // gone, and a band's limits are the bands beside it, which this one's
+        // ends would have moved.
         f.edit([&](State& s) { s = before; });
       }
     }

@@ -465,6 +465,40 @@ TEST_P(TextFit, WindPages) {
   }
 }
 
+// The bullet's own drag and the BC's bands: RIFLE's drag line with a table
+// of the most rows, flown and turned off, the header's summary with the
+// widest drag text, the second page's way to the bands, and the bands page
+// with none, two and five bands at the ends of their ranges.
+TEST_P(TextFit, OwnDragAndBands) {
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  std::vector<solver::DragRow> table;
+  for (std::size_t i = 0; i < maxDragRows; ++i)
+    table.push_back({0.05 * static_cast<double>(i), 0.5});
+  for (std::size_t p : {std::size_t{0}, std::size_t{14}, profileCount() - 2, profileCount() - 1})
+    for (std::size_t n : {0, 2, 5})
+      for (bool off : {false, true}) {
+        State s = stateFor(imp(), p, 0);
+        Profile& pr = s.prof();
+        pr.DragTable = table;
+        pr.DragOff = off;
+        pr.setBandCount(n);
+        // The widest figures: the fastest bands, BCs of three digits at both ends.
+        for (std::size_t i = 0; i < pr.BCBands.size(); ++i) {
+          pr.BCBands[i].FPS = maxBandFps - 10 * static_cast<double>(pr.BCBands.size() - 1 - i);
+          pr.BCBands[i].BC = i % 2 ? 1.2 : 0.05;
+        }
+        if (n == 2) pr.BCBands[0].FPS = 0;
+        s.Tab = Screen::rifle;
+        sweep.check(s, name(s, base::strf("own drag%s, %zu bands", off ? " off" : "", n).c_str()),
+                    f);
+        s.RiflePage = riflePageMore;
+        sweep.check(s, name(s, base::strf("second page, %zu bands", n).c_str()), f);
+        s.RiflePage = bandsPage;
+        sweep.check(s, name(s, base::strf("bands page, %zu bands", n).c_str()), f);
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, TextFit,
                          ::testing::Values(Panel{1620, 2160, false}, Panel{1620, 2160, true},
                                            Panel{1404, 1872, false}, Panel{1404, 1872, true},

@@ -122,7 +122,7 @@ void App::stepLine(canvas& c, const stepPlace& P, const StepperRow& r) {
 
 void App::chips(canvas& c, const ChipsLayout& L, std::string_view label,
                 std::span<const std::string_view> options, int sel, std::function<void(int)> fn,
-                std::string_view name) {
+                std::string_view name, std::span<const std::string_view> names) {
   // A long caption before chips that start early ("TURRET CLICK" before x 340)
   // shrinks to keep clear of the first chip; the others stay at 38.
   fitIn(c, fontBold, black, L.caption, label);
@@ -131,7 +131,10 @@ void App::chips(canvas& c, const ChipsLayout& L, std::string_view label,
     const std::string_view face = options[static_cast<std::size_t>(i)];
     c.button(
         L.chip[i], face, i == sel ? Look::primary : Look::outlined, [fn, i] { fn(i); },
-        std::string(name) + ":" + nameOf(face));
+        std::string(name) + ":" +
+            (static_cast<std::size_t>(i) < names.size()
+                 ? std::string(names[static_cast<std::size_t>(i)])
+                 : nameOf(face)));
   }
 }
 

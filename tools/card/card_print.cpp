@@ -17,6 +17,7 @@
 #include "base/format.h"
 #include "model/card.h"
 #include "model/state.h"
+#include "tools/card/drag_command.h"
 #include "tools/card/state_source.h"
 #include "tools/card/true_command.h"
 #include "tools/output.h"
@@ -29,6 +30,8 @@ const char* const cardUsage =
     "                    [--layout sheet|dope] [--paper a4|letter] [--size WxH]\n"
     "                    [--copies N] [--pages N] [--dpi N] [--max-elev N]\n"
     "       vantrel-card true --range R --elev E [--unit mil|moa|clicks] [--write] ...\n"
+    "       vantrel-card drag import FILE [--own] | drag export [FILE] | drag off\n"
+    "       vantrel-card bands FPS:BC ... | bands off\n"
     "Prints the SHOT solution at the state's range and a page of the range card, or\n"
     "printable sheets of the card with a trajectory chart, or small dope cards.\n"
     "  --state PATH   state file (default: the program's own, or the first-run state)\n"
@@ -54,7 +57,10 @@ const char* const cardUsage =
     "                 before the first line that needs more\n"
     "  --help         this text\n"
     "  true           trues the muzzle velocity from an observed elevation:\n"
-    "                 vantrel-card true --help says how\n";
+    "                 vantrel-card true --help says how\n"
+    "  drag           brings the bullet's own drag table in from a file, writes it\n"
+    "                 out or removes it: vantrel-card drag --help says how\n"
+    "  bands          sets velocity bands of the BC: vantrel-card bands --help\n";
 
 namespace {
 
@@ -210,6 +216,7 @@ void printText(const model::State& s, const model::CardLine& shot,
   if (std::string w = s.stabilityWarning(); !w.empty()) out << w << '\n';
   out << model::conditionsLine(s) << '\n';
   if (std::string field = model::fieldLine(s); !field.empty()) out << field << '\n';
+  if (std::string drag = model::dragLine(s); !drag.empty()) out << drag << '\n';
   out << shotLine(s, shot) << "\n\n";
 
   auto cols = model::cardColumns(s);
@@ -471,9 +478,11 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
 
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   for (size_t i = 0; i < args.size(); i++) {
-    if (args[i] == "true") {
+    if (args[i] == "true" || args[i] == "drag" || args[i] == "bands") {
       std::vector<std::string> rest(args.begin(), args.end());
       rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+      if (args[i] == "drag") return dragMain(rest, out, err);
+      if (args[i] == "bands") return bandsMain(rest, out, err);
       return trueMain(rest, out, err);
     }
     if (takesValue(args[i])) i++;

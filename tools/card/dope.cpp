@@ -7,6 +7,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
+#include "model/card.h"
 #include "tools/card/paint.h"
 
 namespace vantrel::tools {
@@ -112,6 +113,8 @@ std::string dopeHeader(const model::State& s) {
                                    : base::strf("%.0f %s alt", s.Alt, s.Imperial ? "ft" : "m"));
   if (s.Humidity != 0) h += dot + base::strf("%.0f%% RH", s.Humidity);
   if (s.Angle != 0) h += dot + base::strf("angle %.0f\u00b0", s.Angle);
+  // The drag, where it is more than one BC against G1 or G7.
+  if (p.ownDrag() || p.banded()) h += dot + model::dragText(p);
   return h;
 }
 
