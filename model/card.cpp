@@ -63,8 +63,13 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   const Correction &ce = aim.Elev, &cw = aim.Wind;
   double len = s.Imperial ? 12 : 30.48;
   double energy = solver::EnergyFtLb(p.WeightGr, pt.Vel);
-  c[1] = dirWord(elev, "U ", "D ") + ce.Value;
-  c[2] = base::strf("%lld", static_cast<long long>(ce.Clicks));
+  if (pastTravel(p, pt)) {
+    // More than the turret dials: its travel, passed, and no clicks.
+    c[1] = base::strf(">%.*f", tr.decimals, p.TurretTravel);
+  } else {
+    c[1] = dirWord(elev, "U ", "D ") + ce.Value;
+    c[2] = base::strf("%lld", static_cast<long long>(ce.Clicks));
+  }
   c[3] = dirWord(wind, "R ", "L ") + cw.Value;
   c[4] = base::strf("%lld", static_cast<long long>(cw.Clicks));
   c[5] = signedWhole(pt.Y * len);
@@ -75,12 +80,19 @@ std::array<std::string, 10> cardCells(const State& s, double range, const solver
   return c;
 }
 
+bool pastTravel(const Profile& p, const solver::Point& pt) {
+  const double travel = p.travelMil();
+  return travel != 0 && pt.OK && pt.ElevMil() > travel;
+}
+
 bool pageReached(const State& s, int rows, solver::SolveCache* solved) {
   const std::vector<double> ranges = cardRanges(s, rows);
   if (ranges.empty()) return false;
   const double feet = s.distFt(ranges.front());
   const std::span<const double> one{&feet, 1};
-  return (solved ? solved->Solve(s.shot(), one) : solver::Solve(s.shot(), one)).front().OK;
+  const solver::Point pt =
+      (solved ? solved->Solve(s.shot(), one) : solver::Solve(s.shot(), one)).front();
+  return pt.OK && !pastTravel(s.prof(), pt);
 }
 
 std::vector<CardColumn> cardExtraColumns(const State& s) {
@@ -182,9 +194,12 @@ std::string dragLine(const State& s) {
 std::string summaryLine(const State& s) {
   const Profile& p = s.prof();
   const Muzzle mv = s.muzzle();
+  // A BC truing wrote is marked as a trued velocity is.
+  std::string drag = dragText(p);
+  if (p.bcTrued()) drag += " (" + p.bcTruedText().substr(3) + ")";
   return base::strf("%.0f gr  \u00b7  %s  \u00b7  %s (%s)  \u00b7  zero %.0f %s  \u00b7  %s clicks",
-                    p.WeightGr, dragText(p).c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(),
-                    p.Zero, s.distUnit(), p.turretRow().title);
+                    p.WeightGr, drag.c_str(), s.velStr(mv.FPS).c_str(), mv.Source.c_str(), p.Zero,
+                    s.distUnit(), p.turretRow().title);
 }
 
 std::string conditionsLine(const State& s) {

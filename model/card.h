@@ -60,9 +60,12 @@ void addExtras(const State& s, CardLine& line, const solver::Point* low, const s
 std::vector<double> cardRanges(const State& s, int rows);
 // The cell texts of one line: the range in the user's unit and its solver row.
 std::array<std::string, 10> cardCells(const State& s, double range, const solver::Point& pt);
-// Whether the bullet reaches the first range of the state's page, so that the
-// page has a line to show; through solved when given, which reads it off the
-// kept flight of the same shot instead of flying it again.
+// The elevation at pt is more than the profile's turret travel dials (never
+// without a travel).
+bool pastTravel(const Profile& p, const solver::Point& pt);
+// Whether the bullet reaches the first range of the state's page within the
+// turret's travel, so that the page has a line to show and dial; through solved when given, which
+// reads it off the kept flight of the same shot instead of flying it again.
 bool pageReached(const State& s, int rows, solver::SolveCache* solved = nullptr);
 // The lines of that page, with one solver run for all of them; through
 // solved when given, which keeps results from one call to the next.

@@ -39,6 +39,57 @@ std::string bearing(const State&, double v) {
 std::string latitude(const State&, double v) {
   return base::strf("%.0f\u00b0 %s", std::fabs(v), v < 0 ? "S" : "N");
 }
+
+// ---- Where the bullet's size starts ----------------------------------------------
+
+// The bullet diameters of cartridge names, the more particular first: the
+// first one a name holds gives its calibre.
+struct Calibre {
+  std::string_view token;
+  double dia;
+};
+constexpr Calibre calibres[] = {
+    {".22 LR", 0.223}, {".22LR", 0.223},  {".17 HMR", 0.172}, {".204", 0.204},    {".223", 0.224},
+    {".224", 0.224},   {"5.56", 0.224},   {".22-250", 0.224}, {".243", 0.243},    {"6mm", 0.243},
+    {"6 mm", 0.243},   {".25-06", 0.257}, {".257", 0.257},    {"6.5", 0.264},     {".260", 0.264},
+    {".264", 0.264},   {"6.8", 0.277},    {".270", 0.277},    {".277", 0.277},    {"7mm", 0.284},
+    {"7 mm", 0.284},   {".280", 0.284},   {"7.62x39", 0.311}, {"7.62x54", 0.311}, {".303", 0.311},
+    {"7.62", 0.308},   {".30-30", 0.308}, {".30-06", 0.308},  {".300", 0.308},    {".308", 0.308},
+    {".30", 0.308},    {"8mm", 0.323},    {".338", 0.338},    {"9.3", 0.366},     {".375", 0.375},
+    {".416", 0.416},   {".45-70", 0.458}, {".458", 0.458},    {".50", 0.510},
+};
+
+double calibreOfName(std::string_view name) {
+  for (const Calibre& c : calibres)
+    if (name.find(c.token) != std::string_view::npos) return c.dia;
+  return 0;
+}
+
+// A common rifle bullet, where nothing names the calibre.
+constexpr double commonDiaIn = 0.308;
+// A jacketed lead bullet's length follows its weight and calibre: about
+// WeightGr / (1500 x d^2) inches (a .308 175 gr is 1.23 in, a .224 55 gr 0.73).
+constexpr double grainsPerSquareInchInch = 1500;
+
+double diameterStart(const State& s) {
+  const double d = calibreIn(s.prof());
+  return d != 0 ? d : commonDiaIn;
+}
+double lengthStart(const State& s) {
+  const Profile& p = s.prof();
+  const double d = p.BulletDiaIn != 0 ? p.BulletDiaIn : diameterStart(s);
+  return p.WeightGr / (grainsPerSquareInchInch * d * d);
+}
+
+// The velocities count as measured at the day's air temperature when the
+// sensitivity is turned on, so that the velocity does not move until it does.
+void powderTurnedOn(State& s) { s.prof().PowderRefF = s.tempF(); }
+
+// A turret's travel: in MIL for a MIL turret, MOA for the others.
+std::string travel(const State& s, double v) {
+  return base::strf("%.1f %s", v, s.prof().turretRow().mil ? "MIL" : "MOA");
+}
+double travelStart(const State& s) { return s.prof().turretRow().mil ? 30 : 100; }
 std::string powderTemp(const State& s, double v) { return s.tempStr(v); }
 double pressureFromAltitude(const State& s) { return s.pressureInHg(); }
 
@@ -179,21 +230,28 @@ constexpr Quantity table[] = {
      .whenSet = true},
     {.name = "BulletLenIn", .at = &Profile::BulletLenIn, .kept = Kept::fixed, .fixed = {0.3, 3.0},
      .metric = {"%.1f mm", {0.1, 1}, mmPerIn}, .imperial = {"%.2f in", {0.01, 0.1}},
-     .off = Off::below, .repair = Repair::always, .zeroText = "off", .whenSet = true},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off", .start = lengthStart,
+     .whenSet = true},
     {.name = "BulletDiaIn", .at = &Profile::BulletDiaIn, .kept = Kept::fixed,
      .fixed = {0.17, 0.51},
      .metric = {"%.2f mm", {0.01, 0.1}, mmPerIn}, .imperial = {"%.3f in", {0.001, 0.01}},
-     .off = Off::below, .repair = Repair::always, .zeroText = "off", .whenSet = true},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off", .start = diameterStart,
+     .whenSet = true},
     // Velocity change a degree of the powder, ft/s per degree F.
     {.name = "PowderSens", .at = &Profile::PowderSens, .kept = Kept::fixed, .fixed = {-5, 5},
      .metric = {"%.2f m/s per \u00b0C", {0.05, 0.5}, mpsPerFpsPerF},
      .imperial = {"%.1f fps per \u00b0F", {0.1, 1}},
-     .repair = Repair::always, .zeroText = "off", .whenSet = true},
+     .repair = Repair::always, .zeroText = "off", .turnedOn = powderTurnedOn, .whenSet = true},
     // The air temperature the velocities were measured at, degrees F.
     {.name = "PowderRefF", .at = &Profile::PowderRefF, .kept = Kept::fixed, .fixed = {-40, 120},
      .metric = {"%.0f \u00b0C", {1, 5}, 1 / fpsPerF, -32 / fpsPerF},
      .imperial = {"%.0f \u00b0F", {1, 5}},
      .repair = Repair::always, .text = powderTemp, .whenSet = true},
+    // The most elevation the turret dials, in the turret's own unit; off: no limit.
+    {.name = "TurretTravel", .at = &Profile::TurretTravel, .kept = Kept::fixed, .fixed = {1, 200},
+     .metric = {"%.1f", {0.5, 5}}, .imperial = {"%.1f", {0.5, 5}},
+     .off = Off::below, .repair = Repair::always, .zeroText = "off", .text = travel,
+     .start = travelStart, .whenSet = true},
     // The charge in use, within the load table's span (tidyPoints keeps it there).
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
      .metric = {"%.1f gr", {0.1, 0.5}},
@@ -284,8 +342,21 @@ double stepStart(const Quantity& q, const State& s) {
 }
 
 void stepNow(const Quantity& q, State& s, double delta) {
-  step(q, s.Imperial, q.at.of(s), delta, q.in(s.Imperial).steps.v[0], stepLimits(q, s),
-       stepStart(q, s));
+  stepIn(q, s, s.Imperial, delta, q.in(s.Imperial).steps.v[0], stepLimits(q, s), stepStart(q, s));
+}
+
+void stepIn(const Quantity& q, State& s, bool imperial, double delta, double quantum, Limits shown,
+            double start) {
+  double& v = q.at.of(s);
+  const bool wasOff = v == 0;
+  step(q, imperial, v, delta, quantum, shown, start);
+  if (wasOff && v != 0 && q.turnedOn != nullptr) q.turnedOn(s);
+}
+
+double calibreIn(const Profile& p) {
+  if (const double d = calibreOfName(p.Name); d != 0) return d;
+  const std::optional<Profile> row = presetByID(p.ID);
+  return row ? calibreOfName(row->Name) : 0;
 }
 
 double shownValue(const Quantity& q, bool imperial, double kept) {

@@ -121,6 +121,10 @@ struct Quantity {
   std::string (*text)(const State&, double kept) = nullptr;
   // The kept value a step up from off starts at; the bottom of the range when null.
   double (*start)(const State&) = nullptr;
+  // What a step that turns the number on (from 0) sets beside it, so that
+  // turning it on leaves the solution as it was (the powder's reference
+  // temperature starts at the day's).
+  void (*turnedOn)(State&) = nullptr;
   // The unit switch: a user-unit value converted to the other system,
   // rounded as its stepper shows it.
   double (*convert)(double v, bool toImperial) = nullptr;
@@ -174,6 +178,15 @@ double stepStart(const Quantity& q, const State& s);
 // A step of q's stepper in the state as it is now, by delta in the shown
 // unit (the BAROMETER chip's first step).
 void stepNow(const Quantity& q, State& s, double delta);
+// A stepper's step of q's member in s (see step below), with what q's
+// turnedOn sets when the step turns the number on.
+void stepIn(const Quantity& q, State& s, bool imperial, double delta, double quantum, Limits shown,
+            double start);
+
+// The bullet diameter, inches, that a profile's name (or, failing that, its
+// preset's) gives by its calibre (".308 Win" 0.308, "6.5 Creedmoor" 0.264);
+// 0 when neither names one.
+double calibreIn(const Profile& p);
 
 // A kept value in its shown unit, and the text a stepper shows for it.
 double shownValue(const Quantity& q, bool imperial, double kept);

@@ -469,6 +469,34 @@ bool State::sameSettings(const State& o) const {
 void Profile::clampField() {
   bringRecord(*this, quantities(), nullptr, tidiedAlways);
   if (!(TruedMV > 0)) TruedMV = 0;
+  if (!(TruedBC > 0)) TruedBC = 0;
+}
+
+std::string rangeNotice(const std::vector<std::string>& changed) {
+  constexpr std::size_t shown = 4;
+  std::string out = "Out of range in the saved settings, brought into range: ";
+  for (std::size_t i = 0; i < changed.size() && i < shown; ++i) out += (i ? ", " : "") + changed[i];
+  if (changed.size() > shown) out += base::strf(" and %zu more", changed.size() - shown);
+  return out;
+}
+
+std::string Profile::bcTruedText() const {
+  if (!bcTrued()) return {};
+  return TruedBCAt.empty() ? "BC trued" : "BC trued " + TruedBCAt;
+}
+
+void Profile::setTurret(std::int64_t row) {
+  const double mil = travelMil();
+  Turret = row;
+  if (mil == 0) return;
+  const Limits l = limits(&Profile::TurretTravel);
+  const double v = turretRow().mil ? mil : solver::MilToMOA(mil);
+  TurretTravel = std::clamp(round(v, 0.5), l.lo, l.hi);
+}
+
+double Profile::travelMil() const {
+  if (TurretTravel == 0) return 0;
+  return turretRow().mil ? TurretTravel : TurretTravel / solver::MilToMOA(1);
 }
 
 }  // namespace vantrel::model

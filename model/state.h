@@ -102,6 +102,9 @@ struct Profile {
   double BulletDiaIn = 0;  // bullet diameter, inches
   double PowderSens = 0;   // velocity change with the powder's temperature, ft/s per degree F
   double PowderRefF = 0;   // air temperature the profile's velocities were measured at, degF
+  // The most elevation the turret dials, in its own unit (MIL or MOA as
+  // Turret's row counts); 0: not set, no limit.
+  double TurretTravel = 0;
   // A chronograph velocity found by truing: the ChronoMV it wrote (0: none)
   // and where and when ("800 m 2026-12-16"). It reads as trued while
   // ChronoMV still holds that velocity.
@@ -115,6 +118,10 @@ struct Profile {
   std::vector<solver::DragRow> DragTable;
   std::vector<solver::BCBand> BCBands;
   bool DragOff = false;  // the table is kept but not flown
+  // The same for a BC found by truing: the BC it wrote (0: none) and where
+  // and when. It reads as trued while BC still holds that value.
+  double TruedBC = 0;
+  std::string TruedBCAt;
   // Not a field of its own: false while the load table has never held a
   // point, which the state file writes as null rather than [].
   bool PointsSet = false;
@@ -153,6 +160,12 @@ struct Profile {
   // the BC of the one below it; fewer drops the fastest. n is at most
   // solver::maxBCBands; 1 is taken as 2.
   void setBandCount(std::size_t n);
+  // BC is the one truing wrote, and not changed since.
+  bool bcTrued() const { return TruedBC != 0 && BC == TruedBC; }
+  // "BC trued 800 m 2026-12-16", "BC trued", or empty while not trued.
+  std::string bcTruedText() const;
+  // The turret's travel in milliradians; 0 when not set.
+  double travelMil() const;
   // Brings the field inputs into their ranges (the quantities whose repair
   // is Repair::always): one that can be off and is not above 0, or any not
   // a number, becomes 0 (off); any other value the nearer end of its range,
@@ -172,6 +185,9 @@ struct Profile {
   // Charge within the span; false when there is no such point.
   bool removePoint(std::size_t j);
   void setVelSrc(VelSource s) { VelSrc = s; }
+  // Another row of turrets. A travel set in MIL becomes the same angle in
+  // MOA (and back), to its stepper's half unit, within its range.
+  void setTurret(std::int64_t row);
   // The LOAD screen's switch: the load table, or back to the barrel estimate
   // whichever source was chosen before.
   void toggleLoadTable();
@@ -445,6 +461,11 @@ std::expected<State, std::string> parseState(std::string_view text,
 // rejected without being read.
 std::expected<State, StateError> readState(const std::string& path,
                                            std::vector<std::string>* changed = nullptr);
+
+// What the program and the tools say of a file whose fields were brought
+// into range: "Out of range in the saved settings, brought into range: Range,
+// BC" (four names at most, then how many more).
+std::string rangeNotice(const std::vector<std::string>& changed);
 
 struct Loaded {
   State St;

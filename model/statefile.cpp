@@ -421,11 +421,14 @@ const field<Profile> profileFields[] = {
     number(&Profile::BulletDiaIn),
     number(&Profile::PowderSens),
     number(&Profile::PowderRefF),
+    number(&Profile::TurretTravel),
     {"TruedMV", &Profile::TruedMV, written::whenSet},
     {"TruedAt", &Profile::TruedAt, written::whenSet},
     {"DragTable", dragTable, written::whenSet},
     {"BCBands", bcBands, written::whenSet},
     {"DragOff", &Profile::DragOff, written::whenSet},
+    {"TruedBC", &Profile::TruedBC, written::whenSet},
+    {"TruedBCAt", &Profile::TruedBCAt, written::whenSet},
 };
 
 constexpr const list<State>* profiles =

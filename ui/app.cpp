@@ -16,13 +16,6 @@ const std::array<const char*, 4> tabNames{"SHOT", "RANGE CARD", "RIFLE", "LOAD"}
 namespace {
 
 // "Range, Temp, BC", or the first four and how many more.
-std::string namesOf(const std::vector<std::string>& names) {
-  constexpr std::size_t shown = 4;
-  std::string out;
-  for (std::size_t i = 0; i < names.size() && i < shown; ++i) out += (i ? ", " : "") + names[i];
-  if (names.size() > shown) out += base::strf(" and %zu more", names.size() - shown);
-  return out;
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ App::App(Display* display, std::function<void()> exitFn, Context drawing)
   // Figures brought into range are named on SHOT too, which the program
   // opens on for it; the file keeps them until the next save.
   if (!l.Changed.empty()) {
-    notice = "Out of range in the saved settings, brought into range: " + namesOf(l.Changed);
+    notice = rangeNotice(l.Changed);
     st.Tab = Screen::shot;
   }
 }

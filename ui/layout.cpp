@@ -1,5 +1,6 @@
 #include "ui/layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -148,6 +149,15 @@ ShotLayout shotLayout(const Context& cx) {
   L.range = stepperLayout(band(2 * u + 890, b), 3);
   L.windSpeed = stepperLayout(band(2 * u + D + 1010, b), 2);
   for (int i = 0; i < 3; ++i) L.row[i] = rowLayout(G + i * (D + u / 2 + 250) + 1240, b);
+  {
+    const RowLayout& alt = L.row[2];
+    const int from =
+        alt.caption.box.x + cx.width(draw::fontBold, alt.caption.size, "ALTITUDE") + 24;
+    const int widest = std::max(cx.width(draw::fontBold, alt.value.size, "15000 ft"),
+                                cx.width(draw::fontBold, alt.value.size, "4500 m"));
+    L.altitudeNote =
+        textSlot(from, alt.caption.base, alt.value.box.right() - widest - 24 - from, 30);
+  }
 
   DialLayout& d = L.dial;
   d.cx = 395;
@@ -367,6 +377,7 @@ RifleMoreLayout rifleMoreLayout(const Context& cx) {
   L.powderSens = stepperLayout(line(6), 2);
   L.powderTemp = stepperLayout(line(7), 2);
   L.velocity = textLine(8, 36);
+  L.travel = stepperLayout(line(9), 2);
   L.bands = line(10);
   L.back = r.more;
   return L;
@@ -577,6 +588,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.region("air", s.air);
   l.text("airTag", s.airTag);
   l.region("wind", s.wind);
+  l.text("altitudeNote", s.altitudeNote);
 
   l.at = "card.";
   const CardLayout& c = L.card;
@@ -679,6 +691,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.stepper("powderTemp", m.powderTemp);
   l.text("velocity", m.velocity);
   l.button("bands", m.bands);
+  l.stepper("travel", m.travel);
   l.button("back", m.back);
 
   l.at = "rifleBands.";

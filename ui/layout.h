@@ -154,6 +154,9 @@ struct ShotLayout {
   StepperLayout range, windSpeed;
   DialLayout dial;
   std::array<RowLayout, 3> row{};
+  // Between the ALTITUDE caption and the widest value it shows: that the
+  // altitude is not used while a barometer's reading is.
+  TextSlot altitudeNote;
   // The AIR DENSITY block as the control that opens the air page: its touch
   // region and frame around the block, and the word on its title's line.
   Rect air;
@@ -274,9 +277,10 @@ struct RifleMoreLayout {
   StepperLayout length, diameter;
   TextSlot stability;  // Sg, or what spin drift still needs
   StepperLayout powderSens, powderTemp;
-  TextSlot velocity;  // the muzzle velocity the powder's temperature gives
-  Rect bands;         // to the bands page: across the line two below the velocity's
-  Rect back;          // where the first page has MORE
+  TextSlot velocity;     // the muzzle velocity the powder's temperature gives
+  StepperLayout travel;  // the turret's elevation travel
+  Rect bands;            // to the bands page: across the line two below the velocity's
+  Rect back;             // where the first page has MORE
 };
 RifleMoreLayout rifleMoreLayout(const Context& cx);
 

@@ -760,6 +760,7 @@ State secondPages(bool imperial, std::int64_t tab) {
   p.BulletDiaIn = imperial ? 0.308 : 7.82 / 25.4;
   p.PowderSens = imperial ? 1 : 0.55 / 0.54864;
   p.PowderRefF = 59;  // 15 degC
+  p.TurretTravel = 30;
   s.Pressure = imperial ? 29.5 : 1000 / 33.8639;
   s.Humidity = 50;
   return s;
@@ -782,6 +783,7 @@ std::optional<Shown> shownOf(State& s, const std::string& caption) {
   if (caption == "POWDER-TEMP") return Shown{&p.PowderRefF, imp ? 1 : 1 / 1.8, imp ? 0 : -32 / 1.8};
   if (caption == "STATION-PRESSURE") return Shown{&s.Pressure, imp ? 1 : 33.8639};
   if (caption == "HUMIDITY") return Shown{&s.Humidity};
+  if (caption == "TURRET-TRAVEL") return Shown{&p.TurretTravel};
   return std::nullopt;
 }
 
@@ -842,6 +844,7 @@ TEST_P(LayoutOn, SecondPagesRegionsAreApartAndATapDoesWhatTheirNameSays) {
                             {&got.prof().BulletDiaIn, &w.prof().BulletDiaIn},
                             {&got.prof().PowderSens, &w.prof().PowderSens},
                             {&got.prof().PowderRefF, &w.prof().PowderRefF},
+                            {&got.prof().TurretTravel, &w.prof().TurretTravel},
                             {&got.Pressure, &w.Pressure},
                             {&got.Humidity, &w.Humidity}})
           if (std::fabs(*g - *e) <= 1e-9 * std::max(1.0, std::fabs(*e))) *e = *g;

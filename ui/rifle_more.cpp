@@ -89,13 +89,21 @@ void App::morePage(canvas& c) {
     fitIn(c, fontBold, red, L.velocity, mv.Warning);
   } else if (mv.Powder) {
     fitIn(c, fontBold, black, L.velocity,
-          base::strf("Muzzle velocity %s at %s today (%s at %s)", st.velStr(mv.FPS).c_str(),
-                     st.tempStr(st.tempF()).c_str(), st.velStr(mv.SourceFPS).c_str(),
-                     st.tempStr(p.PowderRefF).c_str()));
+          base::strf("Muzzle velocity %s at %s today; %s counts as measured at %s",
+                     st.velStr(mv.FPS).c_str(), st.tempStr(st.tempF()).c_str(),
+                     st.velStr(mv.SourceFPS).c_str(), st.tempStr(p.PowderRefF).c_str()));
   } else {
     fitIn(c, fontRegular, blue, L.velocity,
           "With the sensitivity off the velocity does not change with the temperature");
   }
+
+  // ---- The turret ---------------------------------------------------------------
+  // The card and the paper end where the elevation passes it; SHOT says what
+  // to hold past it.
+  const Quantity& travel = quantity(&Profile::TurretTravel);
+  stepper(c, L.travel,
+          {travel, "TURRET TRAVEL", "the most elevation the turret dials; " + offBelow(travel),
+           "RIFLE:TURRET-TRAVEL"});
 
   // The BC's velocity bands have a page of their own.
   const std::string bands = p.banded() ? base::strf("BC BY VELOCITY: %zu BANDS", p.BCBands.size())

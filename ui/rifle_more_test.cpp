@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,7 @@ TEST(RifleMore, MoreOpensTheSecondPageInItsBandAndBackLeavesIt) {
   EXPECT_EQ((PanelRect{back->x0, back->y0, back->x1, back->y1}), (PanelRect{50, 1946, 1570, 2016}));
   EXPECT_TRUE(f.drew("BACK TO THE FIRST PAGE"));
   // Every input starts off and says so; the profile's name stays in view.
-  EXPECT_EQ(drawnCount(f, "off"), 4);
+  EXPECT_EQ(drawnCount(f, "off"), 5);
   EXPECT_TRUE(f.drew(".308 Win 175 gr SMK"));
 
   f.tap("RIFLE:BACK");
@@ -101,35 +102,67 @@ TEST(RifleMore, TwistStepsFromOffThroughItsRangeAndTakesAHand) {
   EXPECT_EQ(f.state().prof().TwistIn, 5) << "a step stops at the bottom";
   f.tap("RIFLE:TWIST:-0.25");
   EXPECT_EQ(f.state().prof().TwistIn, 0) << "one more turns it off";
-  EXPECT_EQ(drawnCount(f, "off"), 4);
+  EXPECT_EQ(drawnCount(f, "off"), 5);
 }
 
 TEST(RifleMore, BulletSizeIsSteppedInTheUsersUnits) {
   AppFixture metric(secondPage(false));
-  metric.tap("RIFLE:BULLET-LENGTH:+1");
-  EXPECT_NEAR(metric.state().prof().BulletLenIn, 0.3, 1e-12) << "on at the bottom, 7.62 mm";
-  EXPECT_TRUE(metric.drew("7.6 mm"));
-  metric.tap("RIFLE:BULLET-LENGTH:+1");
-  EXPECT_NEAR(metric.state().prof().BulletLenIn, 8.6 / 25.4, 1e-12) << "onto the 0.1 mm grid";
-  EXPECT_TRUE(metric.drew("8.6 mm"));
   metric.tap("RIFLE:BULLET-DIAMETER:+0.01");
-  EXPECT_TRUE(metric.drew("4.32 mm"));
-  metric.tap("RIFLE:BULLET-DIAMETER:-0.01");
+  // From off, the .308 Win's own 0.308 in (7.82 mm), not the bottom of the range.
+  EXPECT_NEAR(metric.state().prof().BulletDiaIn, 7.82 / 25.4, 1e-12);
+  EXPECT_TRUE(metric.drew("7.82 mm"));
+  metric.tap("RIFLE:BULLET-LENGTH:+1");
+  // A 175 gr .308 bullet is about 1.24 in long (the SMK is 1.240 in).
+  EXPECT_NEAR(metric.state().prof().BulletLenIn, 1.24, 0.03);
+  const double len = metric.state().prof().BulletLenIn * 25.4;
+  EXPECT_NEAR(len, std::round(len * 10) / 10, 1e-9) << "on the 0.1 mm grid";
+  metric.tap("RIFLE:BULLET-LENGTH:+1");
+  EXPECT_NEAR(metric.state().prof().BulletLenIn * 25.4, len + 1, 1e-9);
+  // 7.82 mm down by 0.1 mm: 35 taps to 4.32 mm, the 36th stops at the bottom.
+  for (int i = 0; i < 36; ++i) metric.tap("RIFLE:BULLET-DIAMETER:-0.1");
   EXPECT_NEAR(metric.state().prof().BulletDiaIn, 0.17, 1e-12) << "stops at 4.318 mm";
+  EXPECT_TRUE(metric.drew("4.32 mm"));
   metric.tap("RIFLE:BULLET-DIAMETER:-0.01");
   EXPECT_EQ(metric.state().prof().BulletDiaIn, 0) << "below it is off";
 
   AppFixture imperial(secondPage(true));
   imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
-  imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
-  EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.18, 1e-12);
-  EXPECT_TRUE(imperial.drew("0.180 in"));
+  EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.308, 1e-12);
+  EXPECT_TRUE(imperial.drew("0.308 in"));
   for (int i = 0; i < 40; ++i) imperial.tap("RIFLE:BULLET-DIAMETER:+0.01");
   EXPECT_NEAR(imperial.state().prof().BulletDiaIn, 0.51, 1e-12) << "the top";
-  imperial.tap("RIFLE:BULLET-LENGTH:+0.1");
-  EXPECT_TRUE(imperial.drew("0.30 in"));
   for (int i = 0; i < 40; ++i) imperial.tap("RIFLE:BULLET-LENGTH:+0.1");
   EXPECT_NEAR(imperial.state().prof().BulletLenIn, 3.0, 1e-12) << "the top";
+  for (int i = 0; i < 27; ++i) imperial.tap("RIFLE:BULLET-LENGTH:-0.1");
+  EXPECT_NEAR(imperial.state().prof().BulletLenIn, 0.3, 1e-12) << "the bottom";
+  EXPECT_TRUE(imperial.drew("0.30 in"));
+}
+
+// The diameter a bullet size starts at comes from the calibre the profile's
+// name gives, or its preset's name after a rename; a common one otherwise.
+TEST(RifleMore, BulletSizeStartsAtTheProfilesCalibre) {
+  struct Case {
+    const char* id;
+    const char* name;
+    double dia;  // inches
+  };
+  const Case cases[] = {
+      {"65cm-140", "6.5 Creedmoor 140 gr ELD-M", 0.264},
+      {"223-77", ".223 Rem 77 gr SMK", 0.224},
+      {"338lm-250", ".338 Lapua Mag 250 gr Scenar", 0.338},
+      {"custom-4", "Custom 4: 6mm Creedmoor 108 gr ELD-M", 0.243},
+      {"303-174", "Grandpa's rifle", 0.311},  // a preset renamed
+      {"custom-5", "My rifle", 0.308},        // nothing names one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State s = secondPage(true);
+    s.prof().ID = c.id;
+    s.prof().Name = c.name;
+    AppFixture f(s);
+    f.tap("RIFLE:BULLET-DIAMETER:+0.01");
+    EXPECT_NEAR(f.state().prof().BulletDiaIn, c.dia, 1e-12);
+  }
 }
 
 TEST(RifleMore, PowderIsSteppedInTheUsersUnits) {
@@ -139,8 +172,10 @@ TEST(RifleMore, PowderIsSteppedInTheUsersUnits) {
   // 0.5 m/s per degC is 0.5 / 0.3048 ft/s per 1.8 degF.
   EXPECT_NEAR(metric.state().prof().PowderSens, 0.5 / 0.3048 / 1.8, 1e-9);
   EXPECT_TRUE(metric.drew("0.50 m/s per \u00b0C"));
+  // Turned on, the velocities count as measured at the day's 15 degC.
+  EXPECT_EQ(metric.state().prof().PowderRefF, 59);
   metric.tap("RIFLE:POWDER-TEMP:+5");
-  EXPECT_NEAR(metric.state().prof().PowderRefF, -13 * 1.8 + 32, 1e-9) << "-17.8 degC, +5: -13";
+  EXPECT_NEAR(metric.state().prof().PowderRefF, 20 * 1.8 + 32, 1e-9) << "15 degC, +5: 20";
   for (int i = 0; i < 20; ++i) metric.tap("RIFLE:POWDER-SENS:-0.5");
   EXPECT_NEAR(metric.state().prof().PowderSens, -5, 1e-9) << "the bottom, -2.74 m/s per degC";
 
@@ -150,7 +185,7 @@ TEST(RifleMore, PowderIsSteppedInTheUsersUnits) {
   EXPECT_TRUE(imperial.drew("1.0 fps per \u00b0F"));
   imperial.tap("RIFLE:POWDER-SENS:-1");
   EXPECT_EQ(imperial.state().prof().PowderSens, 0);
-  EXPECT_EQ(drawnCount(imperial, "off"), 4);
+  EXPECT_EQ(drawnCount(imperial, "off"), 5);
   for (int i = 0; i < 30; ++i) imperial.tap("RIFLE:POWDER-TEMP:+5");
   EXPECT_EQ(imperial.state().prof().PowderRefF, 120);
 }
@@ -164,9 +199,9 @@ TEST(RifleMore, TheVelocityLineShowsThePowdersShift) {
   s.prof().PowderRefF = 59;
   AppFixture f(s);
   const double source = s.prof().barrelVelocity();
-  EXPECT_TRUE(
-      f.drew(base::strf("Muzzle velocity %.0f fps at 23 \u00b0F today (%.0f fps at 59 \u00b0F)",
-                        source - 36, source)));
+  EXPECT_TRUE(f.drew(base::strf(
+      "Muzzle velocity %.0f fps at 23 \u00b0F today; %.0f fps counts as measured at 59 \u00b0F",
+      source - 36, source)));
 }
 
 // The .308 175 gr SMK (1.240 in, 0.308 in) from its 24 in barrel at 2600

@@ -132,7 +132,7 @@ void App::rifleScreen(canvas& c) {
   for (std::size_t i = 0; i < turrets.size(); ++i) clicks[i] = turrets[i].title;
   chips(
       c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
-      [this](int i) { st.prof().Turret = i; }, "RIFLE:TURRET-CLICK");
+      [this](int i) { st.prof().setTurret(i); }, "RIFLE:TURRET-CLICK");
 
   // Metric winds in km/h or, chosen beside the units, in m/s.
   const bool mps = st.WindMps;

@@ -10,12 +10,23 @@
 
 namespace vantrel::ui {
 
-namespace {}  // namespace
+std::string travelWarning(const Profile& p, const solver::Point& pt) {
+  const double travel = p.travelMil();
+  if (travel == 0 || !pt.OK || !(pt.ElevMil() > travel)) return {};
+  const turret& tr = p.turretRow();
+  const double scale = tr.mil ? 1 : solver::MilToMOA(1);
+  const char* unit = tr.mil ? "MIL" : "MOA";
+  const int dec = static_cast<int>(tr.decimals);
+  const double over = (pt.ElevMil() - travel) * scale;
+  return base::strf("%.*f %s past the turret's travel: dial %.*f %s and hold %.*f %s over", dec,
+                    over, unit, dec, p.TurretTravel, unit, dec, over, unit);
+}
 
 std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
-                        std::string_view stability) {
+                        std::string_view stability, std::string_view travel) {
   if (!pt.OK) return "The bullet does not reach this range";
   if (!muzzleWarning.empty()) return std::string(muzzleWarning);
+  if (!travel.empty()) return std::string(travel);
   if (!stability.empty()) return std::string(stability);
   if (pt.Mach < 1.2) {
     return base::strf(
@@ -71,11 +82,15 @@ void App::shotResults(canvas& c) {
     stat(c, L.stat[2], "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), lead);
   }
   const solver::Air air = st.air();
+  // A barometer's reading stands for the altitude's standard pressure.
   stat(c, L.stat[3], "AIR DENSITY", base::strf("%.0f%%", 100 * air.DensityRatio),
-       "of sea-level standard");
+       st.Pressure != 0 ? "with the barometer's " + st.pressureStr(st.Pressure)
+                        : std::string("of sea-level standard"));
 
   const std::string warning =
-      notice.empty() ? shotWarning(pt, st.muzzle().Warning, st.stabilityWarning()) : notice;
+      notice.empty()
+          ? shotWarning(pt, st.muzzle().Warning, st.stabilityWarning(), travelWarning(p, pt))
+          : notice;
   if (!warning.empty()) fitIn(c, fontBold, red, L.warning, warning);
   c.fill(L.separator, black);
   airControl(c);
@@ -97,6 +112,8 @@ void App::shotControls(canvas& c) {
       {quantity(&State::Alt), "ALTITUDE", "", "SHOT:ALTITUDE"},
   };
   for (int i = 0; i < 3; ++i) stepper(c, L.row[i], rows[i]);
+  // The solution takes the barometer's pressure; the altitude no longer counts.
+  if (st.Pressure != 0) fitIn(c, fontRegular, blue, L.altitudeNote, "not used: barometer");
 }
 
 void App::windDial(canvas& c, const DialLayout& L) {

@@ -108,7 +108,13 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         const double small = *std::ranges::find_if(faces, [](double d) { return d > 0; });
         const State before = f.state();
         f.tap(stepper + ":" + face(small));
-        const std::vector<const Quantity*> moved = changed(before, f.state());
+        std::vector<const Quantity*> moved = changed(before, f.state());
+        // A number turned on from off may start one beside it (the powder's
+        // sensitivity its reference temperature): the stepper's is the one
+        // turned on.
+        if (moved.size() == 2 &&
+            std::ranges::any_of(moved, [](const Quantity* q) { return q->turnedOn != nullptr; }))
+          std::erase_if(moved, [](const Quantity* q) { return q->turnedOn == nullptr; });
         ASSERT_EQ(moved.size(), 1u) << "one number per stepper";
         // The row the stepper shows it by (a wind speed's m/s row with mps).
         const Quantity& q = quantity(moved.front()->at, f.state());

@@ -377,8 +377,24 @@ TEST_P(TextFit, SecondPages) {
     pr.BulletDiaIn = p % 2 ? 0.171 : 0.509;
     pr.PowderSens = p % 2 ? -4.9 : 4.9;
     pr.PowderRefF = p % 2 ? -40 : 120;
+    pr.TurretTravel = p % 2 ? 200 : 1;
     s.Temp = p % 2 ? (imp() ? 120 : 50) : -40;  // the powder floor's warning on the slow ones
     sweep.check(s, name(s, "second page, ends"), f);
+  }
+  // SHOT with the barometer's notes and the turret's travel passed (its
+  // warning line), and the card's lines past the travel, on every turret.
+  for (std::int64_t t = 0; t < static_cast<std::int64_t>(turrets.size()); ++t) {
+    State s = stateFor(imp(), profileCount() - 2, t);
+    setWeather(s, weathers[0]);
+    s.Pressure = 15;
+    s.prof().TurretTravel = 1;
+    s.Range = reach(s).card;
+    s.Tab = Screen::shot;
+    sweep.check(s, name(s, "barometer, past the travel"), f);
+    s.Tab = Screen::card;
+    s.CardStep = 100;
+    s.CardPage = 0;
+    sweep.check(s, name(s, "card past the travel"), f);
   }
   for (const Weather& w : weathers)
     for (double pressure : {0.0, 15.0, 31.99}) {

@@ -36,10 +36,14 @@ void rightIn(canvas& c, fontKind kind, Color col, const TextSlot& s, std::string
 // ---- Screens -------------------------------------------------------------------
 
 // The SHOT screen's warning line for a solver row, the muzzle warning and
-// the bullet's stability: not reached, then the muzzle warning, then an
-// unstable bullet, then transonic; empty when none applies.
+// the bullet's stability: not reached, then the muzzle warning, then the
+// turret's travel passed, then an unstable bullet, then transonic; empty when
+// none applies.
 std::string shotWarning(const solver::Point& pt, std::string_view muzzleWarning,
-                        std::string_view stability = {});
+                        std::string_view stability = {}, std::string_view travel = {});
+// How far past the profile's turret travel the elevation is and what to hold
+// instead, in the turret's unit; empty within the travel or without one.
+std::string travelWarning(const Profile& p, const solver::Point& pt);
 
 // What the solution holds beyond the standard model, for the header's
 // summary line: "  ·  spin drift  ·  powder temp.", empty when neither is on.

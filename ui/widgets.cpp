@@ -113,7 +113,7 @@ void App::stepLine(canvas& c, const stepPlace& P, const StepperRow& r) {
     c.button(
         rect, face, Look::outlined,
         [this, q = &r.q, imp, d, quantum, lim, start] {
-          step(*q, imp, q->at.of(st), d, quantum, lim, start);
+          stepIn(*q, st, imp, d, quantum, lim, start);
         },
         std::string(r.name) + ":" + face);
   }

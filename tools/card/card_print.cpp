@@ -18,6 +18,7 @@
 #include "model/card.h"
 #include "model/state.h"
 #include "tools/card/drag_command.h"
+#include "tools/card/profiles_command.h"
 #include "tools/card/state_source.h"
 #include "tools/card/true_command.h"
 #include "tools/output.h"
@@ -54,13 +55,16 @@ const char* const cardUsage =
     "                 (default 1); none past the first the bullet does not reach\n"
     "  --dpi N        PNG resolution, 50 to 600 (default 300)\n"
     "  --max-elev N   the turret's travel up in its unit (MIL or MOA): paper ends\n"
-    "                 before the first line that needs more\n"
+    "                 before the first line that needs more (default: the profile's\n"
+    "                 TURRET TRAVEL, when set)\n"
     "  --help         this text\n"
     "  true           trues the muzzle velocity from an observed elevation:\n"
     "                 vantrel-card true --help says how\n"
     "  drag           brings the bullet's own drag table in from a file, writes it\n"
     "                 out or removes it: vantrel-card drag --help says how\n"
-    "  bands          sets velocity bands of the BC: vantrel-card bands --help\n";
+    "  bands          sets velocity bands of the BC: vantrel-card bands --help\n"
+    "  profiles       exports profiles to a file and imports them as new custom\n"
+    "                 profiles: vantrel-card profiles --help says how\n";
 
 namespace {
 
@@ -124,6 +128,9 @@ std::string jsonShot(const model::State& s, const model::CardLine& shot) {
   o += ", \"mvFps\": " + number(s.muzzle().FPS);
   o += ", \"density\": " + number(s.air().DensityRatio);
   o += ", \"sg\": " + number(s.sg());
+  // A BC truing wrote, and where and when: only while the profile keeps it.
+  if (const model::Profile& p = s.prof(); p.bcTrued())
+    o += ", \"bcTrued\": " + model::jsonString(p.TruedBCAt);
   return o + "}";
 }
 
@@ -210,8 +217,10 @@ void printText(const model::State& s, const model::CardLine& shot,
                const std::vector<model::CardLine>& card, std::ostream& out) {
   const model::Profile& p = s.prof();
   model::Muzzle m = s.muzzle();
-  out << p.Name << dot << s.velStr(m.FPS) << " (" << m.Source << ")" << dot
-      << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot << p.turretRow().title << '\n';
+  out << p.Name << dot << s.velStr(m.FPS) << " (" << m.Source << ")" << dot;
+  if (p.bcTrued())
+    out << base::strf("%s %.3f (", p.G7 ? "G7" : "G1", p.BC) << p.bcTruedText() << ")" << dot;
+  out << base::strf("zero %.0f %s", p.Zero, s.distUnit()) << dot << p.turretRow().title << '\n';
   if (!m.Warning.empty()) out << m.Warning << '\n';
   if (std::string w = s.stabilityWarning(); !w.empty()) out << w << '\n';
   out << model::conditionsLine(s) << '\n';
@@ -478,11 +487,12 @@ std::expected<CardOptions, std::string> parseCardArgs(std::span<const std::strin
 
 int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   for (size_t i = 0; i < args.size(); i++) {
-    if (args[i] == "true" || args[i] == "drag" || args[i] == "bands") {
+    if (args[i] == "true" || args[i] == "drag" || args[i] == "bands" || args[i] == "profiles") {
       std::vector<std::string> rest(args.begin(), args.end());
       rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
       if (args[i] == "drag") return dragMain(rest, out, err);
       if (args[i] == "bands") return bandsMain(rest, out, err);
+      if (args[i] == "profiles") return profilesMain(rest, out, err);
       return trueMain(rest, out, err);
     }
     if (takesValue(args[i])) i++;
@@ -493,6 +503,8 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
   model::State s = std::move(loaded->State);
   if (o->step != 0) s.CardStep = o->step;
   if (o->page >= 0) s.CardPage = o->page;
+  // The paper ends at the profile's turret travel unless told another.
+  const double maxElev = o->maxElev > 0 ? o->maxElev : s.prof().TurretTravel;
 
   std::vector<std::string> files;  // contents, in the order of their names
   int printed = o->pages;          // card pages drawn, when fewer than asked
@@ -502,10 +514,11 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
                                                               : SheetFormat::png;
     // A page with no line on paper would only repeat "--": asking for one is
     // an error, and pages after the last useful one are not printed.
-    if (paperPage(s, o->rows, o->maxElev).empty()) {
-      const long long last = lastUsefulPage(s, o->rows, o->maxElev);
-      const char* limit =
-          o->maxElev > 0 ? "the bullet's reach or --max-elev" : "the bullet's reach";
+    if (paperPage(s, o->rows, maxElev).empty()) {
+      const long long last = lastUsefulPage(s, o->rows, maxElev);
+      const char* limit = o->maxElev > 0 ? "the bullet's reach or --max-elev"
+                          : maxElev > 0  ? "the bullet's reach or the turret's travel"
+                                         : "the bullet's reach";
       if (last < 0)
         err << "vantrel-card: no line of the card is within " << limit << '\n';
       else
@@ -513,7 +526,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
             << "; the last useful page is " << last << " (--page " << last << ")\n";
       return 1;
     }
-    printed = usefulPages(s, o->rows, o->pages, o->maxElev);
+    printed = usefulPages(s, o->rows, o->pages, maxElev);
     std::expected<std::vector<std::string>, std::string> drawn;
     if (o->layout == CardLayout::dope) {
       DopeRequest r;
@@ -526,7 +539,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Rows = o->rows;
       r.Pages = printed;
       r.Dpi = o->dpi;
-      r.MaxElev = o->maxElev;
+      r.MaxElev = maxElev;
       drawn = renderDope(s, r);
     } else {
       SheetRequest r;
@@ -535,7 +548,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
       r.Rows = o->rows;
       r.Pages = printed;
       r.Dpi = o->dpi;
-      r.MaxElev = o->maxElev;
+      r.MaxElev = maxElev;
       drawn = renderSheets(s, r);
     }
     if (!drawn) {
@@ -598,6 +611,7 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
         << o->pages << "; the next would begin at "
         << base::strf("%.0f %s", model::cardRanges(next, o->rows).front(), s.distUnit())
         << (o->maxElev > 0 ? ", beyond the bullet's reach or --max-elev\n"
+            : maxElev > 0  ? ", beyond the bullet's reach or the turret's travel\n"
                            : ", beyond the bullet's reach\n");
   }
   return 0;

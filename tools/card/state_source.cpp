@@ -14,9 +14,10 @@ std::expected<StateSource, std::string> loadFor(const std::string& named) {
     if (path.empty() || (::stat(path.c_str(), &st) != 0 && errno == ENOENT))
       return StateSource{model::defaultState(), path, true};
   }
-  auto s = model::readState(path);
+  std::vector<std::string> changed;
+  auto s = model::readState(path, &changed);
   if (!s) return std::unexpected(s.error().text());
-  return StateSource{std::move(*s), path, false};
+  return StateSource{std::move(*s), path, false, std::move(changed)};
 }
 
 std::string stateNote(const StateSource& s) {

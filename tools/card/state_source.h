@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/state.h"
 
@@ -15,6 +16,8 @@ struct StateSource {
   model::State State;
   std::string Path;       // the file read, or where the program would keep it; may be empty
   bool FirstRun = false;  // no file there: the first-run state
+  // The fields of the file that were brought into range as it was read.
+  std::vector<std::string> Changed;
 };
 
 // What the tool says on standard error about the state it works on:
@@ -49,6 +52,8 @@ std::expected<StateSource, int> startCommand(const std::expected<Options, std::s
     return std::unexpected(1);
   }
   err << stateNote(*src) << '\n';
+  // Said as the tablet says it: what it works on is not the file as written.
+  if (!src->Changed.empty()) err << who << ": " << model::rangeNotice(src->Changed) << '\n';
   return std::move(*src);
 }
 

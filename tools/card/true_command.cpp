@@ -475,11 +475,18 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
     return out ? 0 : 1;
   }
   if (!go) return 1;
+  const std::string truedAt = ob.where + " " + today();
   if (!writeToProfile(
-          src, [&](model::Profile& w) { w.BC = trued; }, err))
+          src,
+          [&](model::Profile& w) {
+            w.BC = trued;
+            w.TruedBC = trued;
+            w.TruedBCAt = truedAt;
+          },
+          err))
     return 1;
   out << "\nWritten to " << src.Path << ": " << base::strf("%.3f", trued) << " as the " << drag
-      << " BC of " << s.prof().Name << ".\n";
+      << " BC of " << s.prof().Name << ", marked \"trued " << truedAt << "\".\n";
   return out ? 0 : 1;
 }
 

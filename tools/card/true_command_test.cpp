@@ -382,8 +382,35 @@ TEST_F(TrueCommand, TheBCIsTruedFarOut) {
     EXPECT_NE(r.out.find(base::strf("BC (G7): %.3f before, %.3f trued", bc0, after.prof().BC)),
               std::string::npos)
         << r.out;
-    // Nothing but the BC changed.
+    // Marked as trued, where and when, as a trued velocity is: in the file,
+    // in the summary line the header and the sheet show, and in the card's
+    // text and JSON.
+    const model::Profile& tp = after.prof();
+    EXPECT_TRUE(tp.bcTrued());
+    EXPECT_EQ(tp.TruedBC, tp.BC);
+    EXPECT_TRUE(tp.TruedBCAt.starts_with("1000 " + std::string(start.distUnit()) + " "))
+        << tp.TruedBCAt;
+    EXPECT_NE(r.out.find("marked \"trued " + tp.TruedBCAt + "\""), std::string::npos) << r.out;
+    EXPECT_NE(model::summaryLine(after).find(
+                  base::strf("G7 %.3f (trued %s)", tp.BC, tp.TruedBCAt.c_str())),
+              std::string::npos)
+        << model::summaryLine(after);
+    const cardResult text = runCard({"--state", path});
+    EXPECT_NE(text.out.find(base::strf("G7 %.3f (BC trued %s)", tp.BC, tp.TruedBCAt.c_str())),
+              std::string::npos)
+        << text.out;
+    const cardResult json = runCard({"--state", path, "--format", "json"});
+    EXPECT_NE(json.out.find("\"bcTrued\": \"" + tp.TruedBCAt + "\""), std::string::npos)
+        << json.out;
+    // A BC stepped by hand afterwards is no longer the trued one.
+    model::State stepped = after;
+    stepped.prof().BC += 0.001;
+    EXPECT_FALSE(stepped.prof().bcTrued());
+    EXPECT_EQ(model::summaryLine(stepped).find("trued"), std::string::npos);
+    // Nothing but the BC and its mark changed.
     after.prof().BC = bc0;
+    after.prof().TruedBC = 0;
+    after.prof().TruedBCAt.clear();
     EXPECT_EQ(after, start);
   }
 }

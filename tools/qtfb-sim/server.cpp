@@ -93,10 +93,14 @@ std::expected<std::unique_ptr<Server>, std::string> Server::Start(ServerOptions 
     return std::unexpected(path + ": path too long");
   sockaddr_un a = address(path);
 
-  // A socket file nobody listens on is left over from an earlier run.
+  // A socket file nobody listens on is left over from an earlier run. The
+  // probe does not wait: a server that takes one client leaves every later
+  // probe in its queue, and once the queue is full a waiting connect would
+  // hang; a full queue (EAGAIN) is a server as surely as an answer is.
   if (::access(path.c_str(), F_OK) == 0) {
-    int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    bool live = ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool live =
+        ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EAGAIN;
     ::close(probe);
     if (live) return std::unexpected("another server is listening on " + path);
     ::unlink(path.c_str());

@@ -5,10 +5,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "testkit/scratch.h"
 
@@ -49,6 +52,40 @@ TEST(Server, RemovesItsOwnSocket) {
     EXPECT_TRUE(present(path));
   }
   EXPECT_FALSE(present(path));
+}
+
+// Every server started beside a running one, however many, is refused at
+// once: the running one takes one client, and the probes of the later ones
+// fill its queue. Run in a child, which a hang would keep from ending.
+TEST(Server, EveryLaterServerBesideARunningOneIsRefused) {
+  testkit::tempDir dir;
+  auto first = Server::Start(at(dir));
+  ASSERT_TRUE(first.has_value()) << first.error();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 12; ++i) {
+      auto later = Server::Start(at(dir));
+      if (later || later.error().find("another server is listening") == std::string::npos)
+        ::_exit(10 + i);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 100 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(50ms);
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "a server started beside the running one hung";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "server " << WEXITSTATUS(status) - 10 + 2
+                                    << " was not refused as another server's neighbour";
+  EXPECT_TRUE(present(dir / "qtfb.sock")) << "the running one keeps its socket";
 }
 
 // ---- What the real server refuses ---------------------------------------------

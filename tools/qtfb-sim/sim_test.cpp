@@ -320,6 +320,31 @@ struct liveSim {
   }
 };
 
+// Every simulator started beside a running one says so and ends with status
+// 1 at once, the sixth and seventh as the first: none of them waits on the
+// running one's socket.
+TEST_F(simRun, EverySimulatorBesideARunningOneSaysSoAndEnds) {
+  const std::vector<std::string> env{
+      "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+      "XDG_RUNTIME_DIR=" + dir.path + "/run",
+      std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+  liveSim running({"--no-refresh-pause"}, env);
+  ASSERT_GT(running.pid, 0);
+  ASSERT_NE(running.lineStarting("commands:"), "");
+  for (int i = 2; i <= 8; ++i) {
+    SCOPED_TRACE("simulator " + std::to_string(i));
+    const ran r = sim({"--no-refresh-pause"}, "quit\n");
+    ASSERT_TRUE(r.status.has_value()) << "it hung";
+    EXPECT_EQ(*r.status, 1);
+    EXPECT_NE(r.err.find("vantrel-sim: another server is listening on /tmp/qtfb.sock"),
+              std::string::npos)
+        << r.err;
+  }
+  // The running one is still served.
+  running.send("tap TAB:RANGE-CARD\n");
+  EXPECT_NE(running.lineStarting("tap TAB:RANGE-CARD"), "");
+}
+
 // After a full refresh the tablet's server reads nothing for about a second,
 // so a control tapped right after a tab change is redrawn late; the simulator
 // shows that unless told not to.

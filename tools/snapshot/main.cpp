@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::fputs(snapshotUsage, stdout);
     return 0;
   }
-  const auto done = runSnapshot(*opts, std::cout);
+  const auto done = runSnapshot(*opts, std::cout, std::cerr);
   std::cout.flush();
   if (!done) {
     std::fprintf(stderr, "vantrel-snapshot: %s\n", done.error().c_str());

@@ -111,7 +111,8 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
   return o;
 }
 
-std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out) {
+std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out,
+                                             std::ostream& err) {
   // Neither output may land on the state file or the one read: refused
   // before anything is written.
   const std::vector<std::string> reading{o.state};
@@ -119,9 +120,11 @@ std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostr
     if (auto mine = notTheStateFile(to, reading); !mine) return mine;
   model::State st = model::defaultState();
   if (!o.state.empty()) {
-    auto read = model::readState(o.state);
+    std::vector<std::string> changed;
+    auto read = model::readState(o.state, &changed);
     if (!read) return std::unexpected(read.error().text());
     st = std::move(*read);
+    if (!changed.empty()) err << "vantrel-snapshot: " << model::rangeNotice(changed) << '\n';
   }
 
   // No display and an empty path: frames are rendered, nothing is saved.

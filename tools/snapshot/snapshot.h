@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <iostream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -40,6 +41,9 @@ std::expected<SnapshotOptions, std::string> parseSnapshotArgs(
 // Renders, taps and writes what the options ask for; regions go to out.
 // Errors: an unusable state file, a tap by a name no touch region of its
 // frame has (nothing is written then), an output that cannot be written.
-std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out);
+// A state file whose fields were brought into range as it was read says so
+// on err, as the tablet does.
+std::expected<void, std::string> runSnapshot(const SnapshotOptions& o, std::ostream& out,
+                                             std::ostream& err = std::cerr);
 
 }  // namespace vantrel::tools

@@ -204,6 +204,27 @@ TEST(Snapshot, SmallPanelFromAStateFile) {
   EXPECT_EQ(slurp(in), model::encodeState(s).value()) << "the input is left alone";
 }
 
+// A file read with figures brought into range is said on standard error, as
+// the tablet says it on SHOT.
+TEST(Snapshot, SaysWhatWasBroughtIntoRange) {
+  TempConfigHome home;
+  const std::string in = home.dir + "/in.json";
+  model::State s = model::defaultState();
+  s.Humidity = 140;
+  ASSERT_TRUE(s.save(in));
+  SnapshotOptions o;
+  o.state = in;
+  o.regions = true;
+  std::ostringstream sink, err;
+  ASSERT_TRUE(runSnapshot(o, sink, err).has_value());
+  EXPECT_EQ(err.str(),
+            "vantrel-snapshot: Out of range in the saved settings, brought into range: Humidity\n");
+  ASSERT_TRUE(model::defaultState().save(in));
+  std::ostringstream quiet;
+  ASSERT_TRUE(runSnapshot(o, sink, quiet).has_value());
+  EXPECT_EQ(quiet.str(), "");
+}
+
 TEST(Snapshot, UnusableStateFileAndOutputs) {
   TempConfigHome home;
   std::ostringstream sink;
