@@ -44,8 +44,6 @@ class Member {
   }
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
-  // A member of one of the wind zones: the zone's own repair keeps it.
-  bool perZone() const { return inZone != nullptr; }
   int zoneIndex() const { return zone; }
   // A figure of a band (neither of the state nor a profile's own member).
   bool ofBand() const { return inBand != nullptr; }

@@ -66,7 +66,7 @@ struct Zone {
 
 // At most this many zones, rising, each at least minZoneGapFt past the one
 // before it (and past the muzzle).
-constexpr std::size_t maxZones = 3;
+constexpr std::size_t maxZones = solver::maxWindZones;
 constexpr double minZoneGapFt = 30;
 constexpr double maxZoneFt = 15000;
 
