@@ -162,6 +162,12 @@ std::string shortened(cairo_t* cr, fontKind kind, double size, double w, const s
   return s.substr(0, ends[lo]) + ellipsis;
 }
 
+// A hold's wind in the user's unit (kept in km/h or mph): "10 km/h", "2.8 m/s".
+std::string holdHead(const model::State& s, double wind) {
+  if (!s.Imperial && s.WindMps) return base::strf("%.1f m/s", wind / 3.6);
+  return base::strf("%.0f %s", wind, s.windUnit());
+}
+
 void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
               const std::vector<DopeLine>& lines) {
   const double inner = l.W - 2 * l.Margin;
@@ -181,9 +187,8 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
   // with a target speed the second to the lead.
   const bool bracket = s.WindSpreadMph != 0, lead = s.TargetMph != 0;
   const std::array<std::string, 5> head1 = {
-      "RANGE", "ELEV", "CLICKS",
-      bracket ? std::string("W1-W2") : base::strf("%.0f %s", holdWinds[0], s.windUnit()),
-      lead ? std::string("LEAD") : base::strf("%.0f %s", holdWinds[1], s.windUnit())};
+      "RANGE", "ELEV", "CLICKS", bracket ? std::string("W1-W2") : holdHead(s, holdWinds[0]),
+      lead ? std::string("LEAD") : holdHead(s, holdWinds[1])};
   const std::array<std::string, 5> head2 = {s.distUnit(), angle, "", angle, angle};
   std::array<double, 5> room;
   for (size_t i = 0; i < room.size(); i++)
