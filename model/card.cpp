@@ -95,13 +95,64 @@ bool pageReached(const State& s, int rows, solver::SolveCache* solved) {
   return pt.OK && !pastTravel(s.prof(), pt);
 }
 
-std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved) {
+std::vector<CardColumn> cardExtraColumns(const State& s) {
+  const std::string angle = s.prof().turretRow().mil ? "MIL" : "MOA";
+  std::vector<CardColumn> out;
+  if (s.TargetMph != 0) out.push_back({"LEAD", angle});
+  if (s.WindSpreadMph != 0) {
+    out.push_back({"W1", angle});
+    out.push_back({"W2", angle});
+  }
+  return out;
+}
+
+Bracket bracketRows(const State& s, std::span<const double> rangesFt, solver::SolveCache* low,
+                    solver::SolveCache* high) {
+  if (s.WindSpreadMph == 0) return {};
+  const solver::Shot lo = s.bracketShot(-1), hi = s.bracketShot(1);
+  return {low ? low->Solve(lo, rangesFt) : solver::Solve(lo, rangesFt),
+          high ? high->Solve(hi, rangesFt) : solver::Solve(hi, rangesFt)};
+}
+
+void addExtras(const State& s, CardLine& line, const solver::Point* low,
+               const solver::Point* high) {
+  const turret& tr = s.prof().turretRow();
+  const auto held = [&](double mil) {
+    return std::string(dirWord(mil, "R ", "L ")) + correct(mil, tr).Value;
+  };
+  const bool ok = line.Pt.OK;
+  line.LeadMil = s.leadMil(line.Pt);
+  if (s.TargetMph != 0) line.Extra.push_back(ok ? held(line.LeadMil) : "");
+  if (low != nullptr && high != nullptr) {
+    line.WindLowMil = low->OK ? low->WindMil() : 0;
+    line.WindHighMil = high->OK ? high->WindMil() : 0;
+    line.Extra.push_back(ok && low->OK ? held(line.WindLowMil) : "");
+    line.Extra.push_back(ok && high->OK ? held(line.WindHighMil) : "");
+  }
+}
+
+std::string windLine(const State& s) {
+  std::string line;
+  const char* const dot = "  \u00b7  ";
+  if (!s.Zones.empty())
+    line += base::strf("%s%zu zone%s", dot, s.Zones.size(), s.Zones.size() == 1 ? "" : "s");
+  if (s.WindSpreadMph != 0) line += dot + ("\u00b1" + s.windStr(s.WindSpreadMph));
+  if (s.TargetMph != 0) line += dot + ("target " + s.windStr(s.TargetMph));
+  if (s.Coriolis)
+    line += base::strf("%sCoriolis %.0f\u00b0 %s", dot, std::fabs(s.LatitudeDeg),
+                       s.LatitudeDeg < 0 ? "S" : "N");
+  return line;
+}
+
+std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved,
+                               solver::SolveCache* low, solver::SolveCache* high) {
   std::vector<double> ranges = cardRanges(s, rows);
   if (ranges.empty()) return {};
   std::vector<double> feet;
   for (double r : ranges) feet.push_back(s.distFt(r));
   std::vector<solver::Point> pts =
       solved ? solved->Solve(s.shot(), feet) : solver::Solve(s.shot(), feet);
+  const Bracket b = bracketRows(s, feet, low, high);
 
   std::vector<CardLine> lines;
   for (size_t k = 0; k < ranges.size(); k++) {
@@ -110,6 +161,8 @@ std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* sol
                      .Pt = pt,
                      .Slow = pt.OK && pt.Mach < 1.2,
                      .Cells = cardCells(s, ranges[k], pt)});
+    addExtras(s, lines.back(), b.Low.empty() ? nullptr : &b.Low[k],
+              b.High.empty() ? nullptr : &b.High[k]);
   }
   return lines;
 }
@@ -150,17 +203,19 @@ std::string summaryLine(const State& s) {
 }
 
 std::string conditionsLine(const State& s) {
+  const bool mps = !s.Imperial && s.WindMps;
   std::string line = base::strf(
-      "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  ",
-      s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle, s.Temp,
-      s.Imperial ? "\u00b0F" : "\u00b0C");
+      mps ? "Wind %.1f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  "
+          : "Wind %.0f %s from %d o'clock  \u00b7  angle %.0f\u00b0  \u00b7  %.0f %s  \u00b7  ",
+      mps ? s.WindSpeed / 3.6 : s.WindSpeed, s.windUnit(), static_cast<int>(s.WindClock), s.Angle,
+      s.Temp, s.Imperial ? "\u00b0F" : "\u00b0C");
   // A measured pressure replaces the altitude's in the solution.
   if (s.Pressure != 0)
     line += s.pressureStr(s.Pressure) + " station pressure";
   else
     line += base::strf("%.0f %s altitude", s.Alt, s.Imperial ? "ft" : "m");
   if (s.Humidity != 0) line += base::strf("  \u00b7  %.0f%% humidity", s.Humidity);
-  return line;
+  return line + windLine(s);
 }
 
 std::string fieldLine(const State& s) {

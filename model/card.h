@@ -35,7 +35,26 @@ struct CardLine {
   // Cell texts in column order. When the range is not reached only RANGE is
   // set and ELEV holds "--"; the rest are empty.
   std::array<std::string, 10> Cells;
+  // The lead (0 without a target speed) and, with a spread, the windage of
+  // the bracket's weaker and stronger winds, milliradians; their cells, in
+  // the order of cardExtraColumns, empty where the range is not reached.
+  double LeadMil = 0, WindLowMil = 0, WindHighMil = 0;
+  std::vector<std::string> Extra;
 };
+
+// The columns beyond the ten: "LEAD" with a target speed, "W1" and "W2" (the
+// bracket's windage) with a spread; none when both are off.
+std::vector<CardColumn> cardExtraColumns(const State& s);
+// The solver rows of the bracket's two ends for the ranges (feet), through
+// the caches when given; empty rows when no spread is set.
+struct Bracket {
+  std::vector<solver::Point> Low, High;
+};
+Bracket bracketRows(const State& s, std::span<const double> rangesFt,
+                    solver::SolveCache* low = nullptr, solver::SolveCache* high = nullptr);
+// Fills a line's lead, bracket and extra cells from the bracket's rows for it
+// (null without a spread).
+void addExtras(const State& s, CardLine& line, const solver::Point* low, const solver::Point* high);
 
 // The ranges of the state's current page (CardStep, CardPage), user unit.
 std::vector<double> cardRanges(const State& s, int rows);
@@ -50,7 +69,13 @@ bool pastTravel(const Profile& p, const solver::Point& pt);
 bool pageReached(const State& s, int rows, solver::SolveCache* solved = nullptr);
 // The lines of that page, with one solver run for all of them; through
 // solved when given, which keeps results from one call to the next.
-std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved = nullptr);
+std::vector<CardLine> cardPage(const State& s, int rows, solver::SolveCache* solved = nullptr,
+                               solver::SolveCache* low = nullptr,
+                               solver::SolveCache* high = nullptr);
+// What the conditions line adds for the zones, the bracket, a moving target
+// and the Earth's rotation: "  ·  2 zones  ·  ±2 mph  ·  target 3 mph  ·
+// Coriolis 45° N"; empty when all are off.
+std::string windLine(const State& s);
 // The drag in use and its BC: "G7 0.243", "own drag 0.263", with velocity
 // bands their span of BCs, "G1 bands 0.405-0.462".
 std::string dragText(const Profile& p);

@@ -30,6 +30,15 @@ double sightHeight(double v, bool toImperial) {
 }
 
 std::string twist(const State&, double v) { return twistText(v); }
+// A bearing: "90° (E)".
+std::string bearing(const State&, double v) {
+  static constexpr const char* points[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+  const int k = static_cast<int>(std::fmod(std::round(v / 45) + 8, 8));
+  return base::strf("%.0f\u00b0 %s", v, points[k]);
+}
+std::string latitude(const State&, double v) {
+  return base::strf("%.0f\u00b0 %s", std::fabs(v), v < 0 ? "S" : "N");
+}
 
 // ---- Where the bullet's size starts ----------------------------------------------
 
@@ -88,11 +97,39 @@ constexpr double mmPerIn = 25.4;
 constexpr double hPaPerInHg = 33.8639;
 constexpr double mpsPerFpsPerF = 0.54864;  // m/s per degree C in ft/s per degree F
 constexpr double fpsPerF = 1.8;            // a degree C is 1.8 degrees F
+constexpr double kmhPerMph = 1.609344;
+constexpr double mpsPerMph = 0.44704;
+constexpr double mPerFt = 0.3048;
+constexpr double ydPerFt = 1.0 / 3;
+
+// The rows of zone i's start and speed.
+#define VANTREL_ZONE_ROWS(i)                                                                \
+  {.name = "FromFt",                                                                        \
+   .at = {&Zone::FromFt, i},                                                                \
+   .kept = Kept::fixed,                                                                     \
+   .fixed = {minZoneGapFt, maxZoneFt},                                                      \
+   .metric = {"%.0f m", {25, 100}, mPerFt},                                                 \
+   .imperial = {"%.0f yd", {25, 100}, ydPerFt},                                             \
+   .off = Off::below,                                                                       \
+   .repair = Repair::never,                                                                 \
+   .zeroText = "off",                                                                       \
+   .zoneSpan = true},                                                                       \
+  {                                                                                         \
+    .name = "SpeedMph", .at = {&Zone::SpeedMph, i}, .kept = Kept::fixed, .fixed = {0, 100}, \
+    .metric = {"%.0f km/h", {1, 5}, kmhPerMph}, .imperial = {"%.0f mph", {1, 5}},           \
+    .repair = Repair::never                                                                 \
+  }
 
 // The muzzle velocities a chronograph reads and the LOAD screen takes.
 constexpr Limits velocities{300, 4500};
 
-constexpr double mPerFt = 0.3048;
+// Zone i's speed in m/s.
+#define VANTREL_ZONE_MPS_ROW(i)                                                             \
+  {                                                                                         \
+    .name = "SpeedMph", .at = {&Zone::SpeedMph, i}, .kept = Kept::fixed, .fixed = {0, 100}, \
+    .metric = {"%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"%.0f mph", {1, 5}},          \
+    .repair = Repair::never, .mps = true                                                    \
+  }
 
 // The rows of a velocity band's figures, one pair for each band a profile
 // may have. They are edited on RIFLE's bands page and repaired with the
@@ -146,6 +183,21 @@ constexpr Quantity table[] = {
     {.name = "Humidity", .at = &State::Humidity, .kept = Kept::fixed, .fixed = {0, 100},
      .metric = {"%.0f%%", {1, 10}},
      .repair = Repair::always, .zeroText = "off", .whenSet = true},
+
+    // Wind, target and Earth: each off at 0, held in fixed units.
+    {.name = "WindSpreadMph", .at = &State::WindSpreadMph, .kept = Kept::fixed, .fixed = {0, 20},
+     .metric = {"\u00b1%.0f km/h", {1, 5}, kmhPerMph}, .imperial = {"\u00b1%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true},
+    {.name = "TargetMph", .at = &State::TargetMph, .kept = Kept::fixed, .fixed = {0, 60},
+     .metric = {"%.0f km/h", {1, 5}, kmhPerMph}, .imperial = {"%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true},
+    {.name = "LatitudeDeg", .at = &State::LatitudeDeg, .kept = Kept::fixed, .fixed = {-90, 90},
+     .metric = {"%.0f\u00b0", {1, 10}}, .imperial = {"%.0f\u00b0", {1, 10}},
+     .repair = Repair::always, .text = latitude, .whenSet = true},
+    {.name = "AzimuthDeg", .at = &State::AzimuthDeg, .kept = Kept::fixed, .fixed = {0, 359},
+     .metric = {"%.0f\u00b0", {1, 10}}, .imperial = {"%.0f\u00b0", {1, 10}},
+     .repair = Repair::always, .text = bearing, .whenSet = true},
+    VANTREL_ZONE_ROWS(0), VANTREL_ZONE_ROWS(1), VANTREL_ZONE_ROWS(2),
 
     // ---- Each profile's figures ---------------------------------------------------
     {.name = "WeightGr", .at = &Profile::WeightGr, .kept = Kept::fixed, .fixed = {15, 800},
@@ -204,6 +256,18 @@ constexpr Quantity table[] = {
     {.name = "Charge", .at = &Profile::Charge, .kept = Kept::fixed,
      .metric = {"%.1f gr", {0.1, 0.5}},
      .repair = Repair::never, .loadSpan = true},
+
+    // ---- Metric winds in m/s: the wind speeds shown another way ------------------
+    {.name = "WindSpeed", .at = &State::WindSpeed, .kept = Kept::user,
+     .metric = {"%.1f m/s", {0.5, 1}, 1 / 3.6, 0, {0, 100}},
+     .imperial = {"%.0f mph", {1, 5}, 1, 0, {0, 100}}, .convert = windSpeed, .mps = true},
+    {.name = "WindSpreadMph", .at = &State::WindSpreadMph, .kept = Kept::fixed, .fixed = {0, 20},
+     .metric = {"\u00b1%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"\u00b1%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true, .mps = true},
+    {.name = "TargetMph", .at = &State::TargetMph, .kept = Kept::fixed, .fixed = {0, 60},
+     .metric = {"%.1f m/s", {0.5, 1}, mpsPerMph}, .imperial = {"%.0f mph", {1, 5}},
+     .repair = Repair::always, .zeroText = "off", .whenSet = true, .mps = true},
+    VANTREL_ZONE_MPS_ROW(0), VANTREL_ZONE_MPS_ROW(1), VANTREL_ZONE_MPS_ROW(2),
     // The velocity bands of the BC, from the slowest.
     bandFps(0), bandBC(0), bandFps(1), bandBC(1), bandFps(2), bandBC(2),
     bandFps(3), bandBC(3), bandFps(4), bandBC(4),
@@ -220,6 +284,13 @@ const Quantity& quantity(Member m) {
   // Every settable member has a row: a member without one is a program
   // error, found by the first test that draws its screen.
   std::abort();
+}
+
+const Quantity& quantity(Member m, const State& s) {
+  if (!s.Imperial && s.WindMps)
+    for (const Quantity& q : table)
+      if (q.mps && q.at == m) return q;
+  return quantity(m);
 }
 
 Limits limits(const Quantity& q, bool imperial) {
@@ -243,6 +314,14 @@ Limits readLimits(const Quantity& q, bool imperial) {
 }
 
 Limits stepLimits(const Quantity& q, const State& s) {
+  if (q.zoneSpan) {
+    // Within its neighbours, minZoneGapFt clear of each, on the steps' grid.
+    const auto i = static_cast<std::size_t>(q.at.zoneIndex());
+    const double scale = q.in(s.Imperial).scale, grid = q.in(s.Imperial).steps.v[0];
+    const double lo = (i > 0 && i - 1 < s.Zones.size() ? s.Zones[i - 1].FromFt : 0) + minZoneGapFt;
+    const double hi = i + 1 < s.Zones.size() ? s.Zones[i + 1].FromFt - minZoneGapFt : maxZoneFt;
+    return {std::ceil(lo * scale / grid) * grid, std::floor(hi * scale / grid) * grid};
+  }
   if (q.bandSpan) {
     Limits l = shownLimits(q, s.Imperial);
     const std::vector<solver::BCBand>& b = s.prof().BCBands;

@@ -22,14 +22,21 @@ class Member {
  public:
   constexpr Member(double State::*f) : inState(f) {}
   constexpr Member(double Profile::*f) : inProfile(f) {}
+  // A member of the state's zone i, which must exist when it is used.
+  constexpr Member(double Zone::*f, int i) : inZone(f), zone(i) {}
   // A figure of the selected profile's velocity band i (from the slowest).
   constexpr Member(double solver::BCBand::*f, std::size_t i) : inBand(f), band(i) {}
-  // Only a band the profile has: the screens draw a band's steppers for it alone.
+  // Only a zone or band the state has: the screens draw their steppers for it alone.
   double& of(State& s) const {
+    if (inZone) return s.Zones[static_cast<std::size_t>(zone)].*inZone;
     return inState ? s.*inState : inProfile ? s.prof().*inProfile : s.prof().BCBands[band].*inBand;
   }
-  // A band the profile does not have reads as 0.
+  // A zone or band the state does not have reads as 0 (off).
   double of(const State& s) const {
+    if (inZone) {
+      const auto i = static_cast<std::size_t>(zone);
+      return i < s.Zones.size() ? s.Zones[i].*inZone : 0;
+    }
     if (inState) return s.*inState;
     if (inProfile) return s.prof().*inProfile;
     const auto& b = s.prof().BCBands;
@@ -37,6 +44,7 @@ class Member {
   }
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
+  int zoneIndex() const { return zone; }
   // A figure of a band (neither of the state nor a profile's own member).
   bool ofBand() const { return inBand != nullptr; }
   std::size_t bandIndex() const { return band; }
@@ -47,6 +55,8 @@ class Member {
  private:
   double State::*inState = nullptr;
   double Profile::*inProfile = nullptr;
+  double Zone::*inZone = nullptr;
+  int zone = 0;
   double solver::BCBand::*inBand = nullptr;
   std::size_t band = 0;
 };
@@ -118,12 +128,19 @@ struct Quantity {
   double (*convert)(double v, bool toImperial) = nullptr;
   // The limits are the selected profile's load-table span, not fixed ones.
   bool loadSpan = false;
+  // A zone's start: its limits keep it minZoneGapFt past the zone before it
+  // (or the muzzle) and short of the one after it.
+  bool zoneSpan = false;
   // A band's velocity: within the fixed range and a first step clear of the
   // bands beside it, so that the bands keep their order and no two share one.
   bool bandSpan = false;
   // The state file holds the member only when it is not 0, so that a file
   // that never set it keeps its bytes.
   bool whenSet = false;
+  // A wind speed's row for metric winds in m/s (WindMps): the same member
+  // shown another way. The repair, the unit switch and the state file take
+  // the member's first row; quantity(m, s) picks this one.
+  bool mps = false;
 
   const Shown& in(bool imp) const { return imp && imperial.format != nullptr ? imperial : metric; }
 };
@@ -134,6 +151,9 @@ std::span<const Quantity> quantities();
 
 // The row of a member; every settable member has one.
 const Quantity& quantity(Member m);
+// The row a stepper of the state shows: for a wind speed in metric units
+// with WindMps, its m/s row.
+const Quantity& quantity(Member m, const State& s);
 
 // The range a stepper keeps the number in, in its kept unit: the system's
 // for a user-unit number, the fixed one otherwise (while on). The muzzle

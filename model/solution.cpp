@@ -6,6 +6,19 @@
 
 namespace vantrel::model {
 
+namespace {
+
+constexpr double mphToFps = 5280.0 / 3600;
+
+std::vector<solver::WindZone> zonesOf(const std::vector<Zone>& zones) {
+  std::vector<solver::WindZone> out;
+  for (const Zone& z : zones)
+    out.push_back({z.FromFt, z.SpeedMph * mphToFps, static_cast<double>(z.Clock)});
+  return out;
+}
+
+}  // namespace
+
 solver::Shot State::shot() const {
   const Profile& p = prof();
   return solver::Shot{
@@ -23,9 +36,36 @@ solver::Shot State::shot() const {
       .HumidityPct = Humidity,
       .SpinSg = sg(),
       .LeftTwist = p.TwistIn < 0,
+      .Zones = zonesOf(Zones),
+      .Coriolis = Coriolis,
+      .LatitudeDeg = Coriolis ? LatitudeDeg : 0,
+      .AzimuthDeg = Coriolis ? AzimuthDeg : 0,
       .Drag = p.ownDrag() ? p.DragTable : std::vector<solver::DragRow>{},
       .Bands = p.BCBands,
   };
+}
+
+// The shot of this state with its winds set so: the main wind in the user's
+// unit, each zone's in mph.
+solver::Shot State::bracketShot(int sign) const {
+  State t = *this;
+  const double d = sign * WindSpreadMph;
+  t.WindSpeed = std::max(0.0, WindSpeed + (Imperial ? d : d * 1.609344));
+  for (Zone& z : t.Zones) z.SpeedMph = std::max(0.0, z.SpeedMph + d);
+  return t.shot();
+}
+
+std::string State::windStr(double mph) const {
+  if (Imperial) return base::strf("%.0f mph", mph);
+  if (WindMps) return base::strf("%.1f m/s", mph * 0.44704);
+  return base::strf("%.0f km/h", mph * 1.609344);
+}
+
+double State::leadMil(const solver::Point& p) const {
+  if (TargetMph == 0 || !p.OK) return 0;
+  const double across =
+      TargetMph * mphToFps * std::sin(std::numbers::pi / 6 * static_cast<double>(TargetClock));
+  return 1000 * std::atan2(across * p.TOF, p.RangeFt);
 }
 
 double State::tempF() const { return Imperial ? Temp : 9 * Temp / 5 + 32; }

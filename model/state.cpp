@@ -239,7 +239,8 @@ double brought(const Quantity& q, bool imperial, double v) {
 template <class R, class F>
 void bringRecord(R& r, std::span<const Quantity> qs, std::vector<std::string>* changed, F&& fn) {
   for (const Quantity& q : qs) {
-    if (q.repair == Repair::never || q.at.perProfile() != std::is_same_v<R, Profile>) continue;
+    if (q.repair == Repair::never || q.mps || q.at.perProfile() != std::is_same_v<R, Profile>)
+      continue;
     double& v = [&]() -> double& {
       if constexpr (std::is_same_v<R, Profile>)
         return r.*q.at.profileMember();
@@ -254,12 +255,56 @@ void bringRecord(R& r, std::span<const Quantity> qs, std::vector<std::string>* c
   }
 }
 
+// The zones as the flight takes them: each start within 30 to 15000 ft,
+// speed within 0 to 100 mph and clock hour 1 to 12 (else 3, as WindClock);
+// then in rising order, a zone closer than minZoneGapFt to the one kept
+// before it dropped, and no more than maxZones. True when anything changed.
+bool repairZones(std::vector<Zone>& zones) {
+  const std::vector<Zone> was = zones;
+  for (Zone& z : zones) {
+    z.FromFt = std::clamp(z.FromFt, minZoneGapFt, maxZoneFt);
+    z.SpeedMph = std::clamp(z.SpeedMph, 0.0, 100.0);
+    if (z.Clock < 1 || z.Clock > 12) z.Clock = 3;
+  }
+  std::ranges::stable_sort(zones, {}, &Zone::FromFt);
+  std::vector<Zone> kept;
+  for (const Zone& z : zones) {
+    if (kept.size() == maxZones) break;
+    const double after = kept.empty() ? 0 : kept.back().FromFt;
+    if (z.FromFt - after < minZoneGapFt) continue;
+    kept.push_back(z);
+  }
+  zones = std::move(kept);
+  return zones != was;
+}
+
+// The target's direction: 0 while no target speed was ever set, else 1 to 12.
+bool repairTargetClock(State& s) {
+  const std::int64_t was = s.TargetClock;
+  if (s.TargetClock != 0 && (s.TargetClock < 1 || s.TargetClock > 12)) s.TargetClock = 3;
+  if (s.TargetMph != 0 && s.TargetClock == 0) s.TargetClock = 3;
+  return s.TargetClock != was;
+}
+
 }  // namespace
+
+void State::tidyZones() {
+  std::erase_if(Zones, [](const Zone& z) { return z.FromFt == 0; });
+  repairZones(Zones);
+}
 
 std::vector<std::string> bringIntoRange(State& s) {
   std::vector<std::string> changed;
   const auto fn = [imp = s.Imperial](const Quantity& q, double v) { return brought(q, imp, v); };
+  // A bearing past a full turn is the same bearing.
+  if (!(s.AzimuthDeg >= 0 && s.AzimuthDeg < 360)) {
+    s.AzimuthDeg =
+        std::isfinite(s.AzimuthDeg) ? std::fmod(std::fmod(s.AzimuthDeg, 360) + 360, 360) : 0;
+    changed.emplace_back("AzimuthDeg");
+  }
   bringRecord(s, quantities(), &changed, fn);
+  if (repairZones(s.Zones)) changed.emplace_back("Zones");
+  if (repairTargetClock(s)) changed.emplace_back("TargetClock");
   for (Profile& p : s.Profiles) bringRecord(p, quantities(), &changed, fn);
   return changed;
 }
@@ -347,7 +392,7 @@ bool Profile::tidyBands() {
 void State::sanitize() {
   if (Sel < 0 || Sel >= static_cast<std::int64_t>(Profiles.size())) Sel = 0;
   if (Tab < Screen::shot || Tab > Screen::load) Tab = Screen::shot;
-  if (ShotPage < 0 || ShotPage > 1) ShotPage = 0;
+  if (ShotPage < 0 || ShotPage > 3) ShotPage = 0;
   if (RiflePage < 0 || RiflePage > bandsPage) RiflePage = 0;
   if (RiflePage != renamePage) {
     NameDraft.clear();
@@ -366,6 +411,8 @@ void State::sanitize() {
     p.clampField();
   }
   bringRecord(*this, quantities(), nullptr, tidiedAlways);
+  tidyZones();
+  repairTargetClock(*this);
   // An UNDO that does not fit the list it would go back into is dropped.
   const auto n = static_cast<std::int64_t>(Profiles.size());
   const bool undoFits = UndoKind >= Undo::deleted && UndoKind <= Undo::replaced &&

@@ -54,6 +54,22 @@ enum class Screen : std::int64_t { shot = 0, card = 1, rifle = 2, load = 3 };
 
 struct turret;
 
+// A wind farther out along the line of sight: from FromFt on (to the next
+// zone's start or the end of the flight), SpeedMph from clock hour Clock.
+struct Zone {
+  double FromFt = 0;       // feet along the line of sight, 30 to 15000
+  double SpeedMph = 0;     // 0 to 100
+  std::int64_t Clock = 0;  // 1 to 12, as WindClock
+
+  bool operator==(const Zone&) const = default;
+};
+
+// At most this many zones, rising, each at least minZoneGapFt past the one
+// before it (and past the muzzle).
+constexpr std::size_t maxZones = solver::maxWindZones;
+constexpr double minZoneGapFt = 30;
+constexpr double maxZoneFt = 15000;
+
 struct LoadVelocity {
   bool OK;     // false when the table has fewer than 2 points
   double FPS;  // interpolated velocity, 0 when !OK
@@ -249,6 +265,15 @@ struct State {
   std::int64_t UndoAt = 0;
   std::int64_t UndoSel = 0;
   std::vector<Profile> UndoProfile;
+  // Wind, target and Earth; each written only when set, off at 0 (false, empty).
+  std::vector<Zone> Zones;       // winds farther out, rising
+  double WindSpreadMph = 0;      // the bracket: every wind this much weaker and stronger
+  double TargetMph = 0;          // a moving target's speed
+  std::int64_t TargetClock = 0;  // the clock hour it moves toward (3: to the right)
+  bool Coriolis = false;         // the Earth's rotation counts
+  double LatitudeDeg = 0;        // north positive
+  double AzimuthDeg = 0;         // bearing of fire, degrees clockwise from true north
+  bool WindMps = false;          // metric winds in m/s rather than km/h (written only when set)
 
   Profile& prof() { return Profiles[static_cast<size_t>(Sel)]; }
   const Profile& prof() const { return Profiles[static_cast<size_t>(Sel)]; }
@@ -297,8 +322,19 @@ struct State {
   std::string tempStr(double tempF) const;
   void setImperial(bool on);
 
-  // The solver's input for the selected profile and the conditions.
+  // The solver's input for the selected profile and the conditions: the
+  // zones and the Earth's rotation included.
   solver::Shot shot() const;
+  // The shot with every wind (the main one and each zone's) spreadMph
+  // weaker (sign -1, never below 0) or stronger (+1): the bracket's ends.
+  solver::Shot bracketShot(int sign) const;
+  // A wind speed in mph in the user's unit: "16 km/h", "4.5 m/s", "10 mph".
+  std::string windStr(double mph) const;
+  // The lead for a row: milliradians held toward where the target moves,
+  // positive right; 0 without a target speed or for a row not reached.
+  double leadMil(const solver::Point& p) const;
+  // Drop the zones stepped off (FromFt 0) and keep the rest rising.
+  void tidyZones();
 
   // Field conditions, each computed here once for every screen and tool.
   // The air temperature in degrees F.

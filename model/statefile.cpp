@@ -437,6 +437,14 @@ constexpr const list<State>* profiles =
 constexpr const list<State>* undoProfile =
     &listOf<State, Profile, &State::UndoProfile, profileFields>;
 
+const field<Zone> zoneFields[] = {
+    {"FromFt", &Zone::FromFt},
+    {"SpeedMph", &Zone::SpeedMph},
+    {"Clock", &Zone::Clock},
+};
+
+constexpr const list<State>* zones = &listOf<State, Zone, &State::Zones, zoneFields>;
+
 const field<State> stateFields[] = {
     {"Profiles", profiles},
     {"Sel", &State::Sel},
@@ -461,6 +469,14 @@ const field<State> stateFields[] = {
     {"UndoAt", &State::UndoAt, written::whenSet},
     {"UndoSel", &State::UndoSel, written::whenSet},
     {"UndoProfile", undoProfile, written::whenSet},
+    {"Zones", zones, written::whenSet},
+    number(&State::WindSpreadMph),
+    number(&State::TargetMph),
+    {"TargetClock", &State::TargetClock, written::whenSet},
+    {"Coriolis", &State::Coriolis, written::whenSet},
+    number(&State::LatitudeDeg),
+    number(&State::AzimuthDeg),
+    {"WindMps", &State::WindMps, written::whenSet},
 };
 
 // ---- Files ---------------------------------------------------------------

@@ -7,7 +7,7 @@
 namespace vantrel::model {
 
 const char* State::distUnit() const { return Imperial ? "yd" : "m"; }
-const char* State::windUnit() const { return Imperial ? "mph" : "km/h"; }
+const char* State::windUnit() const { return Imperial ? "mph" : WindMps ? "m/s" : "km/h"; }
 
 double State::distFt(double d) const { return Imperial ? 3 * d : d / 0.3048; }
 
@@ -52,7 +52,7 @@ void State::setImperial(bool on) {
   if (on == Imperial) return;
   Imperial = on;
   for (const Quantity& q : quantities()) {
-    if (q.kept != Kept::user) continue;
+    if (q.kept != Kept::user || q.mps) continue;
     if (!q.at.perProfile()) {
       double& v = this->*q.at.stateMember();
       v = q.convert(v, on);

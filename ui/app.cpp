@@ -65,13 +65,17 @@ void App::Prepare() {
   std::vector<hit> keptHits = std::move(hits);
   ctx.SetMeasureOnly(true);
   for (const Screen tab : {Screen::shot, Screen::card, Screen::rifle, Screen::load}) {
-    for (const std::int64_t page : {std::int64_t{0}, std::int64_t{1}, vantrel::model::bandsPage}) {
+    for (const std::int64_t page : {0, 1, 2, 3}) {
       st = kept;
       st.setTab(tab);
       st.ShotPage = tab == Screen::shot ? page : kept.ShotPage;
       st.RiflePage = tab == Screen::rifle ? page : kept.RiflePage;
       if (page == 1 && tab != Screen::shot && tab != Screen::rifle) continue;
-      if (page == vantrel::model::bandsPage && tab != Screen::rifle) continue;
+      // SHOT's pages 2 and 3 are the wind pages; RIFLE's 2 the rename keyboard,
+      // not prepared, and 3 the bands page.
+      if (page == 2 && tab != Screen::shot) continue;
+      if (page == vantrel::model::bandsPage && tab != Screen::shot && tab != Screen::rifle)
+        continue;
       canvas c = ctx.newCanvas();
       drawFrame(c);
     }
@@ -194,7 +198,7 @@ std::span<const std::uint8_t> App::Render() {
 
 // ---- Frames ----------------------------------------------------------------
 
-const std::array<App::Frame, 8> App::frameTable{{
+const std::array<App::Frame, 10> App::frameTable{{
     {Screen::shot, 0, "shot.", false, {&App::shotResults, &App::shotControls}},
     {Screen::card, 0, "card.", false, {&App::cardScreen}},
     {Screen::rifle, 0, "rifle.", false, {&App::rifleScreen, &App::moreControl}},
@@ -202,6 +206,10 @@ const std::array<App::Frame, 8> App::frameTable{{
     // The second pages in place of the first pages' controls; AIR and MORE
     // open them, BACK closes them.
     {Screen::shot, 1, "shotAir.", true, {&App::shotResults, &App::airPage}},
+    // WIND SPEED's caption opens the wind page, which opens the target and
+    // Coriolis page.
+    {Screen::shot, 2, "shotWind.", true, {&App::shotResults, &App::windPage}},
+    {Screen::shot, 3, "shotTarget.", true, {&App::shotResults, &App::targetPage}},
     {Screen::rifle, 1, "rifleMore.", false, {&App::morePage}},
     {Screen::rifle, 2, "keyboard.", false, {&App::keyboardPage}},
     // The BC's velocity bands, from the second page.

@@ -177,6 +177,11 @@ class App {
   // the controls that open them.
   void airControl(canvas& c);
   void airPage(canvas& c);
+  void windControl(canvas& c);
+  void windPage(canvas& c);
+  void targetPage(canvas& c);
+  void clockControl(canvas& c, const ClockLayout& L, std::function<std::int64_t&()> hour,
+                    const char* format, const std::string& name);
   void moreControl(canvas& c);
   void morePage(canvas& c);
   // RIFLE's bands page, opened from the second page.
@@ -184,7 +189,7 @@ class App {
   // RIFLE's rename keyboard, in place of the first page.
   void keyboardPage(canvas& c);
 
-  static const std::array<Frame, 8> frameTable;
+  static const std::array<Frame, 10> frameTable;
 
   std::mutex mu;
   Context ctx;  // the panel's metrics, fonts and glyphs
@@ -204,6 +209,8 @@ class App {
   std::vector<std::uint8_t> frame;  // the last raster RenderFrame or Edit made, reused by the next
   Raster shown;                     // the frame last presented, redrawn where a frame changes it
   solver::SolveCache solved;        // the solver's results for the last shot
+  // The bracket's two ends, kept the same way while a spread is set.
+  solver::SolveCache solvedLow, solvedHigh;
 };
 
 }  // namespace vantrel::ui

@@ -17,6 +17,10 @@ constexpr const char* footer =
     "Tap a row to load that range into SHOT.  Drop and drift: minus = low / left.  "
     "Red \u25a0 = below Mach 1.2.";
 
+// The widest a hold in DROP's, DRIFT's or ENERGY's place may be: the
+// narrowest of their columns, less a gap.
+constexpr int holdW = 130;
+
 }  // namespace
 
 void App::cardScreen(canvas& c) {
@@ -52,7 +56,16 @@ void App::cardScreen(canvas& c) {
       "CARD:FARTHER");
 
   // ---- Table -----------------------------------------------------------------
-  const auto cols = cardColumns(st);
+  // The lead and the bracket, where they are on, take the places of ENERGY,
+  // DROP and DRIFT: the holds matter more at the line than those.
+  auto cols = cardColumns(st);
+  const std::vector<CardColumn> extra = cardExtraColumns(st);
+  std::vector<std::size_t> place;
+  for (const CardColumn& e : extra) {
+    const std::string_view h = e.Head1;
+    place.push_back(h == "LEAD" ? 8 : h == "W1" ? 5 : 6);
+    cols[place.back()] = e;
+  }
   c.fill(L.headBand, blue);
   for (size_t i = 0; i < cols.size(); ++i) {
     const int right = L.columnRight[i];
@@ -61,7 +74,7 @@ void App::cardScreen(canvas& c) {
   }
 
   // One solver run for the whole page.
-  const std::vector<CardLine> lines = cardPage(st, L.rows, &solved);
+  const std::vector<CardLine> lines = cardPage(st, L.rows, &solved, &solvedLow, &solvedHigh);
   for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
     const CardLine& ln = lines[static_cast<size_t>(k)];
     fontKind font = fontMono;
@@ -70,10 +83,18 @@ void App::cardScreen(canvas& c) {
       font = fontMonoBold;
     }
     const Color ink = ln.Slow ? red : black;
+    std::array<std::string, 10> cells = ln.Cells;
+    std::array<bool, 10> held{};
+    for (std::size_t e = 0; e < place.size() && e < ln.Extra.size(); ++e) {
+      cells[place[e]] = ln.Extra[e];
+      held[place[e]] = true;
+    }
     for (size_t i = 0; i < cols.size(); ++i) {
-      if (!ln.Cells[i].empty()) {
-        c.textRight(font, 32, ink, L.columnRight[i], L.lineBase(k), ln.Cells[i]);
-      }
+      if (cells[i].empty()) continue;
+      // A hold in another column's place is fitted to its width: a lead of
+      // hundreds of MOA keeps clear of its neighbours.
+      const int size = held[i] ? c.fit(font, 32, holdW, cells[i]) : 32;
+      c.textRight(font, size, ink, L.columnRight[i], L.lineBase(k), cells[i]);
     }
     if (ln.Slow) c.fill(L.lineMarker(k), ink);
     if (k > 0) c.fill(L.lineRule(k), black);

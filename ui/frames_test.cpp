@@ -19,8 +19,9 @@ TEST(Frames, EachPageATabShowsHasOneRow) {
   std::set<std::pair<Screen, std::int64_t>> seen;
   for (const App::Frame& f : App::frames()) EXPECT_TRUE(seen.insert({f.tab, f.page}).second);
   const std::set<std::pair<Screen, std::int64_t>> want{
-      {Screen::shot, 0},  {Screen::shot, 1},  {Screen::card, 0},  {Screen::rifle, 0},
-      {Screen::rifle, 1}, {Screen::rifle, 2}, {Screen::rifle, 3}, {Screen::load, 0}};
+      {Screen::shot, 0},  {Screen::shot, 1},  {Screen::shot, 2},  {Screen::shot, 3},
+      {Screen::card, 0},  {Screen::rifle, 0}, {Screen::rifle, 1}, {Screen::rifle, 2},
+      {Screen::rifle, 3}, {Screen::load, 0}};
   EXPECT_EQ(seen, want);
   // A page a tab does not have shows the tab's first: RANGE CARD has no
   // second page, whatever SHOT's and RIFLE's say.
@@ -43,6 +44,11 @@ TEST(Frames, ATapOpensTheFrameWhoseLayoutHoldsItsRegions) {
       {{"TAB:RIFLE", "RIFLE:MORE"}, {Screen::rifle, 1}},
       {{"TAB:RIFLE", "RIFLE:MORE", "TAB:LOAD"}, {Screen::load, 0}},
       {{"TAB:RIFLE", "RIFLE:RENAME"}, {Screen::rifle, 2}},
+      {{"SHOT:WIND"}, {Screen::shot, 2}},
+      {{"SHOT:WIND", "SHOT:ZONE-1:ADD"}, {Screen::shot, 2}},
+      {{"SHOT:WIND", "SHOT:TARGET-AND-CORIOLIS"}, {Screen::shot, 3}},
+      {{"SHOT:WIND", "SHOT:TARGET-AND-CORIOLIS", "SHOT:TARGET-SPEED:+1"}, {Screen::shot, 3}},
+      {{"SHOT:WIND", "SHOT:TARGET-AND-CORIOLIS", "SHOT:BACK"}, {Screen::shot, 0}},
       {{"TAB:RIFLE", "RIFLE:MORE", "RIFLE:BANDS"}, {Screen::rifle, 3}},
       {{"TAB:RIFLE", "RIFLE:MORE", "RIFLE:BANDS", "RIFLE:BANDS:3"}, {Screen::rifle, 3}},
       {{"TAB:RIFLE", "RIFLE:MORE", "RIFLE:BANDS", "RIFLE:BANDS-BACK"}, {Screen::rifle, 1}},

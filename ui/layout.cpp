@@ -193,6 +193,72 @@ ShotLayout shotLayout(const Context& cx) {
   const Rect& block = L.stat[3].block;
   L.air = {block.x - 14, block.y - 12, block.right() - block.x + 14, block.h + 16};
   L.airTag = textSlot(L.air.right() - 14 - 180, block.y + 88, 180, 30);
+  // The wind control: WIND SPEED's line up to 10 short of its first button.
+  const StepperLayout& w = L.windSpeed;
+  L.wind = {w.line.x, w.line.y, w.minus[w.n - 1].x - 10 - w.line.x, w.line.h};
+  return L;
+}
+
+namespace {
+
+// The lines of the controls below the separator, 120 apart plus the extra
+// height of a button line, from where RANGE starts.
+struct PageLines {
+  int top, pitch, b;
+  Rect line(int k) const { return band(top + k * pitch, b); }
+  // A text line's baseline, 14 below its line's middle.
+  TextSlot text(int k, int size) const {
+    return textSlot(margin, top + k * pitch + b / 2 + 14, contentW, size);
+  }
+};
+
+PageLines pageLines(const Context& cx) {
+  const ShotLayout s = shotLayout(cx);
+  return {s.range.line.y, s.D + 120, btnH(cx)};
+}
+
+// An hour between two buttons 100 wide, 10 from its box.
+ClockLayout clockLayout(int x, int w, int y, int h) {
+  return {{x, y, 100, h}, {x + w - 100, y, 100, h}, {x + 110, y, w - 220, h}};
+}
+
+}  // namespace
+
+ShotWindLayout shotWindLayout(const Context& cx) {
+  const PageLines P = pageLines(cx);
+  ShotWindLayout L;
+  for (int i = 0; i < 3; ++i) {
+    L.from[i] = stepperLayout(P.line(2 * i), 2);
+    L.add[i] = L.from[i].value;
+    L.speed[i] = stepperLayout(P.line(2 * i + 1), 2);
+    // The hour in the speed line's caption place, 20 short of its buttons.
+    const Rect& sl = L.speed[i].line;
+    L.clock[i] = clockLayout(sl.x, L.speed[i].minus[1].x - 20 - sl.x, sl.y, sl.h);
+  }
+  L.spread = stepperLayout(P.line(6), 2);
+  L.note = P.text(7, 30);
+  const Rect last = P.line(8);
+  L.target = last.column(0, 2, 10);
+  L.back = last.column(1, 2, 10);
+  return L;
+}
+
+ShotTargetLayout shotTargetLayout(const Context& cx) {
+  const PageLines P = pageLines(cx);
+  ShotTargetLayout L;
+  L.speed = stepperLayout(P.line(0), 2);
+  // The direction's hour where a stepper of one step has its buttons.
+  const StepperLayout one = stepperLayout(P.line(1), 1);
+  L.towardCaption = one.caption;
+  L.toward = {one.minus[0], one.plus[0], one.value};
+  L.lead = P.text(2, 34);
+  L.coriolis = chipsLayout(P.line(3), 620, 2);
+  L.latitude = stepperLayout(P.line(4), 2);
+  L.bearing = stepperLayout(P.line(5), 2);
+  L.earth = P.text(6, 30);
+  const Rect last = P.line(7);
+  L.wind = last.column(0, 2, 10);
+  L.back = last.column(1, 2, 10);
   return L;
 }
 
@@ -283,6 +349,7 @@ RifleLayout rifleLayout(const Context& cx) {
   L.sight = stepperLayout(line(10), 2);
   L.turret = chipsLayout(line(11), 340, 6);
   L.units = chipsLayout(line(12), 620, 2);
+  L.windMps = {250, L.units.line.y, 350, L.units.line.h};
   // MORE fills the band between UNITS and the tab bar, 14 clear of each.
   const int free = L.units.line.bottom(), bar = cx.logicalH() - tabH(cx);
   L.more = band(free + 14, bar - free - 28);
@@ -426,7 +493,9 @@ Layouts::Layouts(const Context& cx)
       shotAir(shotAirLayout(cx)),
       rifleMore(rifleMoreLayout(cx)),
       rifleBands(rifleBandsLayout(cx)),
-      keyboard(keyboardLayout(cx)) {}
+      keyboard(keyboardLayout(cx)),
+      shotWind(shotWindLayout(cx)),
+      shotTarget(shotTargetLayout(cx)) {}
 
 // ---- As data -----------------------------------------------------------------
 
@@ -451,6 +520,11 @@ struct Lister {
       button(n + base::strf(".minus[%d]", i), s.minus[i]);
       button(n + base::strf(".plus[%d]", i), s.plus[i]);
     }
+  }
+  void clock(const std::string& n, const ClockLayout& s) {
+    button(n + ".prev", s.prev);
+    fill(n + ".value", s.value);
+    button(n + ".next", s.next);
   }
   void chips(const std::string& n, const ChipsLayout& s) {
     text(n + ".caption", s.caption);
@@ -513,6 +587,7 @@ std::vector<Part> parts(const Layouts& L) {
   }
   l.region("air", s.air);
   l.text("airTag", s.airTag);
+  l.region("wind", s.wind);
   l.text("altitudeNote", s.altitudeNote);
 
   l.at = "card.";
@@ -556,6 +631,7 @@ std::vector<Part> parts(const Layouts& L) {
   l.chips("dragOwn", r.dragOwn);
   l.chips("turret", r.turret);
   l.chips("units", r.units);
+  l.button("windMps", r.windMps);
   l.button("more", r.more);
 
   l.at = "load.";
@@ -638,6 +714,33 @@ std::vector<Part> parts(const Layouts& L) {
   l.text("typed", k.typed);
   l.text("note", k.note);
   for (const KeyboardLayout::Key& key : k.keys) l.button("key[" + key.id + "]", key.r);
+
+  l.at = "shotWind.";
+  const ShotWindLayout& w = L.shotWind;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = base::strf("zone[%d].", i);
+    l.stepper(n + "from", w.from[i]);
+    l.stepper(n + "speed", w.speed[i]);
+    l.clock(n + "clock", w.clock[i]);
+    l.button(n + "add", w.add[i]);
+  }
+  l.stepper("spread", w.spread);
+  l.text("note", w.note);
+  l.button("target", w.target);
+  l.button("back", w.back);
+
+  l.at = "shotTarget.";
+  const ShotTargetLayout& t = L.shotTarget;
+  l.stepper("speed", t.speed);
+  l.text("towardCaption", t.towardCaption);
+  l.clock("toward", t.toward);
+  l.text("lead", t.lead);
+  l.chips("coriolis", t.coriolis);
+  l.stepper("latitude", t.latitude);
+  l.stepper("bearing", t.bearing);
+  l.text("earth", t.earth);
+  l.button("wind", t.wind);
+  l.button("back", t.back);
   return out;
 }
 

@@ -161,8 +161,43 @@ struct ShotLayout {
   // region and frame around the block, and the word on its title's line.
   Rect air;
   TextSlot airTag;  // aligned right
+  // WIND SPEED's caption and the line under it as the control that opens the
+  // wind page; the line says what the wind page has set.
+  Rect wind;
 };
 ShotLayout shotLayout(const Context& cx);
+
+// A clock hour set one hour at a time: the hour between PREV and NEXT.
+struct ClockLayout {
+  Rect prev, next;
+  Rect value;
+};
+
+// SHOT's wind page: up to three zones (each a start, a speed and a clock
+// hour on two lines) and the bracket's spread, below the separator.
+struct ShotWindLayout {
+  std::array<StepperLayout, 3> from{}, speed{};
+  std::array<ClockLayout, 3> clock{};  // in the speed line's caption place
+  std::array<Rect, 3> add{};           // ADD in the next zone's value box while it is off
+  StepperLayout spread;
+  TextSlot note;
+  Rect target, back;  // to the target and Earth page; back to range and wind
+};
+ShotWindLayout shotWindLayout(const Context& cx);
+
+// SHOT's target and Earth page: a moving target's speed and direction, the
+// lead they need, and the Earth's rotation with latitude and bearing.
+struct ShotTargetLayout {
+  StepperLayout speed;
+  TextSlot towardCaption;
+  ClockLayout toward;
+  TextSlot lead;
+  ChipsLayout coriolis;
+  StepperLayout latitude, bearing;
+  TextSlot earth;
+  Rect wind, back;  // back to the wind page; back to range and wind
+};
+ShotTargetLayout shotTargetLayout(const Context& cx);
 
 // SHOT's air page: the day's pressure and humidity, in place of the controls
 // below the separator; the results above it stay in view.
@@ -226,6 +261,8 @@ struct RifleLayout {
   ChipsLayout dragOwn;
   StepperLayout barrel, perInch, chrono, zero, sight;
   ChipsLayout turret, units;
+  // Metric winds in m/s: beside the units, between UNITS and its chips.
+  Rect windMps;
   Rect more;  // to the second page: in the band between UNITS and the tab bar
 };
 RifleLayout rifleLayout(const Context& cx);
@@ -314,6 +351,8 @@ struct Layouts {
   RifleMoreLayout rifleMore;
   RifleBandsLayout rifleBands;
   KeyboardLayout keyboard;
+  ShotWindLayout shotWind;
+  ShotTargetLayout shotTarget;
 };
 
 // ---- As data -----------------------------------------------------------------
@@ -327,8 +366,8 @@ struct Part {
   int base = 0;  // a text's baseline
 };
 // Every rectangle of every layout, screen by screen ("shell", "shot", "card",
-// "rifle", "load", and the second pages "shotAir", "rifleMore" and "rifleBands", as the
-// names' first word).
+// "rifle", "load", and the second pages "shotAir", "rifleMore", "rifleBands",
+// "shotWind" and "shotTarget", as the names' first word).
 std::vector<Part> parts(const Layouts& L);
 
 }  // namespace vantrel::ui

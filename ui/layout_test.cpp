@@ -435,6 +435,10 @@ std::optional<State> after(const std::string& name, State s, int cardRows) {
     p.toggleLoadTable();
   } else if (name == "SHOT:AIR") {
     s.ShotPage = 1 - s.ShotPage;
+  } else if (name == "SHOT:WIND") {
+    s.ShotPage = 2;
+  } else if (name == "RIFLE:WIND-MPS") {
+    s.WindMps = !s.WindMps;
   } else if (name == "RIFLE:MORE") {
     s.RiflePage = 1;
   } else {
@@ -697,7 +701,9 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   const std::vector<Part> air = testkit::frameParts(all, 0, 1);
   const std::vector<Part> more = testkit::frameParts(all, 2, 1);
   const std::vector<Part> bands = testkit::frameParts(all, 2, bandsPage);
-  for (const std::vector<Part>* page : {&air, &more, &bands}) {
+  const std::vector<Part> wind = testkit::frameParts(all, 0, 2);
+  const std::vector<Part> target = testkit::frameParts(all, 0, 3);
+  for (const std::vector<Part>* page : {&air, &more, &bands, &wind, &target}) {
     ASSERT_GT(page->size(), 20u);
     for (std::size_t i = 0; i < page->size(); ++i)
       for (std::size_t j = i + 1; j < page->size(); ++j) {
@@ -710,7 +716,16 @@ TEST_P(LayoutOn, SecondPagesButtonsAndRegionsStayApart) {
   }
   // The air page's controls start below the separator, clear of the results.
   for (const Part& p : all)
-    if (p.name.starts_with("shotAir.")) EXPECT_GE(p.r.y, shot.separator.bottom()) << p.name;
+    if (p.name.starts_with("shotAir.") || p.name.starts_with("shotWind.") ||
+        p.name.starts_with("shotTarget."))
+      EXPECT_GE(p.r.y, shot.separator.bottom()) << p.name;
+  // The wind pages end clear of the tab bar; the wind control keeps off
+  // WIND SPEED's buttons.
+  for (const Part& p : all)
+    if (p.name.starts_with("shotWind.") || p.name.starts_with("shotTarget."))
+      EXPECT_LE(p.r.bottom(), L.shell.bar.y) << p.name;
+  EXPECT_LE(shot.wind.right(), shot.windSpeed.minus[1].x);
+  EXPECT_TRUE(shot.wind.contains(shot.windSpeed.caption.box));
   // MORE (and BACK in its place) in the band between UNITS and the tab bar.
   EXPECT_GE(L.rifle.more.y, L.rifle.units.line.bottom() + 14);
   EXPECT_LE(L.rifle.more.bottom(), L.shell.bar.y - 14);

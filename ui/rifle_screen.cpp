@@ -134,8 +134,15 @@ void App::rifleScreen(canvas& c) {
       c, L.turret, "TURRET CLICK", clicks, static_cast<int>(p.Turret),
       [this](int i) { st.prof().setTurret(i); }, "RIFLE:TURRET-CLICK");
 
-  static constexpr std::array<std::string_view, 2> systems{"m \u00b7 km/h \u00b7 \u00b0C",
-                                                           "yd \u00b7 mph \u00b7 \u00b0F"};
+  // Metric winds in km/h or, chosen beside the units, in m/s.
+  const bool mps = st.WindMps;
+  const std::array<std::string_view, 2> systems{
+      mps ? "m \u00b7 m/s \u00b7 \u00b0C" : "m \u00b7 km/h \u00b7 \u00b0C",
+      "yd \u00b7 mph \u00b7 \u00b0F"};
+  if (!st.Imperial)
+    c.button(
+        L.windMps, "WIND IN M/S", mps ? Look::primary : Look::outlined,
+        [this, mps] { st.WindMps = !mps; }, "RIFLE:WIND-MPS");
   chips(
       c, L.units, "UNITS", systems, st.Imperial ? 1 : 0, [this](int i) { st.setImperial(i == 1); },
       "RIFLE:UNITS");

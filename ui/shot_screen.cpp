@@ -47,6 +47,23 @@ void App::shotResults(canvas& c) {
   const Aim aim = aimAt(pt, tr);
   const double elev = aim.ElevMil, wind = aim.WindMil;
   const Correction &ce = aim.Elev, &cw = aim.Wind;
+  // With a spread, the windage of the bracket's weaker and stronger winds;
+  // with a target speed, the lead: beside the windage, never in it.
+  std::string bracket = cw.Other;
+  if (st.WindSpreadMph != 0) {
+    const double lo = solvedLow.Solve(st.bracketShot(-1), {&rangeFt, 1}).front().WindMil();
+    const double hi = solvedHigh.Solve(st.bracketShot(1), {&rangeFt, 1}).front().WindMil();
+    const Correction cl = correct(lo, tr), ch = correct(hi, tr);
+    bracket = base::strf("W1 %s%s  \u00b7  W2 %s%s %s", dirWord(lo, "R ", "L "), cl.Value.c_str(),
+                         dirWord(hi, "R ", "L "), ch.Value.c_str(), ch.Unit.c_str());
+  }
+  std::string lead;
+  if (st.TargetMph != 0 && pt.OK) {
+    const double l = st.leadMil(pt);
+    const Correction cl = correct(l, tr);
+    lead = base::strf("lead %s %s %s  \u00b7  %s", cl.Value.c_str(), cl.Unit.c_str(),
+                      dirWord(l, "RIGHT", "LEFT"), cl.Other.c_str());
+  }
 
   // ---- Results ---------------------------------------------------------------
   resultBox(c, L.elevation, "ELEVATION", ce.Value, ce.Unit, ce.Clicks, pt.OK,
@@ -55,14 +72,14 @@ void App::shotResults(canvas& c) {
                        dirWord(pt.Y, "high", "low"), p.powderOn() ? "  ·  powder temp." : ""));
   resultBox(c, L.windage, "WINDAGE", cw.Value, cw.Unit, cw.Clicks, pt.OK,
             dirWord(wind, "RIGHT", "LEFT"),
-            base::strf("%s  ·  drift %s %s%s", cw.Other.c_str(), st.smallLen(pt.Z).c_str(),
+            base::strf("%s  ·  drift %s %s%s", bracket.c_str(), st.smallLen(pt.Z).c_str(),
                        dirWord(pt.Z, "right", "left"), p.spinOn() ? "  ·  with spin" : ""));
 
   if (pt.OK) {
     stat(c, L.stat[0], "VELOCITY AT TARGET", st.velStr(pt.Vel), base::strf("Mach %.2f", pt.Mach));
     stat(c, L.stat[1], "ENERGY", st.energyStr(solver::EnergyFtLb(p.WeightGr, pt.Vel)),
          base::strf("%.0f gr bullet", p.WeightGr));
-    stat(c, L.stat[2], "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), "");
+    stat(c, L.stat[2], "TIME OF FLIGHT", base::strf("%.2f s", pt.TOF), lead);
   }
   const solver::Air air = st.air();
   // A barometer's reading stands for the altitude's standard pressure.
@@ -84,7 +101,9 @@ void App::shotResults(canvas& c) {
 void App::shotControls(canvas& c) {
   const ShotLayout& L = lay.shot;
   stepper(c, L.range, {quantity(&State::Range), "RANGE", "to target", "SHOT:RANGE"});
-  stepper(c, L.windSpeed, {quantity(&State::WindSpeed), "WIND SPEED", "", "SHOT:WIND-SPEED"});
+  stepper(c, L.windSpeed,
+          {quantity(&State::WindSpeed, st), "WIND SPEED", windControlText(st), "SHOT:WIND-SPEED"});
+  windControl(c);
   windDial(c, L.dial);
 
   const StepperRow rows[] = {

@@ -25,17 +25,21 @@ struct Page {
   Screen tab;
   std::int64_t page;
 };
-constexpr Page pages[] = {{Screen::shot, 0},  {Screen::shot, 1},          {Screen::rifle, 0},
-                          {Screen::rifle, 1}, {Screen::rifle, bandsPage}, {Screen::load, 0}};
+constexpr Page pages[] = {{Screen::shot, 0},          {Screen::shot, 1},  {Screen::shot, 2},
+                          {Screen::shot, 3},          {Screen::rifle, 0}, {Screen::rifle, 1},
+                          {Screen::rifle, bandsPage}, {Screen::load, 0}};
 
-// The first-run state in a unit system, with a load table (so that the
-// charge in use has a stepper) and on the given page.
-State start(bool imperial, Page pg) {
+// The first-run state in a unit system (metric winds in m/s with mps), with
+// a load table (so that the charge in use has a stepper) and on the given page.
+State start(bool imperial, Page pg, bool mps = false) {
   State s = defaultState();
   s.setImperial(imperial);
+  s.WindMps = mps;
   s.prof().Points = {{41.0, 2540}, {42.0, 2580}, {43.5, 2650}};
   s.prof().PointsSet = true;
   s.prof().Charge = 42;
+  // Three zones, so that every zone's steppers are drawn.
+  s.Zones = {{600, 5, 3}, {1800, 10, 9}, {3600, 15, 12}};
   // Five velocity bands, so that the bands page has every band's steppers.
   s.prof().BCBands = {{0, 0.3}, {1000, 0.31}, {2000, 0.32}, {3000, 0.33}, {4000, 0.34}};
   s.Tab = pg.tab;
@@ -61,7 +65,7 @@ std::map<std::string, std::set<double>> stepperButtons(const std::vector<hit>& h
 std::vector<const Quantity*> changed(const State& a, const State& b) {
   std::vector<const Quantity*> out;
   for (const Quantity& q : quantities())
-    if (!(q.at.of(a) == q.at.of(b))) out.push_back(&q);
+    if (!q.mps && !(q.at.of(a) == q.at.of(b))) out.push_back(&q);
   return out;
 }
 
@@ -90,11 +94,14 @@ double tapToTheEnd(AppFixture& f, const std::string& stepper, const Quantity& q,
 bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
 
 TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
-  for (const bool imperial : {false, true}) {
-    SCOPED_TRACE(imperial ? "imperial" : "metric");
+  struct Units {
+    bool imperial, mps;
+  };
+  for (const auto [imperial, mps] : {Units{false, false}, Units{true, false}, Units{false, true}}) {
+    SCOPED_TRACE(imperial ? "imperial" : mps ? "metric, winds in m/s" : "metric");
     std::set<const Quantity*> seen;
     for (const Page& pg : pages) {
-      AppFixture f(start(imperial, pg));
+      AppFixture f(start(imperial, pg, mps));
       for (const auto& [stepper, faces] : stepperButtons(f.regions())) {
         SCOPED_TRACE(stepper);
         // Which number the stepper sets: the one its smallest step changes.
@@ -109,7 +116,8 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
             std::ranges::any_of(moved, [](const Quantity* q) { return q->turnedOn != nullptr; }))
           std::erase_if(moved, [](const Quantity* q) { return q->turnedOn == nullptr; });
         ASSERT_EQ(moved.size(), 1u) << "one number per stepper";
-        const Quantity& q = *moved.front();
+        // The row the stepper shows it by (a wind speed's m/s row with mps).
+        const Quantity& q = quantity(moved.front()->at, f.state());
         seen.insert(&q);
 
         // Its faces are the row's steps, plus and minus.
@@ -137,13 +145,17 @@ TEST(Steppers, EveryStepperHasTheStepsAndLimitsOfItsQuantity) {
         EXPECT_TRUE(near(shownValue(q, imperial, bottom), lim.lo))
             << q.name << " stops at " << shownValue(q, imperial, bottom) << ", not " << lim.lo;
         EXPECT_EQ(off, q.off != Off::never) << q.name << ": off below the bottom";
-        // The next stepper starts from the page's state: a band's limits are
-        // the bands beside it, which this one's ends would have moved.
+        // The next stepper starts from the page's state: a zone stepped off is
+        // gone, and a band's limits are the bands beside it, which this one's
+        // ends would have moved.
         f.edit([&](State& s) { s = before; });
       }
     }
-    // Every row of the table has its stepper somewhere.
-    for (const Quantity& q : quantities()) EXPECT_TRUE(seen.contains(&q)) << q.name;
+    // Every row of the table has its stepper somewhere: the m/s rows with
+    // winds in m/s, where they take their members' place.
+    for (const Quantity& q : quantities())
+      if (q.mps == mps || quantity(q.at, start(imperial, pages[0], mps)).mps == q.mps)
+        EXPECT_TRUE(seen.contains(&q)) << q.name;
   }
 }
 

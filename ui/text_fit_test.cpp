@@ -443,6 +443,44 @@ TEST_P(TextFit, RenameKeyboard) {
       }
 }
 
+// SHOT's wind page with no zone, one and three at the ends of their starts,
+// speeds and hours, and the spread at its ends; the target and Coriolis page
+// with the target at its fastest and the latitude and bearing at their
+// widest; the main page and the card with the lead and the bracket on.
+TEST_P(TextFit, WindPages) {
+  Sweep sweep(GetParam());
+  Faults f(sweep.context());
+  const std::vector<std::vector<Zone>> zoneSets{
+      {},
+      {{15000, 100, 12}},
+      {{30, 0, 1}, {7000, 100, 10}, {15000, 99, 12}},
+  };
+  for (std::size_t p = 0; p < profileCount(); p += 5) {
+    for (const std::vector<Zone>& zones : zoneSets) {
+      State s = stateFor(imp(), p, static_cast<std::int64_t>(p % turrets.size()));
+      s.Tab = Screen::shot;
+      s.ShotPage = 2;
+      s.Range = 1000;
+      s.WindSpeed = 100;
+      s.Zones = zones;
+      s.WindSpreadMph = zones.empty() ? 0 : 20;
+      sweep.check(s, name(s, "wind page"), f);
+      s.ShotPage = 3;
+      s.TargetMph = zones.size() == 3 ? 60 : 0;
+      s.TargetClock = 10;
+      s.Coriolis = !zones.empty();
+      s.LatitudeDeg = zones.size() == 3 ? -90 : 88;
+      s.AzimuthDeg = zones.size() == 3 ? 359 : 288;
+      sweep.check(s, name(s, "target page"), f);
+      s.ShotPage = 0;
+      sweep.check(s, name(s, "shot with lead and bracket"), f);
+      s.Tab = Screen::card;
+      s.CardStep = 100;
+      sweep.check(s, name(s, "card with lead and bracket"), f);
+    }
+  }
+}
+
 // The bullet's own drag and the BC's bands: RIFLE's drag line with a table
 // of the most rows, flown and turned off, the header's summary with the
 // widest drag text, the second page's way to the bands, and the bands page

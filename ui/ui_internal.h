@@ -49,6 +49,10 @@ std::string travelWarning(const Profile& p, const solver::Point& pt);
 // summary line: "  ·  spin drift  ·  powder temp.", empty when neither is on.
 std::string fieldTags(const State& s);
 
+// The line under WIND SPEED that opens the wind page: what it has set
+// ("2 zones  ·  ±3 km/h  ›"), or what it offers.
+std::string windControlText(const State& s);
+
 // Screen texts that follow from the profile (RIFLE and LOAD tabs).
 // "estimate 2520 fps (2600 fps at 24 in)": the BARREL LENGTH explanation.
 std::string barrelEstimate(const Profile& p);

@@ -106,6 +106,11 @@ std::string jsonLine(const model::State& s, const model::CardLine& r) {
   member("elevMil", number(elev));
   member("windMil", number(wind));
   member("spinMil", number(ok ? p.SpinMil() : 0));
+  member("leadMil", number(r.LeadMil));
+  if (s.WindSpreadMph != 0) {
+    member("windLowMil", number(r.WindLowMil));
+    member("windHighMil", number(r.WindHighMil));
+  }
   member("energyFtLb", number(ok ? solver::EnergyFtLb(s.prof().WeightGr, p.Vel) : 0));
   member("elev", model::jsonString(ce.Value));
   member("elevUnit", model::jsonString(ce.Unit));
@@ -158,15 +163,37 @@ void printCsv(const model::State& s, const std::vector<model::CardLine>& card, s
       head += " (" + cols[i].Head2 + ")";
     out << (i ? "," : "") << csvField(head);
   }
+  for (const model::CardColumn& c : model::cardExtraColumns(s))
+    out << ',' << csvField(std::string(c.Head1) + " (" + c.Head2 + ")");
   out << '\n';
   for (const model::CardLine& l : card) {
     for (size_t i = 0; i < l.Cells.size(); i++) out << (i ? "," : "") << csvField(l.Cells[i]);
+    for (const std::string& e : l.Extra) out << ',' << csvField(e);
     out << '\n';
   }
 }
 
 // Lines joined the way the program's own one-line texts are.
 const char* const dot = "  \u00b7  ";
+
+// The lead and the bracket beside the windage, as SHOT gives them.
+std::string holds(const model::State& s, const model::CardLine& r) {
+  std::string out;
+  const model::turret& tr = s.prof().turretRow();
+  if (s.TargetMph != 0) {
+    const model::Correction c = model::correct(r.LeadMil, tr);
+    out += dot + base::strf("lead %s%s %s (%s)", model::dirWord(r.LeadMil, "R ", "L "),
+                            c.Value.c_str(), c.Unit.c_str(), c.Other.c_str());
+  }
+  if (s.WindSpreadMph != 0) {
+    const model::Correction lo = model::correct(r.WindLowMil, tr);
+    const model::Correction hi = model::correct(r.WindHighMil, tr);
+    out += dot + base::strf("W1 %s%s  \u00b7  W2 %s%s %s", model::dirWord(r.WindLowMil, "R ", "L "),
+                            lo.Value.c_str(), model::dirWord(r.WindHighMil, "R ", "L "),
+                            hi.Value.c_str(), hi.Unit.c_str());
+  }
+  return out;
+}
 
 std::string shotLine(const model::State& s, const model::CardLine& r) {
   std::string head = base::strf("SHOT %.0f %s", r.Range, s.distUnit());
@@ -183,7 +210,7 @@ std::string shotLine(const model::State& s, const model::CardLine& r) {
                     cw.Unit.c_str(), static_cast<long long>(cw.Clicks)) +
          dot + s.velStr(r.Pt.Vel) + dot +
          s.energyStr(solver::EnergyFtLb(s.prof().WeightGr, r.Pt.Vel)) + dot +
-         base::strf("%.2f s", r.Pt.TOF) + dot + base::strf("Mach %.2f", r.Pt.Mach);
+         base::strf("%.2f s", r.Pt.TOF) + dot + base::strf("Mach %.2f", r.Pt.Mach) + holds(s, r);
 }
 
 void printText(const model::State& s, const model::CardLine& shot,
@@ -202,15 +229,25 @@ void printText(const model::State& s, const model::CardLine& shot,
   out << shotLine(s, shot) << "\n\n";
 
   auto cols = model::cardColumns(s);
-  std::vector<std::array<std::string, 10>> lines;
-  std::array<std::string, 10> h1, h2;
+  // The ten columns, then the lead and the bracket where they are on.
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> h1, h2;
   for (size_t i = 0; i < cols.size(); i++) {
-    h1[i] = cols[i].Head1;
-    h2[i] = cols[i].Head2;
+    h1.push_back(cols[i].Head1);
+    h2.push_back(cols[i].Head2);
+  }
+  for (const model::CardColumn& c : model::cardExtraColumns(s)) {
+    h1.push_back(c.Head1);
+    h2.push_back(c.Head2);
   }
   lines.push_back(h1);
   lines.push_back(h2);
-  for (const model::CardLine& l : card) lines.push_back(l.Cells);
+  for (const model::CardLine& l : card) {
+    std::vector<std::string> cells(l.Cells.begin(), l.Cells.end());
+    cells.insert(cells.end(), l.Extra.begin(), l.Extra.end());
+    cells.resize(h1.size());
+    lines.push_back(std::move(cells));
+  }
 
   printColumns(lines, out);
 }
@@ -524,6 +561,9 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
     std::vector<double> shotFt = {s.distFt(s.Range)};
     solver::Point pt = solver::Solve(s.shot(), shotFt)[0];
     model::CardLine shot{s.Range, pt, pt.OK && pt.Mach < 1.2, {}};
+    const model::Bracket bracket = model::bracketRows(s, shotFt);
+    model::addExtras(s, shot, bracket.Low.empty() ? nullptr : &bracket.Low[0],
+                     bracket.High.empty() ? nullptr : &bracket.High[0]);
     std::vector<model::CardLine> card = model::cardPage(s, o->rows);
 
     std::ostringstream text;

@@ -59,14 +59,16 @@ int cardMain(std::span<const std::string> args, std::ostream& out, std::ostream&
 // Rows of cells in columns, as the text formats print them: each cell
 // right-aligned to the widest of its column, two blanks between columns, no
 // blanks at a line's end.
-template <std::size_t N>
-void printColumns(const std::vector<std::array<std::string, N>>& rows, std::ostream& out) {
-  std::array<std::size_t, N> width{};
-  for (const auto& r : rows)
-    for (std::size_t i = 0; i < N; i++) width[i] = std::max(width[i], r[i].size());
+template <class Row>
+void printColumns(const std::vector<Row>& rows, std::ostream& out) {
+  std::vector<std::size_t> width;
+  for (const auto& r : rows) {
+    if (width.size() < r.size()) width.resize(r.size());
+    for (std::size_t i = 0; i < r.size(); i++) width[i] = std::max(width[i], r[i].size());
+  }
   for (const auto& r : rows) {
     std::string line;
-    for (std::size_t i = 0; i < N; i++) {
+    for (std::size_t i = 0; i < r.size(); i++) {
       if (i > 0) line += "  ";
       line.append(width[i] - r[i].size(), ' ');
       line += r[i];

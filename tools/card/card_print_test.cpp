@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -288,9 +289,13 @@ TEST_F(CardToolFormats, JsonHasFullPrecisionNumbersAndCorrections) {
   }
   std::vector<std::string> keys;
   for (const auto& item : js.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys.size(), 20u);
+  EXPECT_EQ(keys.size(), 21u);
   // Without the field inputs: no spin drift, the velocity and the air as they were.
   EXPECT_EQ(js["spinMil"], 0);
+  // No target: no lead; no spread: no bracket.
+  EXPECT_EQ(js["leadMil"], 0);
+  EXPECT_FALSE(js.contains("windLowMil"));
+  for (const nlohmann::json& l : j["card"]) EXPECT_EQ(l["leadMil"], 0);
   EXPECT_EQ(js["mvFps"], 2600);
   EXPECT_EQ(js["density"].get<double>(), solver::Atmosphere(59, 100 / 0.3048).DensityRatio);
   EXPECT_EQ(js["sg"], 0);
@@ -345,6 +350,62 @@ TEST_F(FieldConditions, JsonGivesTheSpinDriftVelocityDensityAndSg) {
   nlohmann::json left = nlohmann::json::parse(runCard({"--state", path, "--format", "json"}).out);
   EXPECT_EQ(left["shot"]["spinMil"].get<double>(), -js["spinMil"].get<double>());
   EXPECT_EQ(left["shot"]["sg"], js["sg"]);
+}
+
+// A target crossing at 3 mph to the left, a 2 mph spread, a zone and Coriolis:
+// the json's lead is the formula's from each row's time of flight, its
+// bracket the windage of the winds 2 mph weaker and stronger, and its
+// elevation and windage those of the flight with the zone and the rotation.
+TEST_F(CardToolFormats, JsonGivesTheLeadAndTheBracket) {
+  s.Imperial = true;
+  s.Range = 600;
+  s.WindSpeed = 10;
+  s.CardStep = 100;
+  s.Zones = {{900, 4, 9}};
+  s.WindSpreadMph = 2;
+  s.TargetMph = 3;
+  s.TargetClock = 9;
+  s.Coriolis = true;
+  s.LatitudeDeg = 45;
+  s.AzimuthDeg = 90;
+  s.save(path);
+  cardResult r = runCard({"--state", path, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  const std::vector<model::CardLine> page = model::cardPage(s, 21);
+  std::vector<double> feet;
+  for (const model::CardLine& l : page) feet.push_back(l.Pt.RangeFt);
+  model::State weak = s, strong = s;
+  weak.WindSpreadMph = strong.WindSpreadMph = 0;
+  weak.WindSpeed = 8;
+  weak.Zones[0].SpeedMph = 2;
+  strong.WindSpeed = 12;
+  strong.Zones[0].SpeedMph = 6;
+  const std::vector<solver::Point> lo = solver::Solve(weak.shot(), feet);
+  const std::vector<solver::Point> hi = solver::Solve(strong.shot(), feet);
+  for (std::size_t k = 0; k < page.size(); ++k) {
+    const nlohmann::json& l = j["card"][k];
+    if (!l["ok"].get<bool>()) continue;
+    const double tof = l["tofS"].get<double>(), range = l["rangeFt"].get<double>();
+    EXPECT_NEAR(l["leadMil"].get<double>(), -1000 * std::atan2(3 * 5280.0 / 3600 * tof, range),
+                1e-12)
+        << range;
+    EXPECT_EQ(l["windLowMil"].get<double>(), lo[k].WindMil()) << range;
+    EXPECT_EQ(l["windHighMil"].get<double>(), hi[k].WindMil()) << range;
+    EXPECT_EQ(l["elevMil"].get<double>(), page[k].Pt.ElevMil()) << range;
+  }
+  EXPECT_LT(j["shot"]["leadMil"].get<double>(), 0);
+  EXPECT_TRUE(j["shot"].contains("windHighMil"));
+
+  // The text gives the holds on the SHOT line and the extra columns.
+  std::vector<std::string> ls = lines(runCard({"--state", path}).out);
+  EXPECT_NE(
+      ls[1].find("1 zone  \u00b7  \u00b12 mph  \u00b7  target 3 mph  \u00b7  Coriolis 45\u00b0 N"),
+      std::string::npos)
+      << ls[1];
+  EXPECT_NE(ls[2].find("  \u00b7  lead L "), std::string::npos) << ls[2];
+  EXPECT_NE(ls[2].find("  \u00b7  W1 R "), std::string::npos) << ls[2];
+  EXPECT_NE(ls[4].find("TIME   LEAD     W1     W2"), std::string::npos) << ls[4];
 }
 
 TEST_F(FieldConditions, TextAndCsvSayOnceThatSpinDriftIsIn) {

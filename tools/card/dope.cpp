@@ -87,9 +87,13 @@ std::vector<DopeLine> dopeLines(const model::State& s, int rows, double maxElev)
   std::vector<DopeLine> lines;
   for (const model::CardLine& c : card) lines.push_back({c, {}});
   for (size_t k = 0; k < holdWinds.size(); k++) {
+    // A hold is for one full-value wind all the way: no zones, no bracket.
     model::State w = s;
     w.WindSpeed = holdWinds[k];
     w.WindClock = 3;
+    w.Zones.clear();
+    w.WindSpreadMph = 0;
+    w.TargetMph = 0;
     std::vector<model::CardLine> held = model::cardPage(w, rows);
     for (size_t j = 0; j < lines.size() && j < held.size(); j++)
       lines[j].Holds[k] =
@@ -158,6 +162,12 @@ std::string shortened(cairo_t* cr, fontKind kind, double size, double w, const s
   return s.substr(0, ends[lo]) + ellipsis;
 }
 
+// A hold's wind in the user's unit (kept in km/h or mph): "10 km/h", "2.8 m/s".
+std::string holdHead(const model::State& s, double wind) {
+  if (!s.Imperial && s.WindMps) return base::strf("%.1f m/s", wind / 3.6);
+  return base::strf("%.0f %s", wind, s.windUnit());
+}
+
 void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
               const std::vector<DopeLine>& lines) {
   const double inner = l.W - 2 * l.Margin;
@@ -173,9 +183,12 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
 
   const bool mil = s.prof().turretRow().mil;
   const std::string angle = mil ? "MIL" : "MOA";
-  const std::array<std::string, 5> head1 = {"RANGE", "ELEV", "CLICKS",
-                                            base::strf("%.0f %s", holdWinds[0], s.windUnit()),
-                                            base::strf("%.0f %s", holdWinds[1], s.windUnit())};
+  // With a spread the first hold gives way to the bracket of the day's wind,
+  // with a target speed the second to the lead.
+  const bool bracket = s.WindSpreadMph != 0, lead = s.TargetMph != 0;
+  const std::array<std::string, 5> head1 = {
+      "RANGE", "ELEV", "CLICKS", bracket ? std::string("W1-W2") : holdHead(s, holdWinds[0]),
+      lead ? std::string("LEAD") : holdHead(s, holdWinds[1])};
   const std::array<std::string, 5> head2 = {s.distUnit(), angle, "", angle, angle};
   std::array<double, 5> room;
   for (size_t i = 0; i < room.size(); i++)
@@ -211,6 +224,15 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
       cairo_stroke(cr);
     }
     std::array<std::string, 5> cells = {c.Cells[0], c.Cells[1], c.Cells[2], d.Holds[0], d.Holds[1]};
+    const model::turret& tr = s.prof().turretRow();
+    if (bracket)
+      cells[3] = c.Pt.OK ? model::correct(c.WindLowMil, tr).Value + "-" +
+                               model::correct(c.WindHighMil, tr).Value
+                         : "--";
+    if (lead)
+      cells[4] = c.Pt.OK ? std::string(model::dirWord(c.LeadMil, "R ", "L ")) +
+                               model::correct(c.LeadMil, tr).Value
+                         : "--";
     for (size_t i = 0; i < cells.size(); i++) {
       if (cells[i].empty()) continue;
       textRight(cr, monoBold, fit(cr, monoBold, l.Size, room[i], cells[i], 3), black, l.Right[i],
@@ -218,10 +240,13 @@ void drawCard(cairo_t* cr, const model::State& s, const DopeLayout& l, int rows,
     }
   }
 
-  const std::string foot =
+  std::string foot =
       s.prof().spinOn()
           ? "Holds: full-value wind from the right, spin drift included.  \u25a0 below Mach 1.2"
           : "Holds: full-value wind from the side.  \u25a0 below Mach 1.2";
+  if (bracket || lead)
+    foot = std::string(bracket ? "W1-W2: the day's wind, weaker and stronger.  " : "") +
+           (lead ? "LEAD: held where the target moves.  " : "") + "\u25a0 below Mach 1.2";
   text(cr, regular, fit(cr, regular, l.BandSize, inner, foot, 3), black, l.Margin, l.FootBase,
        foot);
   cairo_restore(cr);

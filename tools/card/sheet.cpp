@@ -117,6 +117,15 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
                const std::vector<model::CardLine>& card) {
   const double w = l.Right - l.Left;
   auto cols = model::cardColumns(s);
+  // The lead and the bracket, where they are on, in ENERGY's, DROP's and
+  // DRIFT's places, as on the tablet's card.
+  std::vector<size_t> place;
+  for (const model::CardColumn& e : model::cardExtraColumns(s)) {
+    const std::string_view h = e.Head1;
+    place.push_back(h == "LEAD" ? 8 : h == "W1" ? 5 : 6);
+    cols[place.back()] = e;
+  }
+  const double holdW = 130 / 1520.0 * w;
   // The screen's column edges, scaled from its 1520-unit table to the page.
   std::array<double, 10> right;
   for (size_t i = 0; i < cols.size(); i++)
@@ -156,8 +165,15 @@ void drawTable(cairo_t* cr, const model::State& s, const SheetLayout& l,
       textRight(cr, kind, 9, black, right[1], base, "--");
       continue;
     }
-    for (size_t i = 1; i < c.Cells.size(); i++)
-      textRight(cr, kind, 9, ink, right[i], base, c.Cells[i]);
+    std::array<std::string, 10> cells = c.Cells;
+    std::array<bool, 10> held{};
+    for (size_t e = 0; e < place.size() && e < c.Extra.size(); e++) {
+      cells[place[e]] = c.Extra[e];
+      held[place[e]] = true;
+    }
+    for (size_t i = 1; i < cells.size(); i++)
+      textRight(cr, kind, held[i] ? fit(cr, kind, 9, holdW, cells[i]) : 9, ink, right[i], base,
+                cells[i]);
   }
   double bottom = l.FirstLineTop + l.Rows * l.Pitch;
   // What the figures hold beyond the standard model is said once, here.
