@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,6 +57,29 @@ struct tapRow {
   std::vector<const char*> before;
   const char* tap;
 };
+
+// Taps that set a state up, back on SHOT's first page: three wind zones
+// (from 100, 200 and 300 m) alone, or with a spread of 1 km/h (the bracket's
+// two extra solves), a target moving at 5 km/h (the lead) and Coriolis on.
+const std::vector<const char*> threeZones = {"SHOT:WIND", "SHOT:ZONE-1:ADD", "SHOT:ZONE-2:ADD",
+                                             "SHOT:ZONE-3:ADD", "SHOT:BACK"};
+const std::vector<const char*> allWindSet = {"SHOT:WIND",
+                                             "SHOT:ZONE-1:ADD",
+                                             "SHOT:ZONE-2:ADD",
+                                             "SHOT:ZONE-3:ADD",
+                                             "SHOT:WIND-SPREAD:+1",
+                                             "SHOT:TARGET-AND-CORIOLIS",
+                                             "SHOT:TARGET-SPEED:+5",
+                                             "SHOT:CORIOLIS:ON",
+                                             "SHOT:BACK"};
+
+// The set-up taps, then the row's own.
+std::vector<const char*> from(const std::vector<const char*>& setUp,
+                              std::initializer_list<const char*> more) {
+  std::vector<const char*> all = setUp;
+  all.insert(all.end(), more);
+  return all;
+}
 
 // clang-format off
 const tapRow taps[] = {
@@ -82,6 +106,20 @@ const tapRow taps[] = {
     {"RIFLE rename keyboard opening", {"TAB:RIFLE"}, "RIFLE:RENAME"},
     {"RIFLE rename keyboard, a key (A)", {"TAB:RIFLE", "RIFLE:RENAME"}, "RIFLE:KEY:A"},
     {"REFRESH in the header (SHOT)", {}, "REFRESH"},
+    {"SHOT wind page, first opening", {}, "SHOT:WIND"},
+    {"SHOT wind page, adding the third zone",
+     {"SHOT:WIND", "SHOT:ZONE-1:ADD", "SHOT:ZONE-2:ADD"}, "SHOT:ZONE-3:ADD"},
+    {"SHOT target and Coriolis page, first opening", {"SHOT:WIND"}, "SHOT:TARGET-AND-CORIOLIS"},
+    {"SHOT CORIOLIS ON", {"SHOT:WIND", "SHOT:TARGET-AND-CORIOLIS"}, "SHOT:CORIOLIS:ON"},
+    {"RIFLE bands page, first opening", {"TAB:RIFLE", "RIFLE:MORE"}, "RIFLE:BANDS"},
+    {"RIFLE bands: 3", {"TAB:RIFLE", "RIFLE:MORE", "RIFLE:BANDS"}, "RIFLE:BANDS:3"},
+    {"SHOT RANGE +5, three zones", from(threeZones, {"SHOT:RANGE:+5"}), "SHOT:RANGE:+5"},
+    {"SHOT RANGE +5, three zones, spread, target, Coriolis",
+     from(allWindSet, {"SHOT:RANGE:+5"}), "SHOT:RANGE:+5"},
+    {"RANGE CARD FARTHER, a new page (100 m steps), all of those set",
+     from(allWindSet, {"TAB:RANGE-CARD", "CARD:STEP:100"}), "CARD:FARTHER"},
+    {"tab change SHOT to RANGE CARD, warm, all of those set",
+     from(allWindSet, {"TAB:RANGE-CARD", "TAB:SHOT"}), "TAB:RANGE-CARD"},
 };
 // clang-format on
 
