@@ -120,6 +120,13 @@ const tapRow taps[] = {
      from(allWindSet, {"TAB:RANGE-CARD", "CARD:STEP:100"}), "CARD:FARTHER"},
     {"tab change SHOT to RANGE CARD, warm, all of those set",
      from(allWindSet, {"TAB:RANGE-CARD", "TAB:SHOT"}), "TAB:RANGE-CARD"},
+    {"tab change SHOT to RANGE CARD, warm, after WIND SPEED +1",
+     {"TAB:RANGE-CARD", "TAB:SHOT", "SHOT:WIND-SPEED:+1"}, "TAB:RANGE-CARD"},
+    {"tab change SHOT to RANGE CARD, warm, all of those set, after WIND SPEED +1",
+     from(allWindSet, {"TAB:RANGE-CARD", "TAB:SHOT", "SHOT:WIND-SPEED:+1"}), "TAB:RANGE-CARD"},
+    {"RANGE CARD FARTHER, a page shown before (100 m steps), all of those set",
+     from(allWindSet, {"TAB:RANGE-CARD", "CARD:STEP:100", "CARD:FARTHER", "CARD:CLOSER"}),
+     "CARD:FARTHER"},
 };
 // clang-format on
 

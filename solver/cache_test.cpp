@@ -89,6 +89,13 @@ TEST(SolveCache, SameRowsAsSolveInAnyOrderOfCalls) {
          s.BC = 0.05;
          return s;
        }()},
+      {"a drag so strong that the steps blow up: x no longer rises",
+       [] {
+         Shot s = firstRun();
+         s.BC = 1e-5;
+         s.MV = 3000;
+         return s;
+       }()},
       {"no BC",
        [] {
          Shot s = firstRun();

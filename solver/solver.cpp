@@ -421,6 +421,9 @@ struct SolveCache::Flight {
   Stepper<false> plain{};
   Stepper<false, true> withField{};
   std::vector<FlightState> states;  // states[0] the muzzle, the last stepper's at
+  // Each state farther along the line of sight than the one before, so that
+  // the step crossing a range can be found by its x.
+  bool rising = true;
 };
 
 namespace {
@@ -430,15 +433,38 @@ namespace {
 struct KeepingRecorder {
   RowRecorder rows;
   std::vector<FlightState>& states;
+  bool& rising;
   long& steps;
 
   bool wantsMore() const { return rows.wantsMore(); }
   void step(const FlightState& a, const FlightState& b) {
     states.push_back(b);
+    rising = rising && b.pos.x > a.pos.x;
     ++steps;
     rows.step(a, b);
   }
 };
+
+// Gives rec the rows of the ranges the kept states reach, each from the step
+// that crosses it, as stepping through them all would.
+void replay(const std::vector<FlightState>& states, bool rising, RowRecorder& rec) {
+  if (!rising) {
+    for (std::size_t i = 0; i + 1 < states.size() && rec.wantsMore(); ++i)
+      rec.step(states[i], states[i + 1]);
+    return;
+  }
+  // With x rising, the step that crosses a range is the one ending at the
+  // first state at or past it; the steps before it cross nothing.
+  auto from = states.begin() + 1;
+  while (rec.wantsMore()) {
+    const double r = rec.rangesFt[rec.next];
+    const auto to = std::partition_point(from, states.end(),
+                                         [r](const FlightState& st) { return st.pos.x < r; });
+    if (to == states.end()) return;
+    rec.step(*(to - 1), *to);
+    from = to + 1;
+  }
+}
 
 }  // namespace
 
@@ -473,6 +499,7 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
       k.plain = launch<false, false>(k.shot, air, e, wind, gravity);
     k.states.clear();
     k.states.push_back(k.field ? k.withField.at : k.plain.at);
+    k.rising = true;
   }
   Flight& f = *kept;
 
@@ -484,9 +511,8 @@ std::vector<Point> SolveCache::Solve(const Shot& s, std::span<const double> rang
   RowRecorder rec{rangesFt, rows, atMuzzle(s, rangesFt, rows, f.states[0].pos, f.air),
                   f.air.SoundFps};
   // The kept steps first, then the flight flown on from the last of them.
-  for (std::size_t i = 0; i + 1 < f.states.size() && rec.wantsMore(); ++i)
-    rec.step(f.states[i], f.states[i + 1]);
-  KeepingRecorder keep{rec, f.states, stepsRun};
+  replay(f.states, f.rising, rec);
+  KeepingRecorder keep{rec, f.states, f.rising, stepsRun};
   if (f.field)
     flyOn(f.withField, keep);
   else
