@@ -56,6 +56,8 @@ struct tapRow {
   const char* label;
   std::vector<const char*> before;
   const char* tap;
+  // Counts the flights flown ahead after the tap (FlyAhead) instead of the tap.
+  bool ahead = false;
 };
 
 // Taps that set a state up, back on SHOT's first page: three wind zones
@@ -127,6 +129,10 @@ const tapRow taps[] = {
     {"RANGE CARD FARTHER, a page shown before (100 m steps), all of those set",
      from(allWindSet, {"TAB:RANGE-CARD", "CARD:STEP:100", "CARD:FARTHER", "CARD:CLOSER"}),
      "CARD:FARTHER"},
+    {"after the frame of CARD STEP 100 m, all of those set: the next page flown ahead (FlyAhead)",
+     from(allWindSet, {"TAB:RANGE-CARD"}), "CARD:STEP:100", true},
+    {"after SHOT WIND SPEED +1's frame, all of those set: the card's page flown ahead (FlyAhead)",
+     from(allWindSet, {"TAB:RANGE-CARD", "TAB:SHOT"}), "SHOT:WIND-SPEED:+1", true},
 };
 // clang-format on
 
@@ -205,10 +211,19 @@ int main(int argc, char** argv) {
   for (const tapRow& row : taps) {
     auto p = std::make_unique<program>();
     p->app.Show();
-    p->app.Prepare();  // as the program does after its first frame
-    for (const char* t : row.before) tap(p->app, t);
+    // As the program does after its first frame and after each tap.
+    p->app.Prepare();
+    p->app.FlyAhead();
+    for (const char* t : row.before) {
+      tap(p->app, t);
+      p->app.FlyAhead();
+    }
+    if (row.ahead) tap(p->app, row.tap);
     startCount();
-    tap(p->app, row.tap);
+    if (row.ahead)
+      p->app.FlyAhead();
+    else
+      tap(p->app, row.tap);
     stopCount(row.label);
     labels.emplace_back(row.label);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "model/card.h"
 
 namespace vantrel::ui {
 
@@ -83,6 +84,21 @@ void App::Prepare() {
   ctx.SetMeasureOnly(false);
   st = kept;
   hits = std::move(keptHits);
+}
+
+void App::FlyAhead() {
+  std::lock_guard lock(mu);
+  State ahead = st;
+  if (st.Tab == Screen::card) ++ahead.CardPage;
+  const std::vector<double> ranges = model::cardRanges(ahead, lay.card.rows);
+  if (ranges.empty()) return;
+  const double ft = ahead.distFt(ranges.back());
+  const std::span<const double> last{&ft, 1};
+  (void)solved.Solve(st.shot(), last);
+  if (st.WindSpreadMph != 0) {
+    (void)solvedLow.Solve(st.bracketShot(-1), last);
+    (void)solvedHigh.Solve(st.bracketShot(1), last);
+  }
 }
 
 // Only a tap that lands on a region changes anything. After the action the

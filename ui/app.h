@@ -115,6 +115,12 @@ class App {
   // without drawing it, so that their first visit costs what a later one does.
   // Changes nothing else; for the wait after the first frame.
   void Prepare();
+  // Flies the kept flights on to the last range of the range card's page
+  // and, on the card, of its next page, so that a tab change to the card
+  // after a change of the shot, and FARTHER, find their rows flown. The rows
+  // are those the frames would get anyway; changes nothing shown. For the
+  // time after a frame, while the panel shows it.
+  void FlyAhead();
   // One tap in panel pixels.
   void Touch(int x, int y);
 

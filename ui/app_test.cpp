@@ -611,5 +611,60 @@ TEST(Refresh, EveryNewPageAndRefreshByHandRefreshTheWholePanel) {
   }
 }
 
+// Flying the kept flights ahead between taps shows nothing and changes no
+// frame, state or region: the same taps with and without it, from three wind
+// zones, a spread, a moving target and Coriolis, over the card's pages (100 m
+// steps, out to where the bullet no longer reaches), the SHOT tab after a
+// change of the wind and the other tabs.
+TEST(FlyAhead, ChangesNoFrameStateOrRegion) {
+  testkit::AppFixture ahead, plain;
+  ahead.app->FlyAhead();
+  const char* const taps[] = {
+      "SHOT:WIND",
+      "SHOT:ZONE-1:ADD",
+      "SHOT:ZONE-2:ADD",
+      "SHOT:ZONE-3:ADD",
+      "SHOT:WIND-SPREAD:+1",
+      "SHOT:TARGET-AND-CORIOLIS",
+      "SHOT:TARGET-SPEED:+5",
+      "SHOT:CORIOLIS:ON",
+      "SHOT:BACK",
+      "TAB:RANGE-CARD",
+      "CARD:STEP:100",
+      "CARD:FARTHER",
+      "CARD:FARTHER",
+      "CARD:CLOSER",
+      "CARD:FARTHER",
+      "TAB:SHOT",
+      "SHOT:WIND-SPEED:+1",
+      "SHOT:RANGE:+100",
+      "TAB:RANGE-CARD",
+      "CARD:CLOSER",
+      "CARD:STEP:50",
+      "CARD:FARTHER",
+      "TAB:RIFLE",
+      "RIFLE:NEXT",
+      "TAB:RANGE-CARD",
+      "TAB:LOAD",
+      "TAB:SHOT",
+  };
+  for (const char* t : taps) {
+    SCOPED_TRACE(t);
+    ahead.tap(t);
+    ahead.display.calls.clear();
+    ahead.app->FlyAhead();
+    EXPECT_EQ(ahead.display.calls, "");
+    plain.tap(t);
+    EXPECT_TRUE(ahead.display.frame == plain.display.frame);
+    EXPECT_TRUE(ahead.state() == plain.state());
+    ASSERT_EQ(ahead.regions().size(), plain.regions().size());
+    for (std::size_t i = 0; i < plain.regions().size(); ++i) {
+      const hit &a = ahead.regions()[i], &b = plain.regions()[i];
+      EXPECT_TRUE(a.name == b.name && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1)
+          << b.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::ui

@@ -176,11 +176,16 @@ int main(int argc, char** argv) {
   // a tap is unlikely before the first frame is seen: the time to build the
   // glyphs of the other screens, which their first visit would otherwise do.
   application.Prepare();
+  application.FlyAhead();
 
   // A signal raises the exit signal, which the loop only looks at between
   // touches: the touch in hand finishes, its save included.
   stops.Route(exitSig.sig);
-  cmd::eventLoop(fb, exitSig, [&application](int x, int y) { application.Touch(x, y); });
+  // A tap's frame is sent before the flights are flown on for the next.
+  cmd::eventLoop(fb, exitSig, [&application](int x, int y) {
+    application.Touch(x, y);
+    application.FlyAhead();
+  });
   stops.Finish();  // before the exit signal it raises goes away
   // One line says why the session ended; the first cause wins.
   if (const char* sig = stops.Taken())
