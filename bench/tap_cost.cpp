@@ -3,7 +3,9 @@
 // in for the server's shared memory, on the 1620x2160 panel from the first-run
 // state without a state file. Each row of the table below starts a fresh
 // application, makes the taps that lead up to the measured one (which also
-// build its glyphs), and counts the measured tap alone; the first rows are the
+// build its glyphs), each followed by the flights flown ahead (FlyAhead) as
+// the program does, and counts the measured tap alone (or, in the rows that
+// say so, the flying ahead after it); the first rows are the
 // start-up, from the program's start to its first frame, and the glyphs of the
 // other screens built after it (Prepare), as the program does.
 //
