@@ -11,31 +11,21 @@
 #include <vector>
 
 #include "solver/solver.h"
+#include "solver/solver_testing.h"
 
 namespace vantrel::solver {
 namespace {
 
 constexpr double yd = 3;  // feet in a yard
 
-// .308 175 gr, G7 0.243 at 2600 ft/s, zeroed at 100 yd, standard air, no wind.
+// The worked example without its wind.
 Shot base() {
-  return Shot{.BC = 0.243,
-              .G7 = true,
-              .MV = 2600,
-              .SightIn = 1.5,
-              .ZeroFt = 100 * yd,
-              .WindFps = 0,
-              .Clock = 3,
-              .AngleDeg = 0,
-              .TempF = 59,
-              .AltFt = 0};
+  Shot s = test::worked();
+  s.WindFps = 0;
+  return s;
 }
 
-std::vector<double> ranges() {
-  std::vector<double> r;
-  for (double y = 0; y <= 1200; y += 50) r.push_back(y * yd);
-  return r;
-}
+std::vector<double> ranges() { return test::yardRanges(50, 1200); }
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
