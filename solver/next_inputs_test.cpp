@@ -18,12 +18,7 @@ namespace {
 
 constexpr double yd = 3;  // feet in a yard
 
-// The worked example without its wind.
-Shot base() {
-  Shot s = test::worked();
-  s.WindFps = 0;
-  return s;
-}
+Shot base() { return test::calm(); }
 
 std::vector<double> ranges() { return test::yardRanges(50, 1200); }
 
@@ -100,13 +95,7 @@ TEST(WindZones, AZoneActsFromWhereItStarts) {
 
 // ---- The Earth's rotation -------------------------------------------------------
 
-Shot coriolis(double latDeg, double azDeg) {
-  Shot s = base();
-  s.Coriolis = true;
-  s.LatitudeDeg = latDeg;
-  s.AzimuthDeg = azDeg;
-  return s;
-}
+Shot coriolis(double latDeg, double azDeg) { return test::rotating(base(), latDeg, azDeg); }
 
 constexpr double omega = 7.2921159e-5;
 

@@ -27,6 +27,22 @@ inline Shot worked() {
               .AltFt = 0};
 }
 
+// The worked example without its wind.
+inline Shot calm() {
+  Shot s = worked();
+  s.WindFps = 0;
+  return s;
+}
+
+// The shot with the Earth's rotation on, fired at a latitude (north
+// positive) on a bearing (degrees clockwise from true north).
+inline Shot rotating(Shot s, double latDeg, double azDeg) {
+  s.Coriolis = true;
+  s.LatitudeDeg = latDeg;
+  s.AzimuthDeg = azDeg;
+  return s;
+}
+
 // Ranges in feet, every stepYd yards from the muzzle up to lastYd.
 inline std::vector<double> yardRanges(double stepYd, double lastYd) {
   std::vector<double> r;

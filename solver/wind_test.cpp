@@ -62,19 +62,9 @@ TEST(WindZones, ZonesAreRemeasuredAfterTheCacheResumes) {
   expectBitEqual(cache.Solve(zoned, far), Solve(zoned, far));
 }
 
-Shot still() {
-  Shot s = worked();
-  s.WindFps = 0;
-  return s;
-}
+Shot still() { return test::calm(); }
 
-Shot rotating(double lat, double az) {
-  Shot s = still();
-  s.Coriolis = true;
-  s.LatitudeDeg = lat;
-  s.AzimuthDeg = az;
-  return s;
-}
+Shot rotating(double lat, double az) { return test::rotating(still(), lat, az); }
 
 constexpr double yard = 3;
 
