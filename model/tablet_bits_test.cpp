@@ -1,9 +1,11 @@
 // The tablet computes the desktop's bits: the model's results for random
-// states with every field input on, from the tablet's build run under
+// states with every field input on (the first ones, and the winds, target,
+// Earth and drag), from the tablet's build run under
 // emulation, against this build's, line for line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -57,6 +59,19 @@ TEST(TabletBits, TheTabletsResultsAreTheDesktops) {
         EXPECT_FALSE(l.starts_with("sg 0x0p+0")) << l;
       }
     EXPECT_EQ(states, 100u);
+    // And the inputs the states draw at random are on in some of them: each
+    // leaves its words on the card's lines.
+    for (const char* said :
+         {" zone", "target ", "Coriolis ", "Drag: own table", "BC bands", "\u00b1", " m/s from "}) {
+      const bool seen = std::ranges::any_of(
+          b, [&](const std::string& l) { return l.find(said) != std::string::npos; });
+      EXPECT_TRUE(seen) << said;
+    }
+    // An elevation past the turret's travel: "| 1000 >12.0".
+    EXPECT_TRUE(std::ranges::any_of(b, [](const std::string& l) {
+      const std::size_t bar = l.find(" |");
+      return bar != std::string::npos && l.find(" >", bar) != std::string::npos;
+    }));
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "line " << i + 1;
   }

@@ -2,48 +2,27 @@
 // against facts that follow from the drag law alone: the drag factor is the
 // drag constant times the density ratio times Cd over BC, so a table or a BC
 // scaled one way and the other the same way gives the same flight.
-#include "solver/solver.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "solver/solver.h"
+#include "solver/solver_testing.h"
+
 namespace vantrel::solver {
 namespace {
 
-constexpr double mphToFps = 5280.0 / 3600;
+using test::expectBitEqual;
+using test::worked;
 
-// A 175-grain .308 boat tail with a 10 mph wind from 3 o'clock, out where it
-// goes transonic.
-Shot worked() {
-  return Shot{.BC = 0.243,
-              .G7 = true,
-              .MV = 2600,
-              .SightIn = 1.5,
-              .ZeroFt = 300,
-              .WindFps = 10 * mphToFps,
-              .Clock = 3,
-              .AngleDeg = 0,
-              .TempF = 59,
-              .AltFt = 0};
-}
-
-std::vector<double> ranges() {
-  std::vector<double> r;
-  for (double yd = 0; yd <= 1500; yd += 100) r.push_back(3 * yd);
-  return r;
-}
+// Out where the worked example goes transonic.
+std::vector<double> ranges() { return test::yardRanges(100, 1500); }
 
 std::vector<DragRow> g7Rows(double scale = 1) {
   std::vector<DragRow> t;
   for (const DragRow& r : g7Table) t.push_back({r.Mach, r.Cd * scale});
   return t;
-}
-
-void expectBitEqual(const std::vector<Point>& got, const std::vector<Point>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "row " << i;
 }
 
 // Equal within a few parts in 1e10 of the size of each figure: a rounding

@@ -11,31 +11,16 @@
 #include <vector>
 
 #include "solver/solver.h"
+#include "solver/solver_testing.h"
 
 namespace vantrel::solver {
 namespace {
 
 constexpr double yd = 3;  // feet in a yard
 
-// .308 175 gr, G7 0.243 at 2600 ft/s, zeroed at 100 yd, standard air, no wind.
-Shot base() {
-  return Shot{.BC = 0.243,
-              .G7 = true,
-              .MV = 2600,
-              .SightIn = 1.5,
-              .ZeroFt = 100 * yd,
-              .WindFps = 0,
-              .Clock = 3,
-              .AngleDeg = 0,
-              .TempF = 59,
-              .AltFt = 0};
-}
+Shot base() { return test::calm(); }
 
-std::vector<double> ranges() {
-  std::vector<double> r;
-  for (double y = 0; y <= 1200; y += 50) r.push_back(y * yd);
-  return r;
-}
+std::vector<double> ranges() { return test::yardRanges(50, 1200); }
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
@@ -110,13 +95,7 @@ TEST(WindZones, AZoneActsFromWhereItStarts) {
 
 // ---- The Earth's rotation -------------------------------------------------------
 
-Shot coriolis(double latDeg, double azDeg) {
-  Shot s = base();
-  s.Coriolis = true;
-  s.LatitudeDeg = latDeg;
-  s.AzimuthDeg = azDeg;
-  return s;
-}
+Shot coriolis(double latDeg, double azDeg) { return test::rotating(base(), latDeg, azDeg); }
 
 constexpr double omega = 7.2921159e-5;
 

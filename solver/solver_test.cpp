@@ -6,35 +6,20 @@
 #include <numbers>
 #include <vector>
 
+#include "solver/solver_testing.h"
+
 namespace vantrel::solver {
 namespace {
 
-constexpr double mphToFps = 5280.0 / 3600;
-
-// The worked example: a 175-grain .308 boat tail in calm, standard air.
-Shot worked() {
-  return Shot{.BC = 0.243,
-              .G7 = true,
-              .MV = 2600,
-              .SightIn = 1.5,
-              .ZeroFt = 300,
-              .WindFps = 10 * mphToFps,
-              .Clock = 3,
-              .AngleDeg = 0,
-              .TempF = 59,
-              .AltFt = 0};
-}
+using test::expectBitEqual;
+using test::mphToFps;
+using test::worked;
 
 // What a row the flight did not reach holds.
 Point unreached(double rangeFt) {
   Point p{};
   p.RangeFt = rangeFt;
   return p;
-}
-
-void expectBitEqual(const std::vector<Point>& got, const std::vector<Point>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "row " << i;
 }
 
 // ---- Atmosphere ----

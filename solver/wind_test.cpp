@@ -9,39 +9,24 @@
 #include <vector>
 
 #include "solver/solver.h"
+#include "solver/solver_testing.h"
 
 namespace vantrel::solver {
 namespace {
 
-constexpr double mphToFps = 5280.0 / 3600;
+using test::expectBitEqual;
+using test::mphToFps;
+using test::worked;
+
 constexpr double earthOmega = 7.2921159e-5;  // rad/s
-
-// A .308 175 gr boat tail (G7 0.243) at 2600 ft/s, zeroed at 100 yd.
-Shot rifle() {
-  return Shot{.BC = 0.243,
-              .G7 = true,
-              .MV = 2600,
-              .SightIn = 1.5,
-              .ZeroFt = 300,
-              .WindFps = 10 * mphToFps,
-              .Clock = 3,
-              .AngleDeg = 0,
-              .TempF = 59,
-              .AltFt = 0};
-}
-
-void expectBitEqual(const std::vector<Point>& got, const std::vector<Point>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "row " << i;
-}
 
 const std::vector<double> ranges{300, 1500, 3000};
 
 TEST(WindZones, AZoneFromTheMuzzleIsTheMainWind) {
-  Shot one = rifle();
+  Shot one = worked();
   one.WindFps = 12 * mphToFps;
   one.Clock = 2;
-  Shot zoned = rifle();  // 10 mph from 3, overridden from the first step on
+  Shot zoned = worked();  // 10 mph from 3, overridden from the first step on
   zoned.Zones = {{0, 12 * mphToFps, 2}};
   expectBitEqual(Solve(zoned, ranges), Solve(one, ranges));
   SolveCache cache;
@@ -49,13 +34,13 @@ TEST(WindZones, AZoneFromTheMuzzleIsTheMainWind) {
 }
 
 TEST(WindZones, AZonePastTheTargetChangesNothing) {
-  Shot zoned = rifle();
+  Shot zoned = worked();
   zoned.Zones = {{3001, 30 * mphToFps, 9}, {4000, 50 * mphToFps, 12}};
-  expectBitEqual(Solve(zoned, ranges), Solve(rifle(), ranges));
+  expectBitEqual(Solve(zoned, ranges), Solve(worked(), ranges));
 }
 
 TEST(WindZones, AStrongerWindFartherOutDriftsBetweenTheTwoWinds) {
-  Shot weak = rifle(), strong = rifle(), zoned = rifle();
+  Shot weak = worked(), strong = worked(), zoned = worked();
   strong.WindFps = 20 * mphToFps;
   zoned.Zones = {{1500, 20 * mphToFps, 3}};
   const std::vector<double> at{1200, 3000};
@@ -69,7 +54,7 @@ TEST(WindZones, AStrongerWindFartherOutDriftsBetweenTheTwoWinds) {
 }
 
 TEST(WindZones, ZonesAreRemeasuredAfterTheCacheResumes) {
-  Shot zoned = rifle();
+  Shot zoned = worked();
   zoned.Zones = {{900, 15 * mphToFps, 4}, {2100, 5 * mphToFps, 10}};
   SolveCache cache;
   const std::vector<double> near{600}, far{600, 2400, 3000};
@@ -77,19 +62,9 @@ TEST(WindZones, ZonesAreRemeasuredAfterTheCacheResumes) {
   expectBitEqual(cache.Solve(zoned, far), Solve(zoned, far));
 }
 
-Shot still() {
-  Shot s = rifle();
-  s.WindFps = 0;
-  return s;
-}
+Shot still() { return test::calm(); }
 
-Shot rotating(double lat, double az) {
-  Shot s = still();
-  s.Coriolis = true;
-  s.LatitudeDeg = lat;
-  s.AzimuthDeg = az;
-  return s;
-}
+Shot rotating(double lat, double az) { return test::rotating(still(), lat, az); }
 
 constexpr double yard = 3;
 

@@ -187,6 +187,18 @@ struct AppFixture {
     app->Edit(change);
   }
   const std::vector<hit>& regions() const { return app->regions(); }
+  // Taps the keys of RIFLE's rename keyboard that type text, each by its
+  // region's name: letters with SHIFT as they need it, a blank as SPACE.
+  void type(std::string_view text) {
+    for (const char ch : text) {
+      const bool upper = ch >= 'A' && ch <= 'Z', lower = ch >= 'a' && ch <= 'z';
+      if ((upper || lower) && upper != state().NameShift) tap("RIFLE:KEY:SHIFT");
+      if (ch == ' ')
+        tap("RIFLE:KEY:SPACE");
+      else
+        tap(std::string("RIFLE:KEY:") + static_cast<char>(lower ? ch - 'a' + 'A' : ch));
+    }
+  }
   // The application's drawing context: its metrics and fonts.
   const Context& cx() const { return app->context(); }
   const Metrics& metrics() const { return cx().metrics(); }

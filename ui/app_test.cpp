@@ -445,6 +445,21 @@ void writeStateFile(const TempConfigHome& home, const std::string& text) {
   std::ofstream(home.statePath(), std::ios::binary) << text;
 }
 
+// An App started as the program starts, on the state file where it is, and
+// every text drawn from its first frame on.
+struct Started {
+  explicit Started(Display* display = nullptr) : app(display, {}, probing()) { app.Show(); }
+  std::vector<std::string> drawn;
+  App app;
+
+ private:
+  Context probing() {
+    Context c(1620, 2160);
+    c.SetTextProbe([this](const TextInk& t) { drawn.push_back(t.text); });
+    return c;
+  }
+};
+
 // Figures no screen can set are brought into the screens' ranges before
 // anything is solved, the program opens on SHOT, whose warning line names
 // them, and the file keeps them until the next save.
@@ -456,12 +471,10 @@ TEST(Start, ValuesBeyondTheScreensAreBroughtIntoRangeAndNamed) {
       "NewFPS": 2600, "Zero": -100, "SightH": 5}], "Tab": 3, "Range": -50, "WindSpeed": 10,
       "WindClock": 3, "Temp": 500, "Alt": 100, "CardStep": 50, "NextID": 1})";
   writeStateFile(home, text);
-  std::vector<std::string> drawn;
-  Context probing(1620, 2160);
-  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
   RecordingDisplay d;
-  App a(&d, {}, std::move(probing));
-  a.Show();
+  Started started(&d);
+  App& a = started.app;
+  const std::vector<std::string>& drawn = started.drawn;
   const State& st = a.state();
   EXPECT_EQ(st.Range, 9);  // metric: the shortest range the screens make
   EXPECT_EQ(st.Temp, 50);
@@ -491,11 +504,9 @@ TEST(Start, FieldInputsBroughtIntoRangeAreNamedToo) {
       "BulletLenIn": 1.2, "BulletDiaIn": 0.05, "PowderRefF": 200}], "Range": 300,
       "WindSpeed": 10, "WindClock": 3, "Temp": 15, "Alt": 100, "Humidity": 150,
       "CardStep": 50, "NextID": 1})");
-  std::vector<std::string> drawn;
-  Context probing(1620, 2160);
-  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
-  App a(nullptr, {}, std::move(probing));
-  a.Show();
+  Started started;
+  App& a = started.app;
+  const std::vector<std::string>& drawn = started.drawn;
   const Profile& p = a.state().prof();
   EXPECT_EQ(p.TwistIn, -20) << "the hand kept";
   EXPECT_EQ(p.BulletLenIn, 1.2) << "in range: left alone";
@@ -518,11 +529,9 @@ TEST(Start, ADragTableThatCannotBeFlownIsDroppedAndNamed) {
       "DragTable": [{"Mach": 0, "Cd": 0.2}, {"Mach": 1.2, "Cd": 0.4}, {"Mach": 1.1, "Cd": 0.3}],
       "BCBands": [{"FPS": 9000, "BC": 0.3}, {"FPS": 0, "BC": 0.25}]}], "Range": 800,
       "WindSpeed": 10, "WindClock": 3, "Temp": 15, "Alt": 100, "CardStep": 50, "NextID": 1})");
-  std::vector<std::string> drawn;
-  Context probing(1620, 2160);
-  probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
-  App a(nullptr, {}, std::move(probing));
-  a.Show();
+  Started started;
+  App& a = started.app;
+  const std::vector<std::string>& drawn = started.drawn;
   const Profile& p = a.state().prof();
   EXPECT_TRUE(p.DragTable.empty());
   const std::vector<solver::BCBand> bands = {{0, 0.25}, {5000, 0.3}};
@@ -555,11 +564,9 @@ TEST(Start, AFileAtTheScreensLimitsReadsUnchanged) {
     s.Tab = Screen::load;
     ASSERT_TRUE(s.save(home.statePath()).has_value());
     const std::string bytes = slurp(home.statePath());
-    std::vector<std::string> drawn;
-    Context probing(1620, 2160);
-    probing.SetTextProbe([&](const TextInk& t) { drawn.push_back(t.text); });
-    App a(nullptr, {}, std::move(probing));
-    a.Show();
+    Started started;
+    App& a = started.app;
+    const std::vector<std::string>& drawn = started.drawn;
     EXPECT_EQ(a.state(), s);
     for (const std::string& t : drawn) EXPECT_FALSE(t.starts_with("Out of range")) << t;
     tap(a, "TAB:LOAD");

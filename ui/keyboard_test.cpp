@@ -21,19 +21,6 @@ State onRifle() {
   return s;
 }
 
-// Taps the keys that type text, each by its region's name: letters with
-// SHIFT as they need it, a blank as SPACE.
-void type(AppFixture& f, std::string_view text) {
-  for (const char ch : text) {
-    const bool upper = ch >= 'A' && ch <= 'Z', lower = ch >= 'a' && ch <= 'z';
-    if ((upper || lower) && upper != f.state().NameShift) f.tap("RIFLE:KEY:SHIFT");
-    if (ch == ' ')
-      f.tap("RIFLE:KEY:SPACE");
-    else
-      f.tap(std::string("RIFLE:KEY:") + static_cast<char>(lower ? ch - 'a' + 'A' : ch));
-  }
-}
-
 // A preset keeps its name: a name typed for it goes to a custom copy, which
 // is selected; the keyboard closes. The keyboard's opening and closing are
 // page changes (a full refresh each); a key is one partial update.
@@ -48,7 +35,7 @@ TEST(Keyboard, RenamingAPresetNamesACopyOfIt) {
   for (std::size_t i = 0; i < preset.Name.size(); ++i) f.tap("RIFLE:KEY:BACKSPACE");
   EXPECT_EQ(f.state().NameDraft, "");
   f.display.calls.clear();
-  type(f, "My 6.5-284 (Lilja) 1/8");
+  f.type("My 6.5-284 (Lilja) 1/8");
   EXPECT_EQ(f.display.calls, std::string(f.display.calls.size(), 'P')) << "no full refresh";
   EXPECT_EQ(f.state().NameDraft, "My 6.5-284 (Lilja) 1/8");
   f.tap("RIFLE:KEY:OK");

@@ -34,6 +34,27 @@ std::uint16_t pack565(std::uint16_t rg, std::uint16_t ba) {
 // copies the results into place (three moves for each sixteen pixels) where
 // computing them there costs nothing. The low byte is made in the register
 // just below the red channel's, and the high byte in the red channel's own.
+//
+// A turn in both loops: the loop's label and thirty-two pixels loaded
+// (channels in v1-v4 and v17-v20), packed (results in v0, v1 and v16, v17),
+// stored, and the count of turns stepped.
+#define VANTREL_LOAD32                   \
+  "1:\n\t"                               \
+  "ld4 {v1.16b-v4.16b}, [%[s]], #64\n\t" \
+  "ld4 {v17.16b-v20.16b}, [%[s]], #64\n\t"
+#define VANTREL_PACK32           \
+  "shl v0.16b, v2.16b, #3\n\t"   \
+  "sri v0.16b, v3.16b, #3\n\t"   \
+  "sri v1.16b, v2.16b, #5\n\t"   \
+  "shl v16.16b, v18.16b, #3\n\t" \
+  "sri v16.16b, v19.16b, #3\n\t" \
+  "sri v17.16b, v18.16b, #5\n\t"
+#define VANTREL_STORE32                     \
+  "st2 {v0.16b, v1.16b}, [%[d]], #32\n\t"   \
+  "st2 {v16.16b, v17.16b}, [%[d]], #32\n\t" \
+  "subs %[k], %[k], #1\n\t"                 \
+  "b.ne 1b"
+
 template <bool compare>
 std::size_t convert16s(const std::uint8_t* src, std::size_t n, std::uint8_t* dst, bool& changed) {
   uint8x16_t diff = vdupq_n_u8(0);
@@ -44,54 +65,29 @@ std::size_t convert16s(const std::uint8_t* src, std::size_t n, std::uint8_t* dst
     if constexpr (compare) {
       const std::uint8_t* old = dst;
       uint8x16_t diff2 = vdupq_n_u8(0);
-      asm volatile(
-          "1:\n\t"
-          "ld4 {v1.16b-v4.16b}, [%[s]], #64\n\t"
-          "ld4 {v17.16b-v20.16b}, [%[s]], #64\n\t"
-          "ld2 {v21.16b, v22.16b}, [%[o]], #32\n\t"
-          "ld2 {v23.16b, v24.16b}, [%[o]], #32\n\t"
-          "shl v0.16b, v2.16b, #3\n\t"
-          "sri v0.16b, v3.16b, #3\n\t"
-          "sri v1.16b, v2.16b, #5\n\t"
-          "shl v16.16b, v18.16b, #3\n\t"
-          "sri v16.16b, v19.16b, #3\n\t"
-          "sri v17.16b, v18.16b, #5\n\t"
-          "eor v21.16b, v21.16b, v0.16b\n\t"
-          "eor v22.16b, v22.16b, v1.16b\n\t"
-          "eor v23.16b, v23.16b, v16.16b\n\t"
-          "eor v24.16b, v24.16b, v17.16b\n\t"
-          "orr v21.16b, v21.16b, v22.16b\n\t"
-          "orr v23.16b, v23.16b, v24.16b\n\t"
-          "orr %[x].16b, %[x].16b, v21.16b\n\t"
-          "orr %[y].16b, %[y].16b, v23.16b\n\t"
-          "st2 {v0.16b, v1.16b}, [%[d]], #32\n\t"
-          "st2 {v16.16b, v17.16b}, [%[d]], #32\n\t"
-          "subs %[k], %[k], #1\n\t"
-          "b.ne 1b"
-          :
-          [s] "+r"(s), [d] "+r"(d), [o] "+r"(old), [k] "+r"(turns), [x] "+w"(diff), [y] "+w"(diff2)
-          :
-          : "v0", "v1", "v2", "v3", "v4", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23",
-            "v24", "memory", "cc");
+      asm volatile(VANTREL_LOAD32
+                   "ld2 {v21.16b, v22.16b}, [%[o]], #32\n\t"
+                   "ld2 {v23.16b, v24.16b}, [%[o]], #32\n\t" VANTREL_PACK32
+                   "eor v21.16b, v21.16b, v0.16b\n\t"
+                   "eor v22.16b, v22.16b, v1.16b\n\t"
+                   "eor v23.16b, v23.16b, v16.16b\n\t"
+                   "eor v24.16b, v24.16b, v17.16b\n\t"
+                   "orr v21.16b, v21.16b, v22.16b\n\t"
+                   "orr v23.16b, v23.16b, v24.16b\n\t"
+                   "orr %[x].16b, %[x].16b, v21.16b\n\t"
+                   "orr %[y].16b, %[y].16b, v23.16b\n\t" VANTREL_STORE32
+                   : [s] "+r"(s), [d] "+r"(d), [o] "+r"(old), [k] "+r"(turns), [x] "+w"(diff),
+                     [y] "+w"(diff2)
+                   :
+                   : "v0", "v1", "v2", "v3", "v4", "v16", "v17", "v18", "v19", "v20", "v21", "v22",
+                     "v23", "v24", "memory", "cc");
       diff = vorrq_u8(diff, diff2);
     } else {
-      asm volatile(
-          "1:\n\t"
-          "ld4 {v1.16b-v4.16b}, [%[s]], #64\n\t"
-          "ld4 {v17.16b-v20.16b}, [%[s]], #64\n\t"
-          "shl v0.16b, v2.16b, #3\n\t"
-          "sri v0.16b, v3.16b, #3\n\t"
-          "sri v1.16b, v2.16b, #5\n\t"
-          "shl v16.16b, v18.16b, #3\n\t"
-          "sri v16.16b, v19.16b, #3\n\t"
-          "sri v17.16b, v18.16b, #5\n\t"
-          "st2 {v0.16b, v1.16b}, [%[d]], #32\n\t"
-          "st2 {v16.16b, v17.16b}, [%[d]], #32\n\t"
-          "subs %[k], %[k], #1\n\t"
-          "b.ne 1b"
-          : [s] "+r"(s), [d] "+r"(d), [k] "+r"(turns)
-          :
-          : "v0", "v1", "v2", "v3", "v4", "v16", "v17", "v18", "v19", "v20", "memory", "cc");
+      asm volatile(VANTREL_LOAD32 VANTREL_PACK32 VANTREL_STORE32
+                   : [s] "+r"(s), [d] "+r"(d), [k] "+r"(turns)
+                   :
+                   : "v0", "v1", "v2", "v3", "v4", "v16", "v17", "v18", "v19", "v20", "memory",
+                     "cc");
     }
     i = n / 32 * 32;
   }
@@ -110,6 +106,10 @@ std::size_t convert16s(const std::uint8_t* src, std::size_t n, std::uint8_t* dst
   if constexpr (compare) changed = changed || vmaxvq_u8(diff) != 0;
   return i;
 }
+
+#undef VANTREL_LOAD32
+#undef VANTREL_PACK32
+#undef VANTREL_STORE32
 
 #else
 

@@ -19,7 +19,6 @@
 #include "model/state.h"
 #include "tools/card/state_source.h"
 #include "tools/output.h"
-#include "tools/state_update.h"
 
 namespace vantrel::tools {
 
@@ -205,25 +204,6 @@ std::expected<std::string, std::string> readTableFile(const std::string& path) {
                                         path.c_str(), maxDragFileBytes));
     text.append(buf, static_cast<std::size_t>(n));
   }
-}
-
-// Changes the selected profile, found again by its ID in the state as it is
-// under the lock. The state written, or nothing (and why on err).
-template <class Change>
-std::optional<model::State> writeToProfile(const StateSource& src, Change change,
-                                           std::ostream& err) {
-  const std::string id = src.State.prof().ID;
-  const std::string name = src.State.prof().Name;
-  auto written = updateState(src.Path, [&](model::State& now) -> std::expected<void, std::string> {
-    for (model::Profile& p : now.Profiles)
-      if (p.ID == id) return change(p);
-    return std::unexpected(src.Path + " no longer holds the profile " + name);
-  });
-  if (!written) {
-    err << "vantrel-card: not written: " << written.error() << '\n';
-    return std::nullopt;
-  }
-  return std::move(*written);
 }
 
 // The BC --own sets: the bullet's sectional density, lb/in^2.

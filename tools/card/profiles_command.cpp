@@ -13,7 +13,6 @@
 #include "tools/args.h"
 #include "tools/card/state_source.h"
 #include "tools/output.h"
-#include "tools/state_update.h"
 
 namespace vantrel::tools {
 
@@ -180,18 +179,18 @@ int importProfiles(const ProfilesOptions& o, const StateSource& src, std::ostrea
   }
   std::size_t added = 0;
   std::string firstID;
-  auto written = updateState(src.Path, [&](model::State& now) -> std::expected<void, std::string> {
-    auto in = readProfilesDocument(*text, now.Imperial);
-    if (!in) return std::unexpected(o.file + " is refused, " + in.error());
-    firstID = base::strf("custom-%lld", static_cast<long long>(now.NextID));
-    addProfiles(now, *in);
-    added = in->size();
-    return {};
-  });
-  if (!written) {
-    err << "vantrel-card: not written: " << written.error() << '\n';
-    return 1;
-  }
+  const auto written = writeState(
+      src,
+      [&](model::State& now) -> std::expected<void, std::string> {
+        auto in = readProfilesDocument(*text, now.Imperial);
+        if (!in) return std::unexpected(o.file + " is refused, " + in.error());
+        firstID = base::strf("custom-%lld", static_cast<long long>(now.NextID));
+        addProfiles(now, *in);
+        added = in->size();
+        return {};
+      },
+      err);
+  if (!written) return 1;
   out << "Added " << added << (added == 1 ? " profile" : " profiles") << " from " << o.file
       << " to " << src.Path << " as new custom profiles, from " << firstID << ".\n";
   return out ? 0 : 1;

@@ -25,24 +25,12 @@ using namespace testing_print;
 using testkit::AppFixture;
 using testkit::tempDir;
 
-// Taps the keys that type text, each by its region's name.
-void type(AppFixture& f, std::string_view text) {
-  for (const char ch : text) {
-    const bool upper = ch >= 'A' && ch <= 'Z', lower = ch >= 'a' && ch <= 'z';
-    if ((upper || lower) && upper != f.state().NameShift) f.tap("RIFLE:KEY:SHIFT");
-    if (ch == ' ')
-      f.tap("RIFLE:KEY:SPACE");
-    else
-      f.tap(std::string("RIFLE:KEY:") + static_cast<char>(lower ? ch - 'a' + 'A' : ch));
-  }
-}
-
 // Renames the selected custom copy of the first-run profile through the keyboard.
 model::State renamed(std::string_view name, AppFixture& f) {
   f.tap("RIFLE:COPY");
   f.tap("RIFLE:RENAME");
   while (!f.state().NameDraft.empty()) f.tap("RIFLE:KEY:BACKSPACE");
-  type(f, name);
+  f.type(name);
   f.tap("RIFLE:KEY:OK");
   return f.state();
 }

@@ -26,4 +26,28 @@ std::string stateNote(const StateSource& s) {
   return "state: none at " + s.Path + ", using the first-run settings";
 }
 
+std::optional<model::State> writeState(const StateSource& src, const StateChange& change,
+                                       std::ostream& err) {
+  auto written = updateState(src.Path, change);
+  if (!written) {
+    err << "vantrel-card: not written: " << written.error() << '\n';
+    return std::nullopt;
+  }
+  return std::move(*written);
+}
+
+std::optional<model::State> writeToProfile(const StateSource& src, const ProfileChange& change,
+                                           std::ostream& err) {
+  const std::string id = src.State.prof().ID;
+  const std::string name = src.State.prof().Name;
+  return writeState(
+      src,
+      [&](model::State& now) -> std::expected<void, std::string> {
+        for (model::Profile& p : now.Profiles)
+          if (p.ID == id) return change(p);
+        return std::unexpected(src.Path + " no longer holds the profile " + name);
+      },
+      err);
+}
+
 }  // namespace vantrel::tools

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <expected>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/state.h"
+#include "tools/state_update.h"
 
 namespace vantrel::tools {
 
@@ -56,5 +59,20 @@ std::expected<StateSource, int> startCommand(const std::expected<Options, std::s
   if (!src->Changed.empty()) err << who << ": " << model::rangeNotice(src->Changed) << '\n';
   return std::move(*src);
 }
+
+// Writes a change through the one locked read-modify-write (updateState).
+// The state written, or nothing, with why on err.
+std::optional<model::State> writeState(const StateSource& src, const StateChange& change,
+                                       std::ostream& err);
+
+// A change to one profile as read under the lock; an error (a sentence)
+// refuses it.
+using ProfileChange = std::function<std::expected<void, std::string>(model::Profile&)>;
+
+// Writes a change to the selected profile the same way: the profile is found
+// again, by its ID, in the state as it is when the lock is held, so that
+// another writer's change made since this command read the file is kept.
+std::optional<model::State> writeToProfile(const StateSource& src, const ProfileChange& change,
+                                           std::ostream& err);
 
 }  // namespace vantrel::tools

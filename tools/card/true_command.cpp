@@ -14,7 +14,6 @@
 #include "model/truing.h"
 #include "tools/card/card_print.h"
 #include "tools/card/state_source.h"
-#include "tools/state_update.h"
 
 namespace vantrel::tools {
 
@@ -247,31 +246,6 @@ std::string today() {
   return day;
 }
 
-// Writes a change to the selected profile through the one locked
-// read-modify-write: the profile is found again, by its ID, in the state as
-// it is when the lock is held, so that another writer's change made since
-// this command read the file is kept. The state written, or nothing (and why
-// on err).
-template <class Change>
-std::optional<model::State> writeToProfile(const StateSource& src, Change change,
-                                           std::ostream& err) {
-  const std::string id = src.State.prof().ID;
-  const std::string name = src.State.prof().Name;
-  auto written = updateState(src.Path, [&](model::State& now) -> std::expected<void, std::string> {
-    for (model::Profile& p : now.Profiles)
-      if (p.ID == id) {
-        change(p);
-        return {};
-      }
-    return std::unexpected(src.Path + " no longer holds the profile " + name);
-  });
-  if (!written) {
-    err << "vantrel-card: not written: " << written.error() << '\n';
-    return std::nullopt;
-  }
-  return std::move(*written);
-}
-
 struct Observation {
   double range;    // user unit
   double rangeFt;  // feet
@@ -369,11 +343,12 @@ int trueVelocityCommand(const TrueOptions& o, StateSource& src, const Observatio
   const std::string truedAt = ob.where + " " + today();
   const auto written = writeToProfile(
       src,
-      [&](model::Profile& w) {
+      [&](model::Profile& w) -> std::expected<void, std::string> {
         w.ChronoMV = stored;
         w.VelSrc = model::VelSource::chronograph;
         w.TruedMV = stored;
         w.TruedAt = truedAt;
+        return {};
       },
       err);
   if (!written) return 1;
@@ -478,10 +453,11 @@ int trueBCCommand(const TrueOptions& o, StateSource& src, const Observation& ob,
   const std::string truedAt = ob.where + " " + today();
   if (!writeToProfile(
           src,
-          [&](model::Profile& w) {
+          [&](model::Profile& w) -> std::expected<void, std::string> {
             w.BC = trued;
             w.TruedBC = trued;
             w.TruedBCAt = truedAt;
+            return {};
           },
           err))
     return 1;
