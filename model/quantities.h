@@ -45,8 +45,6 @@ class Member {
   // A member of every profile, not of the state itself.
   bool perProfile() const { return inProfile != nullptr; }
   int zoneIndex() const { return zone; }
-  // A figure of a band (neither of the state nor a profile's own member).
-  bool ofBand() const { return inBand != nullptr; }
   std::size_t bandIndex() const { return band; }
   double State::*stateMember() const { return inState; }
   double Profile::*profileMember() const { return inProfile; }

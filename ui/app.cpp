@@ -120,12 +120,13 @@ void App::Touch(int x, int y) {
   // UNDO lasts until the next change to the profiles or the conditions; a
   // tab or page change keeps it. An action that offers one but changes
   // nothing leaves the offer before it.
-  if (offering && st.sameSettings(before)) {
+  const bool sameSettings = st.sameSettings(before);
+  if (offering && sameSettings) {
     st.UndoKind = before.UndoKind;
     st.UndoAt = before.UndoAt;
     st.UndoSel = before.UndoSel;
     st.UndoProfile = before.UndoProfile;
-  } else if (!offering && !st.sameSettings(before)) {
+  } else if (!offering && !sameSettings) {
     st.clearUndo();
   }
   const bool newPage = st.Tab != before.Tab || st.ShotPage != before.ShotPage ||
