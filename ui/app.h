@@ -79,8 +79,8 @@ struct StepperRow {
   std::string_view name;
 };
 
-// The page a state's tab shows: SHOT's air page or RIFLE's second (1), or
-// the tab's first (0).
+// The page a state's tab shows: SHOT's or RIFLE's page (ShotPage,
+// RiflePage), 0 for the tab's first and on the tabs that have no other.
 std::int64_t pageOf(const State& s);
 
 class App {
